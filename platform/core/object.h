@@ -1,0 +1,270 @@
+// Scene objects, components and scripts.
+//
+// An object has a name, a tag, its own active flag, a transform (local
+// position, rotation and scale under an optional parent, with ordered
+// children) and components. A component is active when it is enabled and its
+// object is active in the hierarchy; scripts receive the lifecycle calls that
+// follow from that (see docs/frame.md).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/core/reflect.h"
+#include "platform/core/routine.h"
+
+namespace hl {
+
+class Engine;
+class Component;
+class Script;
+
+class Object final : public Entity {
+public:
+    Engine& engine() const { return *engine_; }
+
+    const std::string& name() const { return name_; }
+    void set_name(std::string n) { name_ = std::move(n); }
+    const std::string& tag() const { return tag_; }
+    void set_tag(std::string t) { tag_ = std::move(t); }
+    /// Path from the scene root, as "/Canvas/Panel".
+    std::string path() const;
+
+    bool active_self() const { return active_self_; }
+    bool active_in_hierarchy() const { return active_in_hierarchy_; }
+    /// Shows or hides the object and its children; scripts below it see
+    /// enabled or disabled. Journaled as `active` when the flag changes.
+    void set_active(bool active);
+    bool destroyed() const { return dying_; }
+
+    // Transform. World values follow the parent chain.
+    Vec3 local_position() const { return local_pos_; }
+    Quat local_rotation() const { return local_rot_; }
+    Vec3 local_scale() const { return local_scale_; }
+    void set_local_position(Vec3 p) { local_pos_ = p; }
+    void set_local_rotation(Quat q) { local_rot_ = q; }
+    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossy_scale() const;
+    /// Sets the world position; journaled as `move`.
+    void set_position(Vec3 p);
+    /// Sets the world position without a journal line (engine systems that
+    /// move objects every step: physics, cameras).
+    void set_position_quiet(Vec3 p);
+    void set_rotation(Quat q);
+    Vec3 forward() const { return rotation().rotate(Vec3::forward()); }
+    Vec3 right() const { return rotation().rotate(Vec3::right()); }
+    Vec3 up() const { return rotation().rotate(Vec3::up()); }
+    Vec3 transform_point(Vec3 local) const;
+    Vec3 inverse_transform_point(Vec3 world) const;
+
+    Object* parent() const { return parent_; }
+    const std::vector<Object*>& children() const { return children_; }
+    /// Child by index in order; raises a Fault when out of range.
+    Object& child(long long index) const;
+    int child_count() const { return static_cast<int>(children_.size()); }
+    /// Moves the object under `parent` (nullptr for the scene root), keeping
+    /// its world position and rotation when `keep_world` is set.
+    void set_parent(Object* parent, bool keep_world = true);
+    /// Index among its parent's (or the root's) children.
+    int sibling_index() const;
+
+    // Components.
+    template <class T, class... Args>
+    T& add(Args&&... args);
+    Component& add_component(std::unique_ptr<Component> c);
+    template <class T>
+    T* get() const {
+        for (auto& c : components_)
+            if (!c->dying_)
+                if (T* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> get_all() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (!c->dying_)
+                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    /// First component of type T on this object or its descendants.
+    template <class T>
+    T* get_in_children(bool include_inactive = false) const;
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+    ~Object() override;
+
+private:
+    friend class Engine;
+    friend class Component;
+    explicit Object(Engine& e) : engine_(&e) {}
+    void refresh_hierarchy(bool parent_active);
+
+    Engine* engine_;
+    std::string name_, tag_ = "Untagged";
+    bool active_self_ = true;
+    bool active_in_hierarchy_ = false;
+    bool born_ = false;
+    bool dying_ = false;
+    Vec3 local_pos_{}, local_scale_{1, 1, 1};
+    Quat local_rot_{};
+    Object* parent_ = nullptr;
+    std::vector<Object*> children_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+class Component : public Entity {
+public:
+    virtual ~Component();
+
+    Object& object() const { return *owner_; }
+    Engine& engine() const { return owner_->engine(); }
+    const ClassInfo& info() const { return *info_; }
+    const std::string& type_name() const { return info_->name; }
+
+    bool enabled() const { return enabled_; }
+    /// Enables or disables the component; a script sees on_enable or
+    /// on_disable when its effective state changes.
+    void set_enabled(bool e);
+    /// Enabled, on an object active in the hierarchy.
+    bool is_active() const { return live_; }
+    bool destroyed() const { return dying_; }
+
+    // Lifecycle, called by the engine.
+    virtual void awake() {}
+    virtual void on_enable() {}
+    virtual void on_disable() {}
+    virtual void on_destroy() {}
+
+protected:
+    Component() = default;
+    Component(const Component& o) : Entity(o), enabled_(o.enabled_) {}
+
+private:
+    friend class Engine;
+    friend class Object;
+    template <class T>
+    friend const ClassInfo& class_info();
+    Object* owner_ = nullptr;
+    const ClassInfo* info_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool live_ = false;
+    bool dying_ = false;
+    bool is_script_ = false;
+};
+
+/// What a contact reports: the other object and where they touched.
+struct Collision {
+    Ref<Object> other;
+    Vec3 point;
+    Vec3 normal;
+    float impulse = 0;
+};
+
+class Clock;
+class Prefs;
+class Log;
+class Input;
+
+/// A game script: a component with per-frame calls, physics callbacks,
+/// timed routines and delayed calls by operation name.
+class Script : public Component {
+public:
+    ~Script() override;
+
+    /// Before the script's first per-frame call.
+    virtual void first_frame() {}
+    virtual void update() {}
+    virtual void fixed_update() {}
+    virtual void late_update() {}
+    virtual void on_trigger_enter(Object& /*other*/) {}
+    virtual void on_trigger_stay(Object& /*other*/) {}
+    virtual void on_trigger_exit(Object& /*other*/) {}
+    virtual void on_collision_enter(const Collision& /*c*/) {}
+
+    /// Starts a timed routine; its first step runs inside this call.
+    void start(Routine r);
+    /// Calls the operation `op` of this script `delay` seconds of game time
+    /// from now.
+    void invoke(const std::string& op, double delay);
+    /// Cancels every pending delayed call of `op` on this script.
+    void cancel_invoke(const std::string& op);
+    /// Cancels every pending delayed call on this script.
+    void cancel_invoke();
+    bool is_invoking(const std::string& op) const;
+
+    // Shortcuts to the engine's services.
+    Clock& clock() const;
+    Prefs& prefs() const;
+    Input& input() const;
+    /// Writes a line to the debug log (journaled as `log`).
+    void log(std::string_view line) const;
+    float delta_time() const;
+    float time() const;
+
+protected:
+    Script() = default;
+    Script(const Script& o) : Component(o) {}
+
+private:
+    friend class Engine;
+    bool started_ = false;
+    bool pending_start_ = false;
+};
+
+/// Label for faults: "Type on /path".
+std::string describe(const Component& c);
+
+template <class T>
+const ClassInfo& class_info() {
+    static const ClassInfo info = [] {
+        ClassInfo ci;
+        ci.name = T::kTypeName;
+        ci.is_script = std::is_base_of_v<Script, T>;
+        ci.create = [] {
+            std::unique_ptr<Component> c = std::make_unique<T>();
+            return c;
+        };
+        ci.clone = [](const Component& c) {
+            std::unique_ptr<Component> n = std::make_unique<T>(static_cast<const T&>(c));
+            return n;
+        };
+        Describe<T> d(ci);
+        T::describe(d);
+        return ci;
+    }();
+    return info;
+}
+
+/// Gives a fresh component its class and labels its Ref and List members.
+void init_component(Component& c, const ClassInfo& info);
+
+template <class T, class... Args>
+T& Object::add(Args&&... args) {
+    auto c = std::make_unique<T>(std::forward<Args>(args)...);
+    T& ref = *c;
+    init_component(ref, class_info<T>());
+    add_component(std::move(c));
+    return ref;
+}
+
+template <class T>
+T* Object::get_in_children(bool include_inactive) const {
+    if (T* t = get<T>()) return t;
+    for (Object* ch : children_) {
+        if (!include_inactive && !ch->active_self()) continue;
+        if (T* t = ch->get_in_children<T>(include_inactive)) return t;
+    }
+    return nullptr;
+}
+
+}  // namespace hl

@@ -1,0 +1,228 @@
+// Class descriptions: each component class says once, in its static
+// `describe`, which fields a scene file may bind (by their scene names) and
+// which operations buttons, delayed calls and scenarios may call by name.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace hl {
+
+class Component;
+class Object;
+class Script;
+class Routine;
+
+enum class FieldKind { Bool, Int, Float, String, Vec3, Color, ObjectRef, ComponentRef, Asset, List };
+const char* field_kind_name(FieldKind k);
+
+/// One bindable field. `type` names the component class (ComponentRef) or the
+/// asset kind (Asset). For a List, `elem` describes one element.
+struct FieldInfo {
+    std::string name;
+    FieldKind kind = FieldKind::Int;
+    std::string type;
+    std::shared_ptr<FieldInfo> elem;
+    std::function<void*(Component&)> member;
+    // ComponentRef: assigns the component if it is of the right class.
+    std::function<bool(void* member, Component* c)> assign_component;
+    // List: resizes the list and reaches an element.
+    std::function<void(void* member, std::size_t n)> resize;
+    std::function<void*(void* member, std::size_t i)> element;
+    // Ref and List members: records the field name for fault messages.
+    std::function<void(void* member, const char* name)> label;
+};
+
+/// Argument of an operation called by name: none, a string, an int or a float.
+using OpArg = std::variant<std::monostate, std::string, int, float>;
+enum class ArgKind { None, String, Int, Float };
+
+struct OpInfo {
+    std::string name;
+    ArgKind arg = ArgKind::None;
+    std::function<void(Component&, const OpArg&)> call;
+};
+
+struct ClassInfo {
+    std::string name;
+    bool is_script = false;
+    std::function<std::unique_ptr<Component>()> create;
+    std::function<std::unique_ptr<Component>(const Component&)> clone;
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    const FieldInfo* field(const std::string& n) const;
+    const OpInfo* op(const std::string& n) const;
+};
+
+/// Asset types (sounds, sprites, fonts, materials) carry a kind and a name.
+template <class T>
+concept AssetType = requires(T a) {
+    { T::kAssetKind } -> std::convertible_to<const char*>;
+    a.name;
+};
+
+template <class T>
+concept ComponentType = std::is_base_of_v<Component, T>;
+
+namespace detail {
+template <class T>
+struct is_list : std::false_type {};
+template <class T>
+struct is_list<List<T>> : std::true_type {
+    using elem = T;
+};
+template <class T>
+struct is_ref : std::false_type {};
+template <class T>
+struct is_ref<Ref<T>> : std::true_type {
+    using target = T;
+};
+
+template <class M>
+void fill_kind(FieldInfo& f);
+
+template <class M>
+void fill_kind(FieldInfo& f) {
+    if constexpr (std::is_same_v<M, bool>) {
+        f.kind = FieldKind::Bool;
+    } else if constexpr (std::is_same_v<M, int>) {
+        f.kind = FieldKind::Int;
+    } else if constexpr (std::is_same_v<M, float> || std::is_same_v<M, double>) {
+        static_assert(std::is_same_v<M, float>, "bind numbers as float");
+        f.kind = FieldKind::Float;
+    } else if constexpr (std::is_same_v<M, std::string>) {
+        f.kind = FieldKind::String;
+    } else if constexpr (std::is_same_v<M, Vec3>) {
+        f.kind = FieldKind::Vec3;
+    } else if constexpr (std::is_same_v<M, Color>) {
+        f.kind = FieldKind::Color;
+    } else if constexpr (AssetType<M>) {
+        f.kind = FieldKind::Asset;
+        f.type = M::kAssetKind;
+    } else if constexpr (is_ref<M>::value) {
+        using T = typename is_ref<M>::target;
+        f.label = [](void* m, const char* n) { static_cast<M*>(m)->set_field(n); };
+        if constexpr (std::is_same_v<T, Object>) {
+            f.kind = FieldKind::ObjectRef;
+        } else {
+            f.kind = FieldKind::ComponentRef;
+            f.type = T::kTypeName;
+            f.assign_component = [](void* m, Component* c) {
+                T* t = dynamic_cast<T*>(c);
+                if (!t) return false;
+                auto* r = static_cast<Ref<T>*>(m);
+                *r = Ref<T>(t, r->field());
+                return true;
+            };
+        }
+    } else if constexpr (is_list<M>::value) {
+        using E = typename is_list<M>::elem;
+        f.kind = FieldKind::List;
+        f.label = [](void* m, const char* n) { static_cast<M*>(m)->set_field(n); };
+        f.elem = std::make_shared<FieldInfo>();
+        f.elem->name = f.name;
+        fill_kind<E>(*f.elem);
+        f.resize = [](void* m, std::size_t n) { static_cast<M*>(m)->items().resize(n); };
+        f.element = [](void* m, std::size_t i) -> void* {
+            return &static_cast<M*>(m)->items()[i];
+        };
+    } else {
+        static_assert(sizeof(M) == 0, "this member type cannot be bound from a scene file");
+    }
+}
+
+template <class A>
+constexpr ArgKind arg_kind() {
+    using D = std::decay_t<A>;
+    if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
+    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+    else static_assert(sizeof(A) == 0, "operations take no argument, a string, an int or a float");
+}
+}  // namespace detail
+
+void start_routine_on(Component& c, Routine&& r);
+
+/// Builder handed to `T::describe`.
+template <class T>
+class Describe {
+public:
+    explicit Describe(ClassInfo& info) : info_(info) {}
+
+    /// Declares a bindable field under its scene name. The name also labels
+    /// faults raised through the field.
+    template <class M>
+    Describe& field(const char* name, M T::*member) {
+        FieldInfo f;
+        f.name = name;
+        detail::fill_kind<M>(f);
+        f.member = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    /// Declares an operation callable by name. An operation that returns a
+    /// Routine starts it on the script.
+    template <class R, class... A>
+    Describe& op(const char* name, R (T::*fn)(A...)) {
+        static_assert(sizeof...(A) <= 1, "operations take at most one argument");
+        OpInfo o;
+        o.name = name;
+        if constexpr (sizeof...(A) == 1) o.arg = detail::arg_kind<A...>();
+        o.call = [fn](Component& c, const OpArg& arg) {
+            T& t = static_cast<T&>(c);
+            auto invoke = [&](auto&&... args) {
+                if constexpr (std::is_same_v<R, Routine>)
+                    start_routine_on(c, (t.*fn)(std::forward<decltype(args)>(args)...));
+                else
+                    (t.*fn)(std::forward<decltype(args)>(args)...);
+            };
+            if constexpr (sizeof...(A) == 0) {
+                invoke();
+            } else {
+                using D = std::decay_t<A...>;
+                if (const D* v = std::get_if<D>(&arg)) invoke(*v);
+                else invoke(D{});
+            }
+        };
+        info_.ops.push_back(std::move(o));
+        return *this;
+    }
+
+private:
+    ClassInfo& info_;
+};
+
+/// The description of class T, built once from `T::describe`.
+template <class T>
+const ClassInfo& class_info();
+
+/// Every class that scene files may name.
+class Registry {
+public:
+    static Registry& get();
+    template <class T>
+    void add() {
+        const ClassInfo& ci = class_info<T>();
+        classes_[ci.name] = &ci;
+    }
+    const ClassInfo* find(const std::string& name) const {
+        auto it = classes_.find(name);
+        return it == classes_.end() ? nullptr : it->second;
+    }
+    const std::map<std::string, const ClassInfo*>& all() const { return classes_; }
+
+private:
+    std::map<std::string, const ClassInfo*> classes_;
+};
+
+}  // namespace hl

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds every test in the debug and sanitizer
+# builds, and runs them all.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/deps.sh xvfb xauth imagemagick
+status=0
+for preset in debug asan; do
+  echo "=== $preset ==="
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset"
+  ctest --preset "$preset" || status=1
+done
+exit $status
