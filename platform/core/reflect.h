@@ -140,6 +140,15 @@ void fill_kind(FieldInfo& f) {
     }
 }
 
+template <class... A>
+struct only_arg {
+    using type = void;
+};
+template <class A>
+struct only_arg<A> {
+    using type = std::decay_t<A>;
+};
+
 template <class A>
 constexpr ArgKind arg_kind() {
     using D = std::decay_t<A>;
@@ -189,7 +198,7 @@ public:
             if constexpr (sizeof...(A) == 0) {
                 invoke();
             } else {
-                using D = std::decay_t<A...>;
+                using D = typename detail::only_arg<A...>::type;
                 if (const D* v = std::get_if<D>(&arg)) invoke(*v);
                 else invoke(D{});
             }
