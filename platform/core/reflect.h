@@ -169,12 +169,15 @@ public:
 
     /// Declares a bindable field under its scene name. The name also labels
     /// faults raised through the field.
-    template <class M>
-    Describe& field(const char* name, M T::*member) {
+    template <class M, class B>
+        requires std::is_base_of_v<B, T>
+    Describe& field(const char* name, M B::*member) {
         FieldInfo f;
         f.name = name;
         detail::fill_kind<M>(f);
-        f.member = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+        f.member = [member](Component& c) -> void* {
+            return &(static_cast<B&>(static_cast<T&>(c)).*member);
+        };
         info_.fields.push_back(std::move(f));
         return *this;
     }
