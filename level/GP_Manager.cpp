@@ -88,7 +88,8 @@ void GP_Manager::pay_reward() {
 }
 
 void GP_Manager::unlock_next_level() {
-    if (prefs().get("LevelsUnlocked") == Level) prefs().set("LevelsUnlocked", prefs().get("LevelsUnlocked") + 1);
+    if (prefs().get("LevelsUnlocked") == Level)
+        prefs().set("LevelsUnlocked", prefs().get("LevelsUnlocked") + 1);
 }
 
 // "LevelsUnlocked_1" holds 0 until the first "Parking" level is done, then the

@@ -210,11 +210,17 @@ void GameManager::show_time_left() {
     Edit_Time_Text_Fail_Panel->set_text(text);
 }
 
-float GameManager::GetInitialTime() { return static_cast<float>(m_startingMinutes * 60 + m_seconds); }
+float GameManager::GetInitialTime() {
+    return static_cast<float>(m_startingMinutes * 60 + m_seconds);
+}
 
-int GameManager::GetLeftMinutes() { return static_cast<int>(std::floor(m_leftTime / 60.0f)); }
+int GameManager::GetLeftMinutes() {
+    return static_cast<int>(std::floor(m_leftTime / 60.0f));
+}
 
-int GameManager::GetLeftSeconds() { return static_cast<int>(std::floor(std::fmod(m_leftTime, 60.0f))); }
+int GameManager::GetLeftSeconds() {
+    return static_cast<int>(std::floor(std::fmod(m_leftTime, 60.0f)));
+}
 
 // ---------------------------------------------------------------- level end
 
@@ -270,7 +276,9 @@ void GameManager::ChangeCont() {
 
 // ---------------------------------------------------------------- openings
 
-void GameManager::hold_truck(bool hold) { component_of<RigidBody>(*Trucks, "Trucks").set_kinematic(hold); }
+void GameManager::hold_truck(bool hold) {
+    component_of<RigidBody>(*Trucks, "Trucks").set_kinematic(hold);
+}
 
 void GameManager::show_driving_view(bool show) {
     Vex_Camera->set_active(show);

@@ -47,9 +47,13 @@ struct FixtureOptions {
 inline constexpr int kLevels = 20;
 inline constexpr int kCargoPieces = 14;
 /// Reward of level index i in the fixture.
-inline int fixture_reward(int level) { return 100 * (level + 1); }
+inline int fixture_reward(int level) {
+    return 100 * (level + 1);
+}
 /// Where the fixture puts the start point of level index i.
-inline Vec3 fixture_start(int level) { return {10.0f * level, 0.5f, -3.0f}; }
+inline Vec3 fixture_start(int level) {
+    return {10.0f * level, 0.5f, -3.0f};
+}
 
 void build_gameplay(Engine& e, const FixtureOptions& o);
 

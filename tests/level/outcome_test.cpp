@@ -41,23 +41,32 @@ TEST(Complete, PaysTheRewardAndRaisesTheUnlockCounts) {
     };
     const Row rows[] = {
         {"Cargo index 4 at its own unlock count: paid, count raised, Parking count neither read nor logged",
-         {{"level", 4}, {"LevelsUnlocked", 4}, {"Points", 50}}, {"Points=550", "LevelsUnlocked=5"}},
+         {{"level", 4}, {"LevelsUnlocked", 4}, {"Points", 50}},
+         {"Points=550", "LevelsUnlocked=5"}},
         {"an earlier Cargo level replayed: paid again, counts unchanged",
-         {{"level", 2}, {"LevelsUnlocked", 5}}, {"Points=300"}},
+         {{"level", 2}, {"LevelsUnlocked", 5}},
+         {"Points=300"}},
         {"first Parking level from 0 jumps to 11, the absolute index of the next",
-         {{"level", 10}}, {"Points=1100", "log:0", "LevelsUnlocked_1=11"}},
+         {{"level", 10}},
+         {"Points=1100", "log:0", "LevelsUnlocked_1=11"}},
         {"first Parking level again changes nothing",
-         {{"level", 10}, {"LevelsUnlocked_1", 11}}, {"Points=1100", "log:11"}},
+         {{"level", 10}, {"LevelsUnlocked_1", 11}},
+         {"Points=1100", "log:11"}},
         {"all Cargo done: the Cargo count follows the Parking completion too",
-         {{"level", 10}, {"LevelsUnlocked", 10}}, {"Points=1100", "LevelsUnlocked=11", "log:0", "LevelsUnlocked_1=11"}},
+         {{"level", 10}, {"LevelsUnlocked", 10}},
+         {"Points=1100", "LevelsUnlocked=11", "log:0", "LevelsUnlocked_1=11"}},
         {"Parking index 13 at 13 rises to 14",
-         {{"level", 13}, {"LevelsUnlocked_1", 13}}, {"Points=1400", "log:13", "LevelsUnlocked_1=14"}},
+         {{"level", 13}, {"LevelsUnlocked_1", 13}},
+         {"Points=1400", "log:13", "LevelsUnlocked_1=14"}},
         {"Parking index 13 behind the count changes nothing",
-         {{"level", 13}, {"LevelsUnlocked_1", 15}}, {"Points=1400", "log:15"}},
+         {{"level", 13}, {"LevelsUnlocked_1", 15}},
+         {"Points=1400", "log:15"}},
         {"the last Parking level makes 20",
-         {{"level", 19}, {"LevelsUnlocked_1", 19}}, {"Points=2000", "log:19", "LevelsUnlocked_1=20"}},
+         {{"level", 19}, {"LevelsUnlocked_1", 19}},
+         {"Points=2000", "log:19", "LevelsUnlocked_1=20"}},
         {"a balance at the top of the store stays there instead of turning negative",
-         {{"level", 1}, {"Points", INT_MAX - 10}, {"LevelsUnlocked", 0}}, {"Points=2147483647"}},
+         {{"level", 1}, {"Points", INT_MAX - 10}, {"LevelsUnlocked", 0}},
+         {"Points=2147483647"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -88,12 +97,24 @@ TEST(Outcome, TheFirstOfCompleteAndFailWins) {
         int fail_sounds;
     };
     const Row rows[] = {
-        {"a failure half a second after the finish arrives first", {{0, "brake_down_For_Finish"},
-         {0.5, "brake_down_For_Finish_End"}}, 2.5, "/Canvas/Fail_Panel", 0, 1},
-        {"a late failure still sounds but changes nothing", {{0, "brake_down_For_Finish"},
-         {1.5, "brake_down_For_Finish_End"}}, 3.0, "/Canvas/Complete_Panel", 1, 1},
-        {"two finishes in a row complete once", {{0, "brake_down_For_Finish"}, {0, "brake_down_For_Finish"}},
-         3.0, "/Canvas/Complete_Panel", 1, 0},
+        {"a failure half a second after the finish arrives first",
+         {{0, "brake_down_For_Finish"}, {0.5, "brake_down_For_Finish_End"}},
+         2.5,
+         "/Canvas/Fail_Panel",
+         0,
+         1},
+        {"a late failure still sounds but changes nothing",
+         {{0, "brake_down_For_Finish"}, {1.5, "brake_down_For_Finish_End"}},
+         3.0,
+         "/Canvas/Complete_Panel",
+         1,
+         1},
+        {"two finishes in a row complete once",
+         {{0, "brake_down_For_Finish"}, {0, "brake_down_For_Finish"}},
+         3.0,
+         "/Canvas/Complete_Panel",
+         1,
+         0},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -136,7 +157,8 @@ TEST(Outcome, ScriptedFinishCompletesAndNextSavesTheProgress) {
     EXPECT_TRUE(run.saved->empty()) << "nothing is durable before Next";
 
     ASSERT_TRUE(run.h.engine.call(run.gp(), "Next", {}));
-    EXPECT_EQ(*run.saved, (PrefMap{{"level", 4}, {"LevelsUnlocked", 5}, {"Points", 550}, {"Car_no", 1}, {"IsNext", 1}}));
+    EXPECT_EQ(*run.saved,
+              (PrefMap{{"level", 4}, {"LevelsUnlocked", 5}, {"Points", 550}, {"Car_no", 1}, {"IsNext", 1}}));
     run.step();
     EXPECT_EQ(run.h.engine.scene_name(), "MainMenu");
 }
@@ -177,14 +199,16 @@ TEST(Buttons, HandlerComparesEveryNameExactly) {
         std::vector<std::string> seen;
         for (std::size_t i = mark; i < run.h.journal.size(); ++i) {
             const std::string& l = run.h.journal[i];
-            for (const char* ev : {"\"ev\":\"active\"", "\"ev\":\"scene\"", "\"ev\":\"ad\"", "\"ev\":\"pref\""})
+            for (const char* ev :
+                 {"\"ev\":\"active\"", "\"ev\":\"scene\"", "\"ev\":\"ad\"", "\"ev\":\"pref\""})
                 if (l.find(ev) != std::string::npos) {
                     seen.push_back(l);
                     break;
                 }
         }
         ASSERT_GE(seen.size(), r.effects.size());
-        for (std::size_t i = 0; i < r.effects.size(); ++i) EXPECT_NE(seen[i].find(r.effects[i]), std::string::npos) << seen[i];
+        for (std::size_t i = 0; i < r.effects.size(); ++i)
+            EXPECT_NE(seen[i].find(r.effects[i]), std::string::npos) << seen[i];
         // A scene change brings the new scene's own lines; other buttons
         // leave exactly their effects.
         const bool leaves = std::string(r.btn) == "home" || std::string(r.btn) == "restart";
@@ -203,7 +227,8 @@ TEST(Buttons, CheckpointHintHidesSixSecondsAfterTheFirstPress) {
     run.run_to(4);
     run.gp().Gp_Manager("checkpoint");
     run.run_to(12);
-    EXPECT_EQ(run.times_of({"\"ev\":\"active\"", "/Canvas/Check_Point_Trigger", "false"}), std::vector<double>{6});
+    EXPECT_EQ(run.times_of({"\"ev\":\"active\"", "/Canvas/Check_Point_Trigger", "false"}),
+              std::vector<double>{6});
     EXPECT_FALSE(run.shown("/Canvas/Check_Point_Trigger"));
 }
 
@@ -211,7 +236,8 @@ TEST(Ads, GameplayStartHidesBannersThenAsksForTheTopBanner) {
     GameplayRun run({{"level", 12}});
     run.step();
     std::vector<std::string> ads;
-    for (const std::string& l : run.h.lines_with({"\"ev\":\"ad\""})) ads.push_back(l.substr(l.find("\"op\"")));
+    for (const std::string& l : run.h.lines_with({"\"ev\":\"ad\""}))
+        ads.push_back(l.substr(l.find("\"op\"")));
     EXPECT_EQ(ads, (std::vector<std::string>{"\"op\":\"HideAllBanners\"}", "\"op\":\"ShowTopBanner\"}"}));
     EXPECT_EQ(run.gp().level(), 12);
     EXPECT_EQ(GP_Manager::Instance.get_or_null(), &run.gp());

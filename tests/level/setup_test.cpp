@@ -24,9 +24,22 @@ TEST(LevelSetup, ShowsTheChosenLevelAndTruckAtItsStartPoint) {
     const Row rows[] = {
         {"a fresh store plays level index 0 with truck index 0", {}, 0, 0, "Cargo", "1", false, -1},
         {"the last Cargo level shows 10", {{"level", 9}, {"Car_no", 1}}, 9, 1, "Cargo", "10", false, -1},
-        {"the first Parking level shows 1 and loads piece 0", {{"level", 10}}, 10, 0, "Parking", "1", true, 0},
-        {"the last Parking level shows 10 and loads piece 9", {{"level", 19}, {"Car_no", 1}}, 19, 1, "Parking",
-         "10", true, 9},
+        {"the first Parking level shows 1 and loads piece 0",
+         {{"level", 10}},
+         10,
+         0,
+         "Parking",
+         "1",
+         true,
+         0},
+        {"the last Parking level shows 10 and loads piece 9",
+         {{"level", 19}, {"Car_no", 1}},
+         19,
+         1,
+         "Parking",
+         "10",
+         true,
+         9},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -100,11 +113,16 @@ TEST(Countdown, LabelsAtChosenTimes) {
         const char* mirrors;
     };
     const Row rows[] = {
-        {329.5, "05:29", "05:29"}, {130, "02:10", "02:10"}, {60.5, "01:00", "01:00"},
-        {59.5, "00:59", "00:59"},  {7.5, "00:07", "00:07"}, {0.5, "00:00", "00:00"},
+        {329.5, "05:29", "05:29"},
+        {130, "02:10", "02:10"},
+        {60.5, "01:00", "01:00"},
+        {59.5, "00:59", "00:59"},
+        {7.5, "00:07", "00:07"},
+        {0.5, "00:00", "00:00"},
         // At zero the labels keep the last frame's text; the time-out comes
         // on the next frame and touches the timer label only.
-        {0, "00:00", "00:00"},     {-0.5, "00 : 00", "00:00"},
+        {0, "00:00", "00:00"},
+        {-0.5, "00 : 00", "00:00"},
     };
     for (const Row& r : rows) {
         run.run_to(330 - r.left);
@@ -141,7 +159,8 @@ TEST(Countdown, TimeOutFailsTheLevelOnce) {
     EXPECT_EQ(run.text("/Canvas/Timer"), "00 : 00");
     EXPECT_FALSE(GameManager::m_startTimer);
     EXPECT_EQ(run.h.count({"\"ev\":\"body\"", "/Trucks/Truck_0", "\"field\":\"drag\"", "\"value\":5"}), 1);
-    EXPECT_EQ(run.h.count({"\"ev\":\"body\"", "/Trucks/Truck_0", "\"field\":\"angular_drag\"", "\"value\":5"}), 1);
+    EXPECT_EQ(
+        run.h.count({"\"ev\":\"body\"", "/Trucks/Truck_0", "\"field\":\"angular_drag\"", "\"value\":5"}), 1);
 
     for (int i = 0; i < 119; ++i) run.step();  // 1.98 s
     EXPECT_FALSE(run.shown("/Canvas/Fail_Panel"));
