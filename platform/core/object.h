@@ -23,6 +23,8 @@ class Engine;
 class Component;
 class Script;
 
+void init_component(Component& c, const ClassInfo& info);
+
 class Object final : public Entity {
 public:
     Engine& engine() const { return *engine_; }
@@ -37,7 +39,8 @@ public:
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
     /// Shows or hides the object and its children; scripts below it see
-    /// enabled or disabled. Journaled as `active` when the flag changes.
+    /// enabled or disabled. Journaled as `active` when the flag changes on
+    /// an object already born (building a scene journals nothing).
     void set_active(bool active);
     bool destroyed() const { return dying_; }
 
@@ -79,20 +82,9 @@ public:
     T& add(Args&&... args);
     Component& add_component(std::unique_ptr<Component> c);
     template <class T>
-    T* get() const {
-        for (auto& c : components_)
-            if (!c->dying_)
-                if (T* t = dynamic_cast<T*>(c.get())) return t;
-        return nullptr;
-    }
+    T* get() const;
     template <class T>
-    std::vector<T*> get_all() const {
-        std::vector<T*> out;
-        for (auto& c : components_)
-            if (!c->dying_)
-                if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        return out;
-    }
+    std::vector<T*> get_all() const;
     /// First component of type T on this object or its descendants.
     template <class T>
     T* get_in_children(bool include_inactive = false) const;
@@ -153,6 +145,7 @@ private:
     friend class Object;
     template <class T>
     friend const ClassInfo& class_info();
+    friend void init_component(Component& c, const ClassInfo& info);
     Object* owner_ = nullptr;
     const ClassInfo* info_ = nullptr;
     bool enabled_ = true;
@@ -255,6 +248,23 @@ T& Object::add(Args&&... args) {
     init_component(ref, class_info<T>());
     add_component(std::move(c));
     return ref;
+}
+
+template <class T>
+T* Object::get() const {
+    for (auto& c : components_)
+        if (!c->dying_)
+            if (T* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::get_all() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (!c->dying_)
+            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    return out;
 }
 
 template <class T>

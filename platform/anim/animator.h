@@ -1,0 +1,64 @@
+// Animation controllers: boolean flags by name, and keyframed clips of
+// transform and active changes chosen by those flags. A clip plays while its
+// flag holds the clip's value; clips loop or hold their last key.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace hl {
+
+/// One key of a clip: at `time` seconds into the clip, the object at `path`
+/// (relative to the animator's object; empty for itself) takes these values.
+struct AnimKey {
+    float time = 0;
+    std::string path;
+    bool has_position = false, has_rotation = false, has_scale = false, has_active = false;
+    Vec3 position, euler, scale{1, 1, 1};
+    bool active = true;
+};
+
+struct AnimClip {
+    std::string name;
+    /// The flag that plays this clip and the value it must hold; a clip
+    /// without a flag plays while the controller is enabled (a pulse).
+    std::string flag;
+    bool when = true;
+    bool loop = false;
+    std::vector<AnimKey> keys;  // sorted by time
+};
+
+class Animator : public Script {
+public:
+    static constexpr const char* kTypeName = "Animator";
+    static void describe(Describe<Animator>& d);
+
+    /// Sets a flag; journaled as `anim`.
+    void set_bool(const std::string& flag, bool value);
+    bool get_bool(const std::string& flag) const;
+    /// Enables or disables the controller; journaled as `anim`.
+    void set_controller_enabled(bool e);
+
+    std::vector<AnimClip> clips;
+    /// Flags set in the scene before anything runs.
+    std::map<std::string, bool> initial;
+
+    void awake() override;
+    void update() override;
+
+private:
+    struct Playing {
+        std::size_t clip;
+        float time;
+    };
+    void apply(const AnimClip& c, float t);
+    std::map<std::string, bool> flags_;
+    std::vector<Playing> playing_;
+};
+
+void register_anim_classes();
+
+}  // namespace hl
