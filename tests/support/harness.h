@@ -40,8 +40,10 @@ public:
         return static_cast<int>(lines_with(parts).size());
     }
 
-    Engine engine;
+    // The journal outlives the engine: scripts still write lines while the
+    // engine tears its scene down.
     std::vector<std::string> journal;
+    Engine engine;
 };
 
 }  // namespace hl::test
