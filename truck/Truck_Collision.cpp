@@ -233,11 +233,13 @@ void Truck_Collision::walking_animal(Object& volume) {
 }
 
 // The written point is the truck's transform itself, so the part of the route
-// the truck has passed folds onto the truck.
+// the truck has passed folds onto the truck. The markers are re-armed first:
+// a marker beyond the line's points faults, and must not keep every later
+// marker from writing for the rest of the level.
 void Truck_Collision::Add_Into_Arry(int x) {
+    start(Delay_Line_Draw());
     Line_Controller& line = instance_of(Line_Controller::Inst, "Line_Controller._Inst");
     (*line.points)[x] = Ref<Object>(&*gm().Trucks, "points");
-    start(Delay_Line_Draw());
 }
 
 Routine Truck_Collision::Delay_Line_Draw() {

@@ -221,10 +221,12 @@ void Truck_Collision::end_police_stop(int entry) {
 }
 
 Routine Truck_Collision::Police_Car_Level_1() {
-    return police_stop({.entry = 0, .place = {-668.4881f, 2.142418f, 18.04909f}, .check_seconds = 10});
+    return police_stop(
+        {.entry = 0, .place = {-668.4881f, 2.142418f, 18.04909f}, .check_seconds = 10});
 }
 Routine Truck_Collision::Police_Car_Level_2() {
-    return police_stop({.entry = 1, .place = {-685.1283f, 2.142521f, -157.2642f}, .check_seconds = 5.5});
+    return police_stop(
+        {.entry = 1, .place = {-685.1283f, 2.142521f, -157.2642f}, .check_seconds = 5.5});
 }
 Routine Truck_Collision::Police_Car_Level_3() {
     return police_stop({.entry = 2, .place = {-760.19f, 1.97f, -573.44f}, .check_seconds = 5.5});
@@ -233,10 +235,12 @@ Routine Truck_Collision::Police_Car_Level_5() {
     return police_stop({.entry = 3, .place = {-1260.32f, 1.77f, -133.13f}, .check_seconds = 5});
 }
 Routine Truck_Collision::Police_Car_Level_6() {
-    return police_stop({.entry = 4, .place = {-1354.41f, 16.62582f, -458.72f}, .check_seconds = 5.5});
+    return police_stop(
+        {.entry = 4, .place = {-1354.41f, 16.62582f, -458.72f}, .check_seconds = 5.5});
 }
 Routine Truck_Collision::Police_Car_Level_10() {
-    return police_stop({.entry = 5, .place = {-1405.47f, 20.61356f, -493.3191f}, .check_seconds = 5.5});
+    return police_stop(
+        {.entry = 5, .place = {-1405.47f, 20.61356f, -493.3191f}, .check_seconds = 5.5});
 }
 Routine Truck_Collision::Police_Car_Level_9() {
     return police_stop({.entry = 7, .place = {-1284.81f, 5.21f, -615.52f}, .check_seconds = 5.5});

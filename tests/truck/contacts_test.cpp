@@ -21,7 +21,8 @@ using test::TruckRun;
 std::vector<Object*> markers(const TruckRun& run) {
     std::vector<Object*> out;
     for (Object* o : run.h.engine.roots())
-        if (o->name() == "Crash_Marker" && o != run.truck().PArticle_1.get_or_null()) out.push_back(o);
+        if (o->name() == "Crash_Marker" && o != run.truck().PArticle_1.get_or_null())
+            out.push_back(o);
     return out;
 }
 
@@ -149,7 +150,8 @@ TEST(TruckContacts, OtherTagsAreLeftToPhysics) {
     TruckRun run;
     run.run_to(1.0);
     run.h.journal.clear();
-    for (const char* tag : {"Untagged", "_hit", "Finish", "Hit", "_Hit11"}) run.touch(run.solid(tag));
+    for (const char* tag : {"Untagged", "_hit", "Finish", "Hit", "_Hit11"})
+        run.touch(run.solid(tag));
     run.step();
     EXPECT_EQ(run.h.count({"\"sound\""}), 0);
     EXPECT_EQ(run.truck().Count_Car, 0);

@@ -85,7 +85,8 @@ TEST(TruckDispatch, EachTagRowHidesItsVolumeCountsPenaltiesAndHoldsTheTruckAsIts
         EXPECT_EQ(v.active_self(), !c.hidden) << c.tag;
         EXPECT_EQ(run.truck().Count_Car, c.penalty) << c.tag;
         EXPECT_EQ(run.held(), c.holds) << c.tag;
-        EXPECT_EQ(run.h.count({"\"sound\"", "/Sounds/Siren", "\"play\""}), c.siren ? 1 : 0) << c.tag;
+        EXPECT_EQ(run.h.count({"\"sound\"", "/Sounds/Siren", "\"play\""}), c.siren ? 1 : 0)
+            << c.tag;
         run.step();
         EXPECT_EQ(run.label(), std::to_string(c.penalty) + "/4") << c.tag;
         EXPECT_EQ(run.h.engine.fault_count(), 0u) << c.tag;
@@ -212,6 +213,18 @@ TEST(TruckDispatch, RouteMarkersWriteTheTruckIntoTheLineOnlyOutsideTheHalfSecond
     EXPECT_EQ(line.lr->position(1), (Vec3{7, 0, 70}));
     EXPECT_EQ(line.lr->position(3), (Vec3{0, 0, 150}));
     EXPECT_EQ(run.h.engine.fault_count(), 0u);
+}
+
+TEST(TruckDispatch, AMarkerBeyondTheLinesPointsFaultsAndTheMarkersStillReArm) {
+    TruckRun run;
+    run.run_to(1.0);
+    run.truck().count = 3;  // the fixture's line has points 0 to 3
+    run.enter(run.volume("path"));
+    EXPECT_EQ(run.h.count({"\"fault\"", "points"}), 1);
+    run.run_for(0.49);
+    EXPECT_FALSE(run.truck().isone);
+    run.run_for(0.01);
+    EXPECT_TRUE(run.truck().isone);
 }
 
 TEST(TruckDispatch, CheckpointsAdvanceTheRouteAndRestartTheEffectsOnEveryEntry) {

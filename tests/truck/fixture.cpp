@@ -82,7 +82,8 @@ void build_trucks(Engine& e, GameManager& gm, const TruckSceneOptions& o) {
     // What the level setup fills; its own setup fills the same again.
     Object& chosen = *gm.Truckno[o.truck];
     bind(gm.Trucks, &chosen);
-    for (Object* piece : gm.Truck_Asset[o.truck]->children()) gm.Wood.push_back(Ref<Object>(piece, "Wood"));
+    for (Object* piece : gm.Truck_Asset[o.truck]->children())
+        gm.Wood.push_back(Ref<Object>(piece, "Wood"));
 }
 
 void build_view(Engine& e, GameManager& gm) {
@@ -159,7 +160,8 @@ void build_route(Engine& e) {
     Object& checkpoints = make(e, "Checkpoints");
     for (int l = 0; l < kLevels; ++l) {
         Object& group = make(e, "Level_" + std::to_string(l), &checkpoints);
-        for (int c = 0; c < 3; ++c) make(e, "CP_" + std::to_string(c), &group).set_tag("Check_point");
+        for (int c = 0; c < 3; ++c)
+            make(e, "CP_" + std::to_string(c), &group).set_tag("Check_point");
         path.CheckPointManage.push_back(&group);
     }
     Object& line = make(e, "Line");
@@ -285,7 +287,8 @@ std::vector<double> TruckRun::times_of(std::initializer_list<std::string> parts)
     return out;
 }
 
-std::vector<double> TruckRun::times_since(double t0, std::initializer_list<std::string> parts) const {
+std::vector<double> TruckRun::times_since(double t0,
+                                          std::initializer_list<std::string> parts) const {
     std::vector<double> out = times_of(parts);
     for (double& t : out) t -= t0;
     return out;

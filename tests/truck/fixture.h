@@ -23,7 +23,9 @@ namespace hl::test {
 class FollowCameraStandIn : public Script {
 public:
     static constexpr const char* kTypeName = "VehicleCamera";
-    static void describe(Describe<FollowCameraStandIn>& d) { d.field("target", &FollowCameraStandIn::target); }
+    static void describe(Describe<FollowCameraStandIn>& d) {
+        d.field("target", &FollowCameraStandIn::target);
+    }
     Ref<Object> target;
 };
 

@@ -18,9 +18,9 @@
 namespace hl {
 namespace {
 
+using test::shown_line;
 using ::testing::DoubleNear;
 using ::testing::ElementsAre;
-using test::shown_line;
 
 struct LevelRun {
     test::Harness h;
@@ -113,7 +113,8 @@ TEST(TruckFixtureLevel, DrivenThroughItJournalsEverySequenceOnTimeAndEndsComplet
     // Delivery: unloading at 27.5, released at 29.5, complete at 32.5.
     EXPECT_THAT(run.shows("/Level_0/Delivery/Confetti", true), ElementsAre(At(26.5)));
     EXPECT_THAT(run.shows("/Trucks/Truck/Cargo/Crate_0", false), ElementsAre(At(26.5)));
-    EXPECT_THAT(run.times({"\"anim\"", "/Level_0/Delivery/Forklift", "enabled"}), ElementsAre(At(27.5)));
+    EXPECT_THAT(run.times({"\"anim\"", "/Level_0/Delivery/Forklift", "enabled"}),
+                ElementsAre(At(27.5)));
     EXPECT_THAT(run.times({"\"sound\"", "/Sounds/Win"}), ElementsAre(At(27.5)));
     EXPECT_THAT(run.times({"\"body\"", "kinematic", "\"value\":1"}),
                 ElementsAre(At(4.0), At(9.0), At(26.0)));

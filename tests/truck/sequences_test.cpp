@@ -11,10 +11,10 @@
 namespace hl {
 namespace {
 
-using ::testing::DoubleNear;
-using ::testing::ElementsAre;
 using test::shown_line;
 using test::TruckRun;
+using ::testing::DoubleNear;
+using ::testing::ElementsAre;
 
 constexpr double kEntry = 1.0;
 constexpr double kEps = 1e-6;
@@ -41,7 +41,8 @@ std::vector<double> shows(const TruckRun& run, std::string_view path, bool value
 }
 
 std::vector<double> holds(const TruckRun& run, bool held) {
-    return times(run, {"\"body\"", "/Trucks/Truck_0", "kinematic", held ? "\"value\":1" : "\"value\":0"});
+    return times(
+        run, {"\"body\"", "/Trucks/Truck_0", "kinematic", held ? "\"value\":1" : "\"value\":0"});
 }
 
 // Every show, hide and animation start under /Events and the truck's cargo,
@@ -69,17 +70,27 @@ TEST(TruckSequences, EverySequenceTouchesItsOwnEntriesOnly) {
         S entries;
     };
     const Case cases[] = {
-        {"Hit_End_lvl1", {"Confetti_0=true", "Delivered_0=true", "Piece_0=false", "Unloading_0 animates"}},
-        {"Hit_End_lvl2", {"Confetti_1=true", "Delivered_1=true", "Piece_2=false", "Unloading_1 animates"}},
-        {"Hit_End_lvl3", {"Confetti_2=true", "Delivered_2=true", "Piece_13=false", "Unloading_2 animates"}},
-        {"Hit_End_lvl4", {"Confetti_3=true", "Delivered_3=true", "Piece_6=false", "Desert_Rock=false"}},
-        {"Hit_End_lvl5", {"Confetti_4=true", "Delivered_4=true", "Piece_6=false", "Unloading_4 animates"}},
-        {"Hit_End_lvl6", {"Confetti_5=true", "Delivered_5=true", "Piece_4=false", "Unloading_5 animates"}},
-        {"Hit_End_lvl7", {"Confetti_6=true", "Delivered_6=true", "Piece_7=false", "Unloading_6 animates"}},
+        {"Hit_End_lvl1",
+         {"Confetti_0=true", "Delivered_0=true", "Piece_0=false", "Unloading_0 animates"}},
+        {"Hit_End_lvl2",
+         {"Confetti_1=true", "Delivered_1=true", "Piece_2=false", "Unloading_1 animates"}},
+        {"Hit_End_lvl3",
+         {"Confetti_2=true", "Delivered_2=true", "Piece_13=false", "Unloading_2 animates"}},
+        {"Hit_End_lvl4",
+         {"Confetti_3=true", "Delivered_3=true", "Piece_6=false", "Desert_Rock=false"}},
+        {"Hit_End_lvl5",
+         {"Confetti_4=true", "Delivered_4=true", "Piece_6=false", "Unloading_4 animates"}},
+        {"Hit_End_lvl6",
+         {"Confetti_5=true", "Delivered_5=true", "Piece_4=false", "Unloading_5 animates"}},
+        {"Hit_End_lvl7",
+         {"Confetti_6=true", "Delivered_6=true", "Piece_7=false", "Unloading_6 animates"}},
         // Level 8 unloads its own load, piece 5, with its own entries.
-        {"Hit_End_lvl8", {"Confetti_7=true", "Delivered_7=true", "Piece_5=false", "Unloading_7 animates"}},
-        {"Hit_End_lvl9", {"Confetti_8=true", "Delivered_8=true", "Piece_5=false", "Unloading_8 animates"}},
-        {"Hit_End_lvl10", {"Confetti_9=true", "Delivered_9=true", "Piece_9=false", "Unloading_9 animates"}},
+        {"Hit_End_lvl8",
+         {"Confetti_7=true", "Delivered_7=true", "Piece_5=false", "Unloading_7 animates"}},
+        {"Hit_End_lvl9",
+         {"Confetti_8=true", "Delivered_8=true", "Piece_5=false", "Unloading_8 animates"}},
+        {"Hit_End_lvl10",
+         {"Confetti_9=true", "Delivered_9=true", "Piece_9=false", "Unloading_9 animates"}},
         {"Hit", {"Loading_0 animates", "Waiting_0=false", "Piece_0=true"}},
         {"Hit_Level2", {"Loading_1 animates", "Waiting_1=false", "Piece_2=true"}},
         {"Hit_Level3", {"Loading_2 animates", "Waiting_2=false", "Piece_13=true"}},
@@ -172,7 +183,8 @@ TEST(TruckSequences, AFinishAfterAFailPlaysButTheLevelStaysFailed) {
     EXPECT_EQ(run.h.engine.prefs().get("Points"), 0);
 }
 
-TEST(TruckSequences, ACargoLoadingShowsTheLoadAtOneAndAHalfSecondsAndLetsTheTruckGoAtThreeAndAHalf) {
+TEST(TruckSequences,
+     ACargoLoadingShowsTheLoadAtOneAndAHalfSecondsAndLetsTheTruckGoAtThreeAndAHalf) {
     TruckRun run;
     enter_at_entry(run, "Hit_Level2");
     run.run_for(5);
@@ -231,9 +243,11 @@ TEST(TruckSequences, APoliceStopPlacesTheTruckKeepsItsHeadingAndGivesTheViewBack
     EXPECT_THAT(shows(run, "/Events/Police_Scene_0", true), ElementsAre(At(0.5)));
     EXPECT_THAT(shows(run, "/Events/Police_Men_0", true), ElementsAre(At(5.0)));
     EXPECT_THAT(shows(run, "/Events/Security_Checking", true), ElementsAre(At(5.0)));
-    for (const char* back : {"/View/Vex_Camera", "/View/Vex_Canvas", "/View/Mini_map",
-                             "/Events/Police_Men_0", "/Events/Police_Scene_0", "/Events/Security_Checking"})
-        EXPECT_THAT(shows(run, back, std::string(back).rfind("/View/", 0) == 0), ElementsAre(At(15.0)))
+    for (const char* back :
+         {"/View/Vex_Camera", "/View/Vex_Canvas", "/View/Mini_map", "/Events/Police_Men_0",
+          "/Events/Police_Scene_0", "/Events/Security_Checking"})
+        EXPECT_THAT(shows(run, back, std::string(back).rfind("/View/", 0) == 0),
+                    ElementsAre(At(15.0)))
             << back;
     EXPECT_THAT(holds(run, false), ElementsAre(At(15.0)));
     EXPECT_EQ(run.h.count({"\"sound\"", "/Sounds/Siren"}), 1);
