@@ -35,6 +35,8 @@ void MM_Manager::describe(Describe<MM_Manager>& d) {
         .field("Level_Selection_Panel_1", &MM_Manager::Level_Selection_Panel_1)
         .field("env", &MM_Manager::env)
         .field("Vehicles", &MM_Manager::Vehicles)
+        .at_least(1)
+        .unique_names()
         .field("index", &MM_Manager::index)
         .field("temp", &MM_Manager::temp)
         .field("Level", &MM_Manager::Level)
