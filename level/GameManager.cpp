@@ -1,5 +1,13 @@
 #include "level/GameManager.h"
 
+#include <cmath>
+#include <cstdio>
+
+#include "level/ControlScheme.h"
+#include "level/GP_Manager.h"
+#include "platform/anim/animator.h"
+#include "platform/physics/rigidbody.h"
+
 namespace hl {
 
 void GameManager::describe(Describe<GameManager>& d) {
@@ -85,20 +93,292 @@ void GameManager::describe(Describe<GameManager>& d) {
         .op("Truck_Accident_Lvl_9", &GameManager::Truck_Accident_Lvl_9);
 }
 
-void GameManager::first_frame() {}
-void GameManager::update() {}
-float GameManager::GetInitialTime() { return 0; }
-int GameManager::GetLeftMinutes() { return 0; }
-int GameManager::GetLeftSeconds() { return 0; }
-void GameManager::brake_down_For_Finish() {}
-void GameManager::brake_down_For_Finish_End() {}
-Routine GameManager::Complete_Panel() { co_return; }
-Routine GameManager::Fail_Panel() { co_return; }
-void GameManager::Image_Change() {}
-void GameManager::ChangeCont() {}
-Routine GameManager::Truck_Accident_Lvl_4() { co_return; }
-Routine GameManager::Truck_Accident_Lvl_5() { co_return; }
-Routine GameManager::Truck_Accident_Lvl_8() { co_return; }
-Routine GameManager::Truck_Accident_Lvl_9() { co_return; }
+namespace {
+
+constexpr int kStartMinutes = 5;
+constexpr int kStartSeconds = 30;
+constexpr float kStartTime = 330.0f;
+constexpr float kFinishDrag = 5.0f;
+
+// At least two digits, zero-padded: 5 -> "05", 12 -> "12".
+std::string two_digits(int v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d", v);
+    return buf;
+}
+
+template <class C>
+C& component_of(Object& o, const char* what) {
+    C* c = o.get<C>();
+    if (!c) throw Fault("'" + o.path() + "' has no " + C::kTypeName + " (" + what + ")");
+    return *c;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- setup
+
+void GameManager::first_frame() {
+    if (!Instance) Instance = Ref<GameManager>(this, "__Instance");
+    Truck = prefs().get("Car_no");
+    Level = prefs().get("level");
+    Envionment->set_active(true);
+    for (auto& level_root : Levelno) level_root->set_active(false);
+    collect_cargo_pieces();
+    start_music_and_number();
+    start_countdown();
+    Levelno[Level]->set_active(true);
+    Truckno[Truck]->set_active(true);
+    Trucks = Ref<Object>(Truckno[Truck].get_or_null(), "Trucks");
+    place_truck();
+    Trucks->set_active(true);
+    start_opening();
+}
+
+void GameManager::collect_cargo_pieces() {
+    Object& holder = *Truck_Asset[Truck];
+    Wood.clear();
+    for (Object* piece : holder.children()) Wood.push_back(Ref<Object>(piece, "Wood"));
+}
+
+void GameManager::start_music_and_number() {
+    if (Level <= 9) {
+        Gp_Music[0]->play();
+        Level_UI = Level + 1;
+        Level_NO_Text_UI->set_text(std::to_string(Level_UI));
+    }
+    if (Level > 9) {
+        Gp_Music[1]->play();
+        Level_UI = Level - 9;
+        Level_NO_Text_UI->set_text(std::to_string(Level_UI));
+        I_Shape->set_active(false);
+        Mini_map->set_active(false);
+    }
+}
+
+void GameManager::start_countdown() {
+    Stop = true;
+    m_startingMinutes = kStartMinutes;
+    m_seconds = kStartSeconds;
+    m_leftTime = kStartTime;
+    m_startTimer = true;
+}
+
+void GameManager::place_truck() {
+    Object& start_point = *Startingpoint[Level];
+    Trucks->set_position(start_point.position());
+    Trucks->set_rotation(start_point.rotation());
+}
+
+void GameManager::start_opening() {
+    if (Level == 3) {
+        start(Truck_Accident_Lvl_4());
+        Truck_Level4_End_Accident->set_active(false);
+        Ending_Level_4->set_active(false);
+    }
+    if (Level == 4) start(Truck_Accident_Lvl_5());
+    if (Level == 7) start(Truck_Accident_Lvl_8());
+    if (Level == 8) start(Truck_Accident_Lvl_9());
+    // The "Parking" levels 10 to 19 carry cargo pieces 0 to 9.
+    if (Level >= 10) Wood[Level - 10]->set_active(true);
+}
+
+// ---------------------------------------------------------------- countdown
+
+void GameManager::update() {
+    if (!m_startTimer) return;
+    if (!(m_leftTime > 0.0f)) {
+        m_timerLabel->set_text("00 : 00");
+        m_startTimer = false;
+        // The time-out fails the level once, even if the countdown runs again.
+        if (Stop) {
+            Stop = false;
+            brake_down_For_Finish_End();
+        }
+        return;
+    }
+    m_leftTime -= delta_time();
+    m_startingMinutes = GetLeftMinutes();
+    m_seconds = GetLeftSeconds();
+    if (m_leftTime > 0.0f) show_time_left();
+}
+
+void GameManager::show_time_left() {
+    const std::string text = two_digits(m_startingMinutes) + ":" + two_digits(m_seconds);
+    m_timerLabel->set_text(text);
+    Edit_Time_Text->set_text(text);
+    Edit_Time_Text_Fail_Panel->set_text(text);
+}
+
+float GameManager::GetInitialTime() {
+    return static_cast<float>(m_startingMinutes * 60 + m_seconds);
+}
+
+int GameManager::GetLeftMinutes() {
+    return static_cast<int>(std::floor(m_leftTime / 60.0f));
+}
+
+int GameManager::GetLeftSeconds() {
+    return static_cast<int>(std::floor(std::fmod(m_leftTime, 60.0f)));
+}
+
+// ---------------------------------------------------------------- level end
+
+void GameManager::brake_down_For_Finish() {
+    slow_truck();
+    start(Complete_Panel());
+}
+
+void GameManager::brake_down_For_Finish_End() {
+    slow_truck();
+    start(Fail_Panel());
+}
+
+void GameManager::slow_truck() {
+    RigidBody& body = component_of<RigidBody>(*Trucks, "Trucks");
+    body.set_drag(kFinishDrag);
+    body.set_angular_drag(kFinishDrag);
+}
+
+Routine GameManager::Complete_Panel() {
+    co_await wait(3);
+    GP_Manager::Instance->Complete();
+}
+
+Routine GameManager::Fail_Panel() {
+    Fail_Sound->play();
+    co_await wait(2);
+    GP_Manager::Instance->Fail();
+}
+
+// ---------------------------------------------------------------- buttons
+
+void GameManager::Image_Change() {
+    if (count == 1) {
+        component_of<Image>(*Start_btn, "Start_btn").set_sprite(Red_S);
+        count = 0;
+    } else if (count == 0) {
+        component_of<Image>(*Start_btn, "Start_btn").set_sprite(Green_S);
+        count = 1;
+    }
+}
+
+void GameManager::ChangeCont() {
+    const int stored = prefs().get("ChangeControl");
+    const int scheme = stored != 0 ? kSchemeSteeringWheel : kSchemeButtons;
+    Object* controls = Vex_Canvas.get_or_null();
+    // A missing control set is reported; the press still stores the scheme
+    // for the next press.
+    if (!controls || !select_control_scheme(*controls, scheme))
+        engine().report_fault(this, "ChangeCont", "no on-screen control set under 'Vex_Canvas'");
+    prefs().set("ChangeControl", stored == 0 ? 1 : 0);
+}
+
+// ---------------------------------------------------------------- openings
+
+void GameManager::hold_truck(bool hold) {
+    component_of<RigidBody>(*Trucks, "Trucks").set_kinematic(hold);
+}
+
+void GameManager::show_driving_view(bool show) {
+    Vex_Camera->set_active(show);
+    Vex_Canvas->set_active(show);
+}
+
+Routine GameManager::Truck_Accident_Lvl_4() {
+    Black_Panel->set_active(true);
+    Ending_Level_4->set_active(false);
+    Truck_Level4_End_Accident->set_active(false);
+    co_await wait(0.5);
+
+    show_driving_view(false);
+    Mini_map->set_active(false);
+    Black_Panel->set_active(false);
+    Truck_Accident_Level_4->set_active(true);
+    co_await wait(2);
+
+    Car_Accident->play();
+    co_await wait(4);
+
+    Truck_Accident_Level_4->set_active(false);
+    Truck_Level4_End_Accident->set_active(true);
+    Black_Panel->set_active(false);
+    show_driving_view(true);
+    Mini_map->set_active(true);
+    Ending_Level_4->set_active(true);
+}
+
+Routine GameManager::Truck_Accident_Lvl_5() {
+    Black_Panel->set_active(true);
+    hold_truck(true);
+    co_await wait(0.5);
+
+    component_of<Animator>(*Hit_Start_Level_Start[3], "Hit_Start_Level_Start").set_controller_enabled(true);
+    Black_Panel->set_active(false);
+    co_await wait(1);
+
+    Black_Panel->set_active(true);
+    co_await wait(0.5);
+
+    WoodBox_All_ITem_Start[3]->set_active(false);
+    Wood[6]->set_active(true);
+    co_await wait(2);
+
+    Black_Panel->set_active(false);
+    hold_truck(false);
+}
+
+Routine GameManager::Truck_Accident_Lvl_8() {
+    auto& scene = Level_8_Truck_Accident_Animation;
+    Black_Panel->set_active(true);
+    show_driving_view(false);
+    scene[1]->set_active(false);
+    scene[2]->set_active(false);
+    co_await wait(0.5);
+
+    Mini_map->set_active(false);
+    scene[0]->set_active(true);
+    co_await wait(4);
+
+    Truck_Stone_Accident->play();
+    co_await wait(4);
+
+    co_await wait(0.5);
+
+    Black_Panel->set_active(false);
+    scene[1]->set_active(true);
+    scene[2]->set_active(true);
+    scene[0]->set_active(false);
+    show_driving_view(true);
+    Mini_map->set_active(true);
+}
+
+Routine GameManager::Truck_Accident_Lvl_9() {
+    auto& scene = Level_9_Truck_Accident_Animation;
+    Black_Panel->set_active(true);
+    show_driving_view(false);
+    scene[1]->set_active(false);
+    scene[2]->set_active(false);
+    hold_truck(true);
+    co_await wait(0.5);
+
+    Mini_map->set_active(false);
+    scene[0]->set_active(true);
+    Crane_Sound->play();
+    co_await wait(10);
+
+    co_await wait(0.5);
+
+    Black_Panel->set_active(false);
+    Wood[5]->set_active(true);
+    scene[1]->set_active(true);
+    scene[2]->set_active(true);
+    scene[0]->set_active(false);
+    hold_truck(false);
+    show_driving_view(true);
+    Mini_map->set_active(false);
+    Crane_Sound->set_mute(false);
+    Mini_map->set_active(true);
+}
 
 }  // namespace hl

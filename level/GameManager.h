@@ -144,7 +144,6 @@ public:
     bool stop_pending() const { return Stop; }
 
 private:
-    void setup_level_objects();
     void collect_cargo_pieces();
     void start_music_and_number();
     void start_countdown();
