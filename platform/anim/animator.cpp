@@ -26,8 +26,9 @@ void Animator::set_controller_enabled(bool e) {
 }
 
 void Animator::apply(const AnimClip& c, float t) {
-    // For each target, the last key at or before t wins; positions between
-    // two keys of the same target are interpolated.
+    // For each target, the last key at or before t wins; positions,
+    // rotations and scales between two keys of the same target are
+    // interpolated.
     std::map<std::string, std::pair<const AnimKey*, const AnimKey*>> span;
     for (const AnimKey& k : c.keys) {
         auto& s = span[k.path];
@@ -52,7 +53,11 @@ void Animator::apply(const AnimClip& c, float t) {
                 q = slerp(q, Quat::euler_deg(s.second->euler.x, s.second->euler.y, s.second->euler.z), f);
             target->set_local_rotation(q);
         }
-        if (a.has_scale) target->set_local_scale(a.scale);
+        if (a.has_scale) {
+            Vec3 sc = a.scale;
+            if (s.second && s.second->has_scale) sc = lerp(a.scale, s.second->scale, f);
+            target->set_local_scale(sc);
+        }
         if (a.has_active && target->active_self() != a.active) target->set_active(a.active);
     }
 }
@@ -61,7 +66,7 @@ void Animator::update() {
     float dt = delta_time();
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const AnimClip& c = clips[i];
-        bool on = get_bool(c.flag) == c.when;
+        bool on = c.flag.empty() || get_bool(c.flag) == c.when;
         auto it = std::find_if(playing_.begin(), playing_.end(), [i](const Playing& p) { return p.clip == i; });
         if (!on) {
             if (it != playing_.end()) playing_.erase(it);

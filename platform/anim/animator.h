@@ -23,7 +23,8 @@ struct AnimKey {
 
 struct AnimClip {
     std::string name;
-    /// The flag that plays this clip and the value it must hold.
+    /// The flag that plays this clip and the value it must hold; a clip
+    /// without a flag plays while the controller is enabled (a pulse).
     std::string flag;
     bool when = true;
     bool loop = false;

@@ -53,7 +53,9 @@ void Text::describe(Describe<Text>& d) {
         .field("fontSize", &Text::font_size)
         .field("color", &Text::color)
         .field("align", &Text::align)
-        .field("bold", &Text::bold);
+        .field("bold", &Text::bold)
+        .field("font", &Text::font)
+        .field("raycastTarget", &Text::raycast_target);
 }
 
 void Text::set_text(const std::string& t) {
@@ -69,26 +71,35 @@ void Image::describe(Describe<Image>& d) {
         .field("raycastTarget", &Image::raycast_target);
 }
 
-void Button::describe(Describe<Button>& d) { d.field("interactable", &Button::interactable); }
-
-void Button::click() {
-    if (!interactable || !is_active()) return;
-    for (const UiCall& call : on_click) {
+void call_all(Component& owner, const std::vector<UiCall>& calls, const char* what) {
+    // Copied: an operation may rebind or destroy the owner's list.
+    std::vector<UiCall> list = calls;
+    for (const UiCall& call : list) {
         Component* target = call.target.get_or_null();
         if (!target) {
-            engine().report_fault(this, "click", "onClick target is empty or destroyed");
+            owner.engine().report_fault(&owner, what, "bound target is empty or destroyed");
             continue;
         }
-        if (!engine().call(*target, call.op, call.arg))
-            engine().report_fault(this, "click", target->type_name() + " has no operation '" + call.op + "'");
+        if (!owner.engine().call(*target, call.op, call.arg))
+            owner.engine().report_fault(&owner, what, target->type_name() + " has no operation '" + call.op + "'");
     }
 }
 
-void Button::on_pointer_up(const PointerEvent&) {
-    bool was = pressed_;
-    pressed_ = false;
-    if (was) click();
+void Button::describe(Describe<Button>& d) {
+    d.field("interactable", &Button::interactable).field("onClick", &Button::on_click);
 }
+
+void Button::click() {
+    if (!interactable || !is_active()) return;
+    call_all(*this, on_click, "click");
+}
+
+void EventTrigger::describe(Describe<EventTrigger>& d) {
+    d.field("onPointerDown", &EventTrigger::on_down).field("onPointerUp", &EventTrigger::on_up);
+}
+
+void EventTrigger::on_pointer_down(const PointerEvent&) { call_all(*this, on_down, "pointer down"); }
+void EventTrigger::on_pointer_up(const PointerEvent&) { call_all(*this, on_up, "pointer up"); }
 
 void Slider::describe(Describe<Slider>& d) {
     d.field("value", &Slider::value)
@@ -107,6 +118,7 @@ void register_ui_classes() {
     r.add<Image>();
     r.add<Button>();
     r.add<Slider>();
+    r.add<EventTrigger>();
 }
 
 }  // namespace hl
