@@ -40,8 +40,8 @@ public:
         return static_cast<int>(lines_with(parts).size());
     }
 
-    // The journal outlives the engine: scripts still write lines while the
-    // engine tears its scene down.
+    // The journal outlives the engine: tearing the scene down at the end
+    // still journals (a panel hidden as its scene goes).
     std::vector<std::string> journal;
     Engine engine;
 };
