@@ -12,6 +12,7 @@
 #include "platform/ads/ad_service.h"
 #include "platform/audio/audio.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui_system.h"
 
 namespace hl::test {
 namespace {
@@ -30,14 +31,6 @@ class FixtureControlSet : public Script {
     std::vector<std::pair<float, float>> read;
 };
 
-/// A finger on or off an element: every pointer target on it hears it, as
-/// the UI's routing delivers a press.
-void finger(Object& element, bool down) {
-    for (auto& c : element.components())
-        if (auto* t = dynamic_cast<PointerTarget*>(c.get()))
-            down ? t->on_pointer_down(PointerEvent{}) : t->on_pointer_up(PointerEvent{});
-}
-
 struct DrivingScene {
     DrivingScene() {
         register_platform_classes();
@@ -52,8 +45,16 @@ struct DrivingScene {
     Object& obj(const char* path) const { return *h.engine.find_path(path); }
     FixtureControlSet& controls() const { return *obj("/Vex_Canvas").get<FixtureControlSet>(); }
 
+    /// A finger on or off a pedal, routed by the UI to the front-most
+    /// element at its centre.
+    void finger(const char* path, bool down) {
+        std::string why;
+        ASSERT_TRUE(down ? ui.down(obj(path), &why) : ui.up(obj(path), &why)) << why;
+    }
+
     KitRates rates{2, 2};
     Harness h;
+    UiSystem ui{h.engine};
     HouseAds board{h.engine};
 };
 
@@ -62,12 +63,12 @@ TEST(DrivingScene, PedalsDriveTheTruckFrameByFrameAndTheBrakeHoldsItInTheJournal
     ASSERT_EQ(s.h.count({"\"ev\":\"fault\""}), 0) << s.h.journal.back();
     ASSERT_EQ(GameManager::Instance->Trucks.get_or_null(), &s.obj("/Trucks/Truck_0"));
 
-    finger(s.obj("/Vex_Canvas/Gas"), true);
+    s.finger("/Vex_Canvas/Gas", true);
     for (int i = 0; i < 4; ++i) s.step();
-    finger(s.obj("/Vex_Canvas/Gas"), false);
-    finger(s.obj("/Vex_Canvas/Brake"), true);  // at 0.2 s
+    s.finger("/Vex_Canvas/Gas", false);
+    s.finger("/Vex_Canvas/Brake", true);  // at 0.2 s
     for (int i = 0; i < 4; ++i) s.step();
-    finger(s.obj("/Vex_Canvas/Brake"), false);  // at 0.4 s
+    s.finger("/Vex_Canvas/Brake", false);  // at 0.4 s
     s.step();
 
     using Reads = std::vector<std::pair<float, float>>;
