@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -147,6 +148,12 @@ std::vector<Object*> load_scene_file(Engine& e, const std::string& path);
 
 /// The scene files under `dir` (every *.json), in name order.
 std::vector<std::string> scene_files(const std::string& dir);
+
+/// Checks scene files, as `haulage --validate` does. Stops at the first file
+/// with problems and writes all of its messages to `err`, then returns 1;
+/// when every file passes, writes a one-line summary to `out` and returns 0.
+/// Two files may not share a scene name.
+int validate_scene_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
 
 /// The scenes the game can load by name, and the assets of the running one.
 /// Adds itself to the engine's systems while it lives.

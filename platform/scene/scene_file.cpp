@@ -23,7 +23,10 @@ std::string SceneError::text() const {
 namespace {
 std::string join_errors(const std::vector<SceneError>& errors) {
     std::string out;
-    for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e.text();
+    for (const auto& e : errors) {
+        if (!out.empty()) out += '\n';
+        out += e.text();
+    }
     return out;
 }
 }  // namespace
