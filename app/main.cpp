@@ -1,0 +1,31 @@
+#include <iostream>
+
+#include "app/cli.h"
+#include "app/headless.h"
+
+#ifdef HL_HAVE_FRONTEND
+#include "app/windowed.h"
+#endif
+
+int main(int argc, char** argv) {
+    auto parsed = hl::app::parse_command_line(argc, argv);
+    if (!parsed.error.empty()) {
+        std::cerr << "haulage: " << parsed.error << "\n\n" << hl::app::usage();
+        return 2;
+    }
+    const auto& o = parsed.options;
+    if (o.help) {
+        std::cout << hl::app::usage();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "haulage 0.1\n";
+        return 0;
+    }
+#ifdef HL_HAVE_FRONTEND
+    if (!o.headless) return hl::app::run_windowed(o);
+#else
+    if (!o.headless) std::cerr << "haulage: this build has no window; running headless\n";
+#endif
+    return hl::app::run_headless(o);
+}
