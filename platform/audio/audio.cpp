@@ -8,6 +8,7 @@ void AudioSource::describe(Describe<AudioSource>& d) {
         .field("playOnAwake", &AudioSource::play_on_awake)
         .field("volume", &AudioSource::volume)
         .field("mute", &AudioSource::mute_);
+    d.op("Play", &AudioSource::play).op("Pause", &AudioSource::pause).op("Stop", &AudioSource::stop);
 }
 
 void AudioSource::journal(const char* op, const std::string& clip_name) {
