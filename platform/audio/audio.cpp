@@ -54,6 +54,8 @@ void AudioSource::on_disable() {
     // A hidden source falls silent, as a player would expect.
     if (playing_) {
         playing_ = false;
+        engine().journal().event("sound").str("path", object().path()).str("op", "stop").str("clip", clip.name).str(
+            "why", "hidden");
         if (auto* b = Audio::backend()) b->stop(*this);
     }
 }

@@ -190,8 +190,8 @@ std::vector<SceneError> SceneLibrary::add_dir(const std::string& dir) {
 void SceneLibrary::add(std::shared_ptr<const SceneFile> file) {
     std::erase_if(files_, [&](const auto& f) { return same_name(f->name(), file->name()); });
     files_.push_back(file);
-    engine_.register_scene(file->name(), [this, file](Engine& e) {
-        current_ = file;
+    engine_.register_scene(file->name(), [current = current_, file](Engine& e) {
+        *current = file;
         file->instantiate(e);
     });
 }
