@@ -73,8 +73,9 @@ void Animator::update() {
             continue;
         }
         if (it == playing_.end()) {
-            playing_.push_back({i, 0});
+            playing_.push_back({i, 0, false});
             it = playing_.end() - 1;
+            journal_clip(c, i, "start");
         } else {
             it->time += dt;
         }
@@ -82,7 +83,16 @@ void Animator::update() {
         float t = it->time;
         if (c.loop && len > 0) t = std::fmod(t, len);
         apply(c, std::min(t, len));
+        if (!c.loop && !it->ended && it->time >= len) {
+            it->ended = true;
+            journal_clip(c, i, "end");
+        }
     }
+}
+
+void Animator::journal_clip(const AnimClip& c, std::size_t index, const char* op) {
+    std::string name = c.name.empty() ? "#" + std::to_string(index) : c.name;
+    engine().journal().event("anim").str("path", object().path()).str("clip", name).str("op", op);
 }
 
 void register_anim_classes() { Registry::get().add<Animator>(); }

@@ -48,7 +48,10 @@ bool compatible(const ClassInfo& cls, const FieldInfo& f) {
 std::string class_list(const Node& n) {
     if (n.comps.empty()) return "it has no components";
     std::string out = "it has ";
-    for (std::size_t i = 0; i < n.comps.size(); ++i) out += (i ? ", " : "") + n.comps[i].info->name;
+    for (std::size_t i = 0; i < n.comps.size(); ++i) {
+        if (i) out += ", ";
+        out += n.comps[i].info->name;
+    }
     return out;
 }
 
@@ -120,7 +123,10 @@ private:
         if (animator) names.insert(names.end(), {"flags", "clips"});
         for (const auto& f : info.fields) names.push_back(f.name);
         std::string list;
-        for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+        for (const auto& n : names) {
+            if (!list.empty()) list += ", ";
+            list += n;
+        }
         problems_.add(at, info.name + " has no field \"" + std::string(key) + "\"" + suggest(key, names) +
                               "; its fields are " + list);
     }
@@ -362,7 +368,8 @@ private:
             std::string list;
             for (const auto& o : comp->info->ops) {
                 names.push_back(o.name);
-                list += (list.empty() ? "" : ", ") + o.name;
+                if (!list.empty()) list += ", ";
+                list += o.name;
             }
             problems_.add(Ptr(at, "call"), cls + " has no operation \"" + opname + "\"" + suggest(opname, names) +
                                                (list.empty() ? "; it has none" : "; its operations are " + list));
