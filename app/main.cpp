@@ -2,9 +2,11 @@
 
 #include "app/cli.h"
 #include "app/headless.h"
+#include "app/validate.h"
 
-#ifdef HL_HAVE_FRONTEND
+#if defined(HL_HAVE_FRONTEND) && __has_include("app/windowed.h")
 #include "app/windowed.h"
+#define HL_WINDOWED 1
 #endif
 
 int main(int argc, char** argv) {
@@ -22,7 +24,8 @@ int main(int argc, char** argv) {
         std::cout << "haulage 0.1\n";
         return 0;
     }
-#ifdef HL_HAVE_FRONTEND
+    if (o.validate) return hl::app::run_validate(o);
+#ifdef HL_WINDOWED
     if (!o.headless) return hl::app::run_windowed(o);
 #else
     if (!o.headless) std::cerr << "haulage: this build has no window; running headless\n";
