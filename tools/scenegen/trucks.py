@@ -128,7 +128,8 @@ def _piece(name, size, parts):
     """One load on the bed: its parts and a collider that fits them, so the
     load can touch what it passes."""
     return obj(name, active=False, comps={"BoxCollider": {"size": [round(c, 3) for c in size],
-                                                           "center": [0, round(size[1] / 2, 3), 0]}},
+                                                           "center": [0, round(size[1] / 2, 3), 0]},
+                                          "Truck_Object_collide_": {}},
                children=parts)
 
 
