@@ -5,6 +5,7 @@
 
 #include "app/paths.h"
 #include "platform/store/store.h"
+#include "platform/ui/ui_system.h"
 
 namespace hl::app {
 
@@ -75,7 +76,11 @@ void Game::open_store() {
     engine_.prefs().set_backend(std::make_unique<LoggedBackend>(file, engine_.log()));
 }
 
-void Game::add_systems() {}
+void Game::add_systems() {
+    auto ui = std::make_unique<UiSystem>(engine_);
+    ui->set_window_size(static_cast<float>(options_.width), static_cast<float>(options_.height));
+    systems_.push_back(std::move(ui));
+}
 
 bool Game::add_scenes() {
     scenes_ = std::make_unique<SceneLibrary>(engine_);

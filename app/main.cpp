@@ -2,6 +2,7 @@
 
 #include "app/cli.h"
 #include "app/headless.h"
+#include "app/validate.h"
 
 #ifdef HL_HAVE_FRONTEND
 #include "app/windowed.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
         std::cout << "haulage 0.1\n";
         return 0;
     }
+    if (o.validate) return hl::app::run_validate(o);
 #ifdef HL_HAVE_FRONTEND
     if (!o.headless) return hl::app::run_windowed(o);
 #else

@@ -2,36 +2,9 @@
 
 #include <string>
 
+#include "level/GameManager.h"
+
 namespace hl {
-
-namespace {
-
-// The hit effects belong to the level subsystem's game manager. The route
-// reaches them through the manager's bound fields, so this library does not
-// depend on the level library; the first live game manager of the scene is
-// the one whose class-wide instance is filled.
-Component& game_manager(Engine& e) {
-    Component* found = nullptr;
-    e.for_each_object([&](const Object& o) {
-        if (found) return;
-        for (const auto& c : o.components())
-            if (!c->destroyed() && c->type_name() == "GameManager") {
-                found = c.get();
-                return;
-            }
-    });
-    if (!found) fault_empty("GameManager.__Instance");
-    return *found;
-}
-
-Ref<Object>& object_field(Component& c, const char* name) {
-    const FieldInfo* f = c.info().field(name);
-    if (!f || f->kind != FieldKind::ObjectRef)
-        throw Fault(describe(c) + " has no object field '" + name + "'");
-    return *static_cast<Ref<Object>*>(f->member(c));
-}
-
-}  // namespace
 
 void MyPathManager::describe(Describe<MyPathManager>& d) {
     d.field("CheckPointManage", &MyPathManager::CheckPointManage)
@@ -88,10 +61,11 @@ Ref<Object> MyPathManager::GoToNextCheckPoint() {
 }
 
 void MyPathManager::hide_hit_effects() {
-    Component& gm = game_manager(engine());
-    for (const char* name :
-         {"Spark_HIT_Particle_Truck_1", "Spark_HIT_Particle_Truck_2", "Spark_HIT_Particle_Truck_3"})
-        object_field(gm, name)->set_active(false);
+    if (!GameManager::Instance) fault_empty("GameManager.__Instance");
+    GameManager& gm = *GameManager::Instance;
+    gm.Spark_HIT_Particle_Truck_1->set_active(false);
+    gm.Spark_HIT_Particle_Truck_2->set_active(false);
+    gm.Spark_HIT_Particle_Truck_3->set_active(false);
 }
 
 }  // namespace hl

@@ -11,8 +11,11 @@ void Animator::awake() {
 }
 
 void Animator::set_bool(const std::string& flag, bool value) {
+    auto it = flags_.find(flag);
+    bool changed = it == flags_.end() || it->second != value;
     flags_[flag] = value;
-    engine().journal().event("anim").str("path", object().path()).str("flag", flag).boolean("value", value);
+    // Setting a flag to the value it holds changes nothing a player sees.
+    if (changed) engine().journal().event("anim").str("path", object().path()).str("flag", flag).boolean("value", value);
 }
 
 bool Animator::get_bool(const std::string& flag) const {
@@ -73,8 +76,9 @@ void Animator::update() {
             continue;
         }
         if (it == playing_.end()) {
-            playing_.push_back({i, 0});
+            playing_.push_back({i, 0, false});
             it = playing_.end() - 1;
+            journal_clip(c, i, "start");
         } else {
             it->time += dt;
         }
@@ -82,7 +86,16 @@ void Animator::update() {
         float t = it->time;
         if (c.loop && len > 0) t = std::fmod(t, len);
         apply(c, std::min(t, len));
+        if (!c.loop && !it->ended && it->time >= len) {
+            it->ended = true;
+            journal_clip(c, i, "end");
+        }
     }
+}
+
+void Animator::journal_clip(const AnimClip& c, std::size_t index, const char* op) {
+    std::string name = c.name.empty() ? "#" + std::to_string(index) : c.name;
+    engine().journal().event("anim").str("path", object().path()).str("clip", name).str("op", op);
 }
 
 void register_anim_classes() { Registry::get().add<Animator>(); }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -148,8 +149,15 @@ std::vector<Object*> load_scene_file(Engine& e, const std::string& path);
 /// The scene files under `dir` (every *.json), in name order.
 std::vector<std::string> scene_files(const std::string& dir);
 
+/// Checks scene files, as `haulage --validate` does. Stops at the first file
+/// with problems and writes all of its messages to `err`, then returns 1;
+/// when every file passes, writes a one-line summary to `out` and returns 0.
+/// Two files may not share a scene name.
+int validate_scene_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+
 /// The scenes the game can load by name, and the assets of the running one.
-/// Adds itself to the engine's systems while it lives.
+/// Adds itself to the engine's systems while it lives; the scenes it
+/// registered stay loadable after it is gone.
 class SceneLibrary : public System {
 public:
     explicit SceneLibrary(Engine& e);
@@ -168,15 +176,18 @@ public:
     const SceneFile* find(std::string_view name) const;
 
     /// The file of the running scene, or nullptr when it was built in code.
-    const SceneFile* current() const { return current_.get(); }
-    const SceneAssets* current_assets() const { return current_ ? &current_->assets() : nullptr; }
+    const SceneFile* current() const { return current_->get(); }
+    const SceneAssets* current_assets() const { return *current_ ? &(*current_)->assets() : nullptr; }
 
-    void scene_unloading(Engine&) override { current_.reset(); }
+    void scene_unloading(Engine&) override { current_->reset(); }
 
 private:
+    using Current = std::shared_ptr<const SceneFile>;
     Engine& engine_;
     std::vector<std::shared_ptr<const SceneFile>> files_;
-    std::shared_ptr<const SceneFile> current_;
+    // Shared with the builders registered in the engine, which may outlive
+    // the library.
+    std::shared_ptr<Current> current_ = std::make_shared<Current>();
 };
 
 }  // namespace hl

@@ -23,7 +23,10 @@ std::string SceneError::text() const {
 namespace {
 std::string join_errors(const std::vector<SceneError>& errors) {
     std::string out;
-    for (const auto& e : errors) out += (out.empty() ? "" : "\n") + e.text();
+    for (const auto& e : errors) {
+        if (!out.empty()) out += '\n';
+        out += e.text();
+    }
     return out;
 }
 }  // namespace
@@ -187,8 +190,8 @@ std::vector<SceneError> SceneLibrary::add_dir(const std::string& dir) {
 void SceneLibrary::add(std::shared_ptr<const SceneFile> file) {
     std::erase_if(files_, [&](const auto& f) { return same_name(f->name(), file->name()); });
     files_.push_back(file);
-    engine_.register_scene(file->name(), [this, file](Engine& e) {
-        current_ = file;
+    engine_.register_scene(file->name(), [current = current_, file](Engine& e) {
+        *current = file;
         file->instantiate(e);
     });
 }

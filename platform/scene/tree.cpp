@@ -183,6 +183,12 @@ private:
                 problems_.add(op, "no object at \"" + it.key() + "\" inside this prefab instance: " + why);
                 continue;
             }
+            const Node* up = target;
+            while (up && up != &instance) up = up->parent;
+            if (!up) {
+                problems_.add(op, "\"" + it.key() + "\" leads out of this prefab instance; overrides reach only its own objects");
+                continue;
+            }
             if (!it.value().is_object()) {
                 problems_.add(op, "expected an object, got " + describe_value(it.value()));
                 continue;

@@ -16,7 +16,10 @@ bool expected(const Json& v, const Ptr& where, Problems& problems, const char* w
 
 std::string join(const std::vector<std::string>& names) {
     std::string out;
-    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    for (const auto& n : names) {
+        if (!out.empty()) out += ", ";
+        out += n;
+    }
     return out;
 }
 }  // namespace

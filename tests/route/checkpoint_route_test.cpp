@@ -12,7 +12,7 @@ using Names = std::vector<std::string>;
 struct RouteScene {
     test::Harness h;
     Engine& e = h.engine;
-    test::HitEffectsHolder& gm = test::add_game_manager(e);
+    GameManager& gm = test::add_game_manager(e);
     Object& groups = e.create("Checkpoints");
 
     /// A manager over `levels` groups, created (awake) at once.
@@ -27,11 +27,17 @@ struct RouteScene {
         e.born(gm.object());
         e.born(groups);
     }
+    std::vector<Object*> sparks() const {
+        return {&*gm.Spark_HIT_Particle_Truck_1, &*gm.Spark_HIT_Particle_Truck_2,
+                &*gm.Spark_HIT_Particle_Truck_3};
+    }
     bool sparks_active() const {
-        return gm.spark1->active_self() && gm.spark2->active_self() && gm.spark3->active_self();
+        for (Object* s : sparks())
+            if (!s->active_self()) return false;
+        return true;
     }
     void show_sparks() {
-        for (Object* s : {&*gm.spark1, &*gm.spark2, &*gm.spark3}) s->set_active(true);
+        for (Object* s : sparks()) s->set_active(true);
     }
 };
 

@@ -4,31 +4,23 @@
 #include <string>
 #include <vector>
 
+#include "level/GameManager.h"
 #include "support/harness.h"
 
 namespace hl::test {
 
-/// The part of the level's game manager that the route touches: its three hit
-/// effects, bound under the names a scene uses.
-class HitEffectsHolder : public Script {
-public:
-    static constexpr const char* kTypeName = "GameManager";
-    static void describe(Describe<HitEffectsHolder>& d) {
-        d.field("Spark_HIT_Particle_Truck_1", &HitEffectsHolder::spark1)
-            .field("Spark_HIT_Particle_Truck_2", &HitEffectsHolder::spark2)
-            .field("Spark_HIT_Particle_Truck_3", &HitEffectsHolder::spark3);
-    }
-    Ref<Object> spark1, spark2, spark3;
-};
-
-/// A game manager object with three active hit-effect children.
-inline HitEffectsHolder& add_game_manager(Engine& e) {
-    Object& gm = e.create("GameManager");
-    auto& holder = gm.add<HitEffectsHolder>();
-    holder.spark1 = Ref<Object>(&e.create("Spark_1", &gm));
-    holder.spark2 = Ref<Object>(&e.create("Spark_2", &gm));
-    holder.spark3 = Ref<Object>(&e.create("Spark_3", &gm));
-    return holder;
+/// The level's game manager with three active hit-effect children. Its own
+/// level setup is not under test here, so the component stays switched off
+/// and the fixture fills the class-wide instance the way that setup does.
+inline GameManager& add_game_manager(Engine& e) {
+    Object& o = e.create("GameManager");
+    auto& gm = o.add<GameManager>();
+    gm.set_enabled(false);
+    gm.Spark_HIT_Particle_Truck_1 = Ref<Object>(&e.create("Spark_1", &o));
+    gm.Spark_HIT_Particle_Truck_2 = Ref<Object>(&e.create("Spark_2", &o));
+    gm.Spark_HIT_Particle_Truck_3 = Ref<Object>(&e.create("Spark_3", &o));
+    if (!GameManager::Instance) GameManager::Instance = Ref<GameManager>(&gm, "__Instance");
+    return gm;
 }
 
 /// An object with one child a name, in the given order, placed at `positions`

@@ -86,6 +86,18 @@ TEST_F(Binding, AnimatorClipsPlayWhileTheirFlagHolds) {
     h.run_for(1.0);
     EXPECT_EQ(bar.local_position(), (Vec3{0, 2, 0})) << "a clip that does not loop holds its last key";
     EXPECT_EQ(h.count({"\"ev\":\"anim\"", "\"flag\":\"P_G_On\"", "\"value\":true"}), 1);
+    EXPECT_EQ(h.count({"\"ev\":\"anim\"", "\"clip\":\"close\"", "\"op\":\"start\""}), 1);
+    EXPECT_EQ(h.count({"\"ev\":\"anim\"", "\"clip\":\"open\"", "\"op\":\"start\""}), 1);
+    EXPECT_EQ(h.count({"\"ev\":\"anim\"", "\"clip\":\"open\"", "\"op\":\"end\""}), 1);
+}
+
+TEST_F(Binding, AHiddenSourceFallsSilentAndSaysSo) {
+    auto sources = at("/Speaker").get_all<AudioSource>();
+    sources[1]->play();
+    at("/Speaker").set_active(false);
+    EXPECT_FALSE(sources[1]->is_playing());
+    EXPECT_EQ(h.count({"\"ev\":\"sound\"", "\"op\":\"stop\"", "\"clip\":\"horn\"", "\"why\":\"hidden\""}), 1);
+    EXPECT_EQ(h.count({"\"ev\":\"sound\"", "\"op\":\"stop\""}), 1) << "the source that was not playing says nothing";
 }
 
 TEST_F(Binding, AFlaglessClipPulsesWhileTheControllerIsEnabled) {

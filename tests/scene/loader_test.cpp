@@ -118,6 +118,9 @@ const Edit kEdits[] = {
     {"an override of an object the prefab lacks", "/objects/2/children/1/overrides", "{\"Lids\": {\"active\": true}}",
      "/objects/2/children/1/overrides/Lids: no object at \"Lids\" inside this prefab instance: \"/Crates/B\" has no "
      "child \"Lids\" (did you mean \"Lid\"?)"},
+    {"an override cannot reach outside its instance", "/objects/2/children/1/overrides", "{\"../A\": {\"active\": false}}",
+     "/objects/2/children/1/overrides/..~1A: \"../A\" leads out of this prefab instance; overrides reach only its own "
+     "objects"},
     {"a problem inside a prefab points into the prefab", "/prefabs/Crate/components/BoxCollider/size", "2",
      "/prefabs/Crate/components/BoxCollider/size: expected an array of 3 numbers, got 2"},
     {"a prefab that contains itself", "/prefabs/Crate/children/1", "{\"prefab\": \"Crate\", \"name\": \"Inner\"}",
