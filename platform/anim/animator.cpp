@@ -11,8 +11,11 @@ void Animator::awake() {
 }
 
 void Animator::set_bool(const std::string& flag, bool value) {
+    auto it = flags_.find(flag);
+    bool changed = it == flags_.end() || it->second != value;
     flags_[flag] = value;
-    engine().journal().event("anim").str("path", object().path()).str("flag", flag).boolean("value", value);
+    // Setting a flag to the value it holds changes nothing a player sees.
+    if (changed) engine().journal().event("anim").str("path", object().path()).str("flag", flag).boolean("value", value);
 }
 
 bool Animator::get_bool(const std::string& flag) const {

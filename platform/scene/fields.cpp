@@ -344,14 +344,14 @@ private:
             problems_.add(Ptr(at, "target"), "a call needs a target object, not null");
             return false;
         }
-        std::string spec;
-        if (!read_string(*cv, Ptr(at, "call"), problems_, spec)) return false;
-        auto dot = spec.find('.');
-        if (dot == std::string::npos || dot == 0 || dot + 1 == spec.size()) {
+        std::string call_name;
+        if (!read_string(*cv, Ptr(at, "call"), problems_, call_name)) return false;
+        auto dot = call_name.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == call_name.size()) {
             problems_.add(Ptr(at, "call"), "expected \"Class.Operation\", got " + describe_value(*cv));
             return false;
         }
-        std::string cls = spec.substr(0, dot), opname = spec.substr(dot + 1);
+        std::string cls = call_name.substr(0, dot), opname = call_name.substr(dot + 1);
         const CompSpec* comp = nullptr;
         for (const CompSpec& cs : t->comps)
             if (cs.info->name == cls) {
@@ -376,7 +376,7 @@ private:
             return false;
         }
         OpArg arg;
-        if (!call_arg(*op, spec, c, at, arg)) return false;
+        if (!call_arg(*op, call_name, c, at, arg)) return false;
         if (out) {
             for (const auto& comp_ptr : object_of(*t)->components())
                 if (comp_ptr->type_name() == cls) {
@@ -388,34 +388,34 @@ private:
         return true;
     }
 
-    bool call_arg(const OpInfo& op, const std::string& spec, const Json& c, const Ptr& at, OpArg& arg) {
+    bool call_arg(const OpInfo& op, const std::string& call_name, const Json& c, const Ptr& at, OpArg& arg) {
         auto av = c.find("arg");
         bool given = av != c.end() && !av->is_null();
         Ptr arg_at(at, "arg");
         switch (op.arg) {
             case ArgKind::None:
                 if (given) {
-                    problems_.add(arg_at, spec + " takes no argument");
+                    problems_.add(arg_at, call_name + " takes no argument");
                     return false;
                 }
                 return true;
             case ArgKind::String: {
                 std::string s;
-                if (!given) return missing_arg(at, spec, "a string");
+                if (!given) return missing_arg(at, call_name, "a string");
                 if (!read_string(*av, arg_at, problems_, s)) return false;
                 arg = std::move(s);
                 return true;
             }
             case ArgKind::Int: {
                 int i = 0;
-                if (!given) return missing_arg(at, spec, "an integer");
+                if (!given) return missing_arg(at, call_name, "an integer");
                 if (!read_int(*av, arg_at, problems_, i)) return false;
                 arg = i;
                 return true;
             }
             case ArgKind::Float: {
                 float f = 0;
-                if (!given) return missing_arg(at, spec, "a number");
+                if (!given) return missing_arg(at, call_name, "a number");
                 if (!read_float(*av, arg_at, problems_, f)) return false;
                 arg = f;
                 return true;
@@ -424,8 +424,8 @@ private:
         return false;
     }
 
-    bool missing_arg(const Ptr& at, const std::string& spec, const char* what) {
-        problems_.add(at, spec + " takes " + what + "; give it as \"arg\"");
+    bool missing_arg(const Ptr& at, const std::string& call_name, const char* what) {
+        problems_.add(at, call_name + " takes " + what + "; give it as \"arg\"");
         return false;
     }
 

@@ -136,12 +136,14 @@ TEST(Walkers, PlayerWalksOnceThenFacesTheFirstWaypointAndGoes) {
         EXPECT_EQ(ai.count, static_cast<int>(c.route.size()) - 1) << c.why;
         expect_near(ai.object().position(), c.route.back(), c.why);
 
-        // Arrived, it still steps, raises "Walk" and lowers it again each frame.
+        // Arrived, it still steps, raises "Walk" and lowers it again each frame;
+        // "Go" stays raised, and a flag set to the value it holds is not journaled.
         s.h.journal.clear();
         s.h.frames(3);
         EXPECT_EQ(s.h.count({"\"anim\"", "/Player", "\"Walk\"", "true"}), 3) << c.why;
         EXPECT_EQ(s.h.count({"\"anim\"", "/Player", "\"Walk\"", "false"}), 3) << c.why;
-        EXPECT_EQ(s.h.count({"\"anim\"", "/Player", "\"Go\"", "true"}), 3) << c.why;
+        EXPECT_EQ(s.h.count({"\"anim\"", "/Player", "\"Go\""}), 0) << c.why;
+        EXPECT_TRUE(anim.get_bool("Go")) << c.why;
         EXPECT_FALSE(anim.get_bool("Walk")) << c.why;
         expect_near(ai.object().forward(), c.final_forward, c.why);
     }
