@@ -32,7 +32,6 @@ struct LevelRun {
         register_level_scripts();
         register_route_scripts();
         register_truck_scripts();
-        Registry::get().add<test::FollowCameraStandIn>();
         auto errors = scenes.add_file(std::string(HL_TEST_DATA) + "/scenes/fixture_level.json");
         for (const SceneError& e : errors) ADD_FAILURE() << e.text();
         h.engine.load_scene_now("Gameplay");
