@@ -35,7 +35,7 @@ SPRITES = {
 # classes that a build does not have yet.
 AVAILABLE = {"GameManager", "GP_Manager", "MyPathManager", "Line_Controller", "Lr_Testing", "WayPointScript_3",
              "Player_AI", "Truck_Collision", "Truck_Object_collide_", "TaxiControls", "CarCollision", "PassangerAI",
-             "Banner_Ads"}
+             "Banner_Ads", "VehicleController", "VehicleCamera", "VehicleCameraConfig"}
 # The driving controls read their rise and fall rates from the vehicle kit's
 # settings; they join the scene with the kit.
 KIT = False
@@ -110,6 +110,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
 
     scene.objects = [
         obj("Ads", comps={"AdService": {"drivingScreen": "/Vex_Canvas"}}),
+        obj("Vehicle_Kit", comps={"VehicleKitSettings": {"sensitivity": 3.0, "gravity": 3.0}}),
         hub_game_manager(levels, truck_specs, refs),
         hub_gp_manager(level_specs),
         obj("MyPathManager", comps={"MyPathManager": {
@@ -133,7 +134,11 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
 
 
 def truck_components(spec, index):
+    path = f"/Trucks/{spec['name']}"
     comps = {"Rigidbody": {"mass": float(spec["mass"]), "drag": 0.05, "angularDrag": 0.01}}
+    comps["VehicleController"] = {"wheelCount": spec["wheels"], "wheels": trucks.wheel_paths(spec, path),
+                                  "wheelRadius": trucks.WHEEL_R}
+    comps["VehicleCameraConfig"] = {"automaticFit": False, "distance": 13.0, "height": 9.0}
     comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/Crash_Marker"}
     comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",
                              "CarPointoutside": "./CarPointoutside", "Door": "./Door"}
@@ -205,7 +210,9 @@ def hub_gp_manager(level_specs):
 
 
 def vex_camera():
-    return obj("Vex_Camera", pos=(-640, 12, 240), rot=(20, 180, 0), comps={"Camera": {"fov": 60, "priority": 0}})
+    return obj("Vex_Camera", pos=(-640, 12, 240), rot=(20, 180, 0), comps={
+        "Camera": {"fov": 60, "priority": 0},
+        "VehicleCamera": {"pitch": 27.24, "distance": 13.0, "height": 9.0, "followSpeed": 5.0, "turnSpeed": 2.5}})
 
 
 def effects():
