@@ -4,8 +4,9 @@
 #include "app/headless.h"
 #include "app/validate.h"
 
-#ifdef HL_HAVE_FRONTEND
+#if defined(HL_HAVE_FRONTEND) && __has_include("app/windowed.h")
 #include "app/windowed.h"
+#define HL_WINDOWED 1
 #endif
 
 int main(int argc, char** argv) {
@@ -24,7 +25,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.validate) return hl::app::run_validate(o);
-#ifdef HL_HAVE_FRONTEND
+#ifdef HL_WINDOWED
     if (!o.headless) return hl::app::run_windowed(o);
 #else
     if (!o.headless) std::cerr << "haulage: this build has no window; running headless\n";

@@ -1,0 +1,383 @@
+#include "app/frontend/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "app/frontend/renderer_impl.h"
+#include "app/frontend/shaders.h"
+
+namespace hl::frontend {
+
+namespace {
+
+constexpr GLsizei kVertexStride = sizeof(Vertex);
+constexpr GLsizei kInstanceStride = sizeof(InstanceData);
+
+void enable_instance_attributes() {
+    for (GLuint loc = 3; loc <= 7; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+}
+
+gl::Texture make_white_texture() {
+    gl::Texture t = gl::make_texture();
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    glBindTexture(GL_TEXTURE_2D, t);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return t;
+}
+
+void make_shadow_target(gl::Framebuffer& fbo, gl::Texture& tex, int size) {
+    tex = gl::make_texture();
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    fbo = gl::make_framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+// A unit quad as a triangle strip, corners from `lo` to `hi`.
+gl::Buffer make_corner_buffer(float lo, float hi) {
+    const float corners[8] = {lo, lo, hi, lo, lo, hi, hi, hi};
+    gl::Buffer b = gl::make_buffer();
+    glBindBuffer(GL_ARRAY_BUFFER, b);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    return b;
+}
+
+void setup_sky(gl::VertexArray& vao, gl::Buffer& vbo) {
+    const float tri[6] = {-1, -1, 3, -1, -1, 3};
+    vao = gl::make_vertex_array();
+    vbo = gl::make_buffer();
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+}
+
+void setup_route(gl::VertexArray& vao, gl::Buffer& vbo) {
+    vao = gl::make_vertex_array();
+    vbo = gl::make_buffer();
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 20, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 20, reinterpret_cast<void*>(12));
+}
+
+void setup_particles(gl::VertexArray& vao, gl::Buffer& corners, gl::Buffer& instances) {
+    vao = gl::make_vertex_array();
+    glBindVertexArray(vao);
+    corners = make_corner_buffer(-0.5f, 0.5f);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    instances = gl::make_buffer();
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    const GLsizei stride = sizeof(ParticleData);
+    const int sizes[4] = {3, 2, 4, 2};
+    const std::size_t offsets[4] = {offsetof(ParticleData, position), offsetof(ParticleData, size),
+                                    offsetof(ParticleData, color), offsetof(ParticleData, angle_shape)};
+    for (GLuint i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(1 + i);
+        glVertexAttribPointer(1 + i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsets[i]));
+        glVertexAttribDivisor(1 + i, 1);
+    }
+}
+
+void setup_ui(gl::VertexArray& vao, gl::Buffer& corners, gl::Buffer& instances) {
+    vao = gl::make_vertex_array();
+    glBindVertexArray(vao);
+    corners = make_corner_buffer(0.0f, 1.0f);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    instances = gl::make_buffer();
+    for (GLuint i = 1; i <= 5; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribDivisor(i, 1);
+    }
+}
+
+glm::mat3 rotation_matrix(Quat q) {
+    q = q.normalized();
+    const float x = q.x, y = q.y, z = q.z, w = q.w;
+    // Columns are the images of the axes, as Quat::rotate gives them.
+    return glm::mat3(glm::vec3(1 - 2 * (y * y + z * z), 2 * (x * y + w * z), 2 * (x * z - w * y)),
+                     glm::vec3(2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x)),
+                     glm::vec3(2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)));
+}
+
+glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
+
+}  // namespace
+
+// ---- Camera ----------------------------------------------------------------
+
+Camera Camera::look_at(glm::vec3 eye, glm::vec3 target, glm::vec3 up) {
+    Camera c;
+    c.position = eye;
+    glm::vec3 d = target - eye;
+    c.forward = glm::length(d) > 1e-6f ? glm::normalize(d) : glm::vec3(0, 0, 1);
+    c.up = up;
+    return c;
+}
+
+Camera Camera::from_pose(Vec3 position, Quat rotation) {
+    Camera c;
+    c.position = to_glm(position);
+    c.forward = to_glm(rotation.rotate(Vec3::forward()));
+    c.up = to_glm(rotation.rotate(Vec3::up()));
+    return c;
+}
+
+Camera Camera::top_down(glm::vec3 centre, float view_size, float yaw_deg, float height) {
+    Camera c;
+    c.projection = Projection::Orthographic;
+    c.position = centre + glm::vec3(0, height, 0);
+    c.forward = {0, -1, 0};
+    float yaw = yaw_deg * kDeg2Rad;
+    c.up = {std::sin(yaw), 0, std::cos(yaw)};
+    c.ortho_height = view_size;
+    c.near_clip = 1.0f;
+    c.far_clip = height + 600.0f;
+    return c;
+}
+
+glm::mat4 Camera::view() const {
+    glm::vec3 f = glm::length(forward) > 1e-6f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
+    glm::vec3 r = glm::cross(up, f);
+    if (glm::length(r) < 1e-6f) r = glm::cross(std::fabs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1), f);
+    r = glm::normalize(r);
+    glm::vec3 u = glm::cross(f, r);
+    // Rows: right, up, back. +X of the world lands on the right of the screen,
+    // as in the engine's left-handed convention; the matrix is a mirror, so
+    // the mesh passes take clockwise triangles as front faces.
+    glm::mat4 m(1.0f);
+    for (int i = 0; i < 3; ++i) {
+        m[i][0] = r[i];
+        m[i][1] = u[i];
+        m[i][2] = -f[i];
+    }
+    m[3][0] = -glm::dot(r, position);
+    m[3][1] = -glm::dot(u, position);
+    m[3][2] = glm::dot(f, position);
+    return m;
+}
+
+glm::mat4 Camera::projection_matrix(float aspect) const {
+    aspect = aspect > 0 ? aspect : 1.0f;
+    if (projection == Projection::Orthographic) {
+        float h = ortho_height * 0.5f, w = h * aspect;
+        return glm::ortho(-w, w, -h, h, near_clip, far_clip);
+    }
+    return glm::perspective(glm::radians(std::clamp(fov_deg, 1.0f, 179.0f)), aspect, near_clip, far_clip);
+}
+
+glm::mat4 model_matrix(Vec3 position, Quat rotation, Vec3 scale) {
+    glm::mat3 r = rotation_matrix(rotation);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(r[0] * scale.x, 0);
+    m[1] = glm::vec4(r[1] * scale.y, 0);
+    m[2] = glm::vec4(r[2] * scale.z, 0);
+    m[3] = glm::vec4(position.x, position.y, position.z, 1);
+    return m;
+}
+
+glm::mat4 beam_matrix(glm::vec3 from, glm::vec3 to, float thickness) {
+    glm::vec3 d = to - from;
+    float len = glm::length(d);
+    glm::vec3 f = len > 1e-6f ? d / len : glm::vec3(0, 0, 1);
+    glm::vec3 r = glm::cross(glm::vec3(0, 1, 0), f);
+    r = glm::length(r) > 1e-6f ? glm::normalize(r) : glm::vec3(1, 0, 0);
+    glm::vec3 u = glm::cross(f, r);
+    glm::mat4 m(1.0f);
+    m[0] = glm::vec4(r * thickness, 0);
+    m[1] = glm::vec4(u * thickness, 0);
+    m[2] = glm::vec4(f * len, 0);
+    m[3] = glm::vec4((from + to) * 0.5f, 1);
+    return m;
+}
+
+// ---- Resources -------------------------------------------------------------
+
+Renderer::Impl::Impl(const RendererConfig& cfg)
+    : config(cfg),
+      lit("lit", shaders::kLitVertex, shaders::kLitFragment),
+      depth("depth", shaders::kDepthVertex, shaders::kDepthFragment),
+      sky("sky", shaders::kSkyVertex, shaders::kSkyFragment),
+      route("route", shaders::kRouteVertex, shaders::kRouteFragment),
+      particle("particle", shaders::kParticleVertex, shaders::kParticleFragment),
+      ui("ui", shaders::kUiVertex, shaders::kUiFragment),
+      text(cfg.font_regular, cfg.font_bold, cfg.text_cache_frames) {
+    for (int k = 0; k < kPrimitiveCount; ++k) meshes.emplace_back(make_mesh(build_primitive(static_cast<Primitive>(k))));
+    white = make_white_texture();
+    instance_buffer = gl::make_buffer();
+    config.shadow_map_size = std::clamp(config.shadow_map_size, 256, 8192);
+    make_shadow_target(shadow_fbo, shadow_map, config.shadow_map_size);
+    setup_sky(sky_vao, sky_vertices);
+    setup_route(route_vao, route_vertices);
+    setup_particles(particle_vao, particle_corners, particle_instances);
+    setup_ui(ui_vao, ui_corners, ui_instances);
+    glBindVertexArray(0);
+}
+
+GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
+    GpuMesh m;
+    m.vao = gl::make_vertex_array();
+    m.vertices = gl::make_buffer();
+    m.indices = gl::make_buffer();
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    enable_instance_attributes();
+    glBindVertexArray(0);
+    m.index_count = static_cast<GLsizei>(data.indices.size());
+    if (!data.vertices.empty()) {
+        glm::vec3 lo = data.vertices.front().position, hi = lo;
+        for (const Vertex& v : data.vertices) {
+            lo = glm::min(lo, v.position);
+            hi = glm::max(hi, v.position);
+        }
+        m.centre = (lo + hi) * 0.5f;
+        for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.centre));
+    }
+    (void)kInstanceStride;
+    return m;
+}
+
+const GpuMesh* Renderer::Impl::mesh(MeshId id) const {
+    if (id == 0 || id > meshes.size() || !meshes[id - 1]) return nullptr;
+    return &*meshes[id - 1];
+}
+
+const GpuTexture* Renderer::Impl::texture(TextureId id) const {
+    if (id == 0 || id > textures.size() || !textures[id - 1]) return nullptr;
+    return &*textures[id - 1];
+}
+
+GLuint Renderer::Impl::texture_name(TextureId id) const {
+    const GpuTexture* t = texture(id);
+    return t ? t->texture.get() : white.get();
+}
+
+Renderer::Renderer(const RendererConfig& config) : impl_(std::make_unique<Impl>(config)) {}
+
+Renderer::~Renderer() = default;
+
+MeshId Renderer::upload_mesh(const MeshData& data) {
+    impl_->meshes.emplace_back(impl_->make_mesh(data));
+    return static_cast<MeshId>(impl_->meshes.size());
+}
+
+void Renderer::update_mesh(MeshId id, const MeshData& data) {
+    if (id <= static_cast<MeshId>(kPrimitiveCount) || !impl_->mesh(id)) return;
+    impl_->meshes[id - 1] = impl_->make_mesh(data);
+}
+
+void Renderer::release_mesh(MeshId id) {
+    if (id <= static_cast<MeshId>(kPrimitiveCount) || !impl_->mesh(id)) return;
+    impl_->meshes[id - 1].reset();
+}
+
+TextureId Renderer::create_texture(const Image& image) {
+    if (image.empty()) return 0;
+    GpuTexture t;
+    t.texture = gl::make_texture();
+    t.width = image.width;
+    t.height = image.height;
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    impl_->textures.emplace_back(std::move(t));
+    return static_cast<TextureId>(impl_->textures.size());
+}
+
+TextureId Renderer::load_texture(const std::string& path) {
+    if (auto it = impl_->texture_paths.find(path); it != impl_->texture_paths.end()) return it->second;
+    std::optional<Image> img = read_png(path);
+    if (!img) return 0;
+    TextureId id = create_texture(*img);
+    impl_->textures[id - 1]->path = path;
+    impl_->texture_paths[path] = id;
+    return id;
+}
+
+void Renderer::release_texture(TextureId id) {
+    const GpuTexture* t = impl_->texture(id);
+    if (!t) return;
+    impl_->texture_paths.erase(t->path);
+    impl_->textures[id - 1].reset();
+}
+
+glm::ivec2 Renderer::texture_size(TextureId id) const {
+    const GpuTexture* t = impl_->texture(id);
+    return t ? glm::ivec2(t->width, t->height) : glm::ivec2(0);
+}
+
+glm::vec2 Renderer::measure_text(std::string_view text, float size, bool bold, float ui_scale) const {
+    ui_scale = ui_scale > 0 ? ui_scale : 1.0f;
+    glm::ivec2 px = impl_->text.measure(text, static_cast<int>(std::lround(size * ui_scale)), bold);
+    return glm::vec2(px) / ui_scale;
+}
+
+// ---- One frame -------------------------------------------------------------
+
+RenderStats Renderer::render(const Frame& frame) {
+    Impl& r = *impl_;
+    r.stats = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (frame.scene && !frame.views.empty()) {
+        const Scene& scene = *frame.scene;
+        auto focus = std::find_if(frame.views.begin(), frame.views.end(),
+                                  [](const WorldView& v) { return v.camera.projection == Projection::Perspective; });
+        r.shadow.on = false;
+        if (scene.environment.shadows) r.draw_shadow_map(scene, (focus != frame.views.end() ? *focus : frame.views.front()).camera);
+        r.build_particles(scene);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        for (const WorldView& view : frame.views) r.draw_view(frame, scene, view);
+    }
+    r.draw_ui(frame);
+    r.text.end_frame();
+    r.stats.cached_texts = static_cast<int>(r.text.size());
+    glBindVertexArray(0);
+    return r.stats;
+}
+
+}  // namespace hl::frontend

@@ -1,0 +1,161 @@
+// Inside the renderer: GL resources and the passes of one frame. Shared by
+// renderer.cpp (resources, frame order), world_pass.cpp and ui_pass.cpp.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/frontend/gl_util.h"
+#include "app/frontend/renderer.h"
+#include "app/frontend/text_cache.h"
+
+namespace hl::frontend {
+
+/// Per-instance data of the mesh passes: the model's rows, colour, emissive.
+struct InstanceData {
+    glm::vec4 row0, row1, row2;
+    glm::vec4 color;
+    float emissive;
+};
+static_assert(sizeof(InstanceData) == 68);
+
+struct ParticleData {
+    glm::vec3 position;
+    glm::vec2 size;
+    glm::vec4 color;
+    glm::vec2 angle_shape;
+};
+static_assert(sizeof(ParticleData) == 44);
+
+struct UiData {
+    glm::vec4 rect, uv, color, params, border_color;
+};
+
+struct GpuMesh {
+    gl::VertexArray vao;
+    gl::Buffer vertices, indices;
+    GLsizei index_count = 0;
+    glm::vec3 centre{0.0f};
+    float radius = 0;
+};
+
+struct GpuTexture {
+    gl::Texture texture;
+    int width = 0, height = 0;
+    std::string path;
+};
+
+/// Six planes a x + b y + c z + d >= 0 inside, normalised.
+struct Frustum {
+    std::array<glm::vec4, 6> planes;
+    explicit Frustum(const glm::mat4& view_proj);
+    bool sphere_outside(glm::vec3 centre, float radius) const;
+};
+
+/// What a pass keeps: inside the frustum, big enough, nearer than the fog's end.
+struct Cull {
+    Frustum frustum;
+    glm::vec3 eye;
+    float min_radius;
+    float max_distance;
+};
+
+/// A run of instances of one mesh in the instance buffer.
+struct Batch {
+    MeshId mesh;
+    int first, count;
+};
+
+/// What a mesh pass draws: instances in batch order.
+struct DrawList {
+    std::vector<InstanceData> instances;
+    std::vector<Batch> batches;
+    void clear() {
+        instances.clear();
+        batches.clear();
+    }
+};
+
+/// Where the shadow map looks from and how it maps the world.
+struct ShadowSetup {
+    bool on = false;
+    glm::mat4 view_proj{1.0f};
+    glm::mat4 lookup{1.0f};  // world to shadow-map coordinates in [0, 1]
+    float normal_offset = 0;
+};
+
+struct Renderer::Impl {
+    explicit Impl(const RendererConfig& config);
+
+    // Resources (renderer.cpp).
+    GpuMesh make_mesh(const MeshData& data) const;
+    const GpuMesh* mesh(MeshId id) const;
+    const GpuTexture* texture(TextureId id) const;
+    GLuint texture_name(TextureId id) const;
+
+    // World (world_pass.cpp).
+    void draw_shadow_map(const Scene& scene, const Camera& focus_camera);
+    void build_particles(const Scene& scene);
+    void draw_view(const Frame& frame, const Scene& scene, const WorldView& view);
+    void collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent, DrawList& out);
+    void draw_list(const DrawList& list);
+    void draw_routes(const Scene& scene, const glm::mat4& view_proj, float width_scale);
+    void draw_sky(const Scene& scene, const glm::mat4& view_proj);
+    void draw_particles(const Camera& camera, const glm::mat4& view_proj);
+    void set_lit_uniforms(const Scene& scene, const WorldView& view, const glm::mat4& view_proj);
+
+    // UI (ui_pass.cpp).
+    void draw_ui(const Frame& frame);
+    void add_ui_rect(const UiRect& r, float scale);
+    void add_ui_text(const UiText& t, float scale);
+    void push_ui(GLuint texture, const UiData& d);
+    void flush_ui(const Frame& frame);
+
+    RendererConfig config;
+    RenderStats stats;
+
+    gl::Program lit, depth, sky, route, particle, ui;
+
+    std::vector<std::optional<GpuMesh>> meshes;  // id - 1; the first kPrimitiveCount are the primitives
+    std::vector<std::optional<GpuTexture>> textures;
+    std::unordered_map<std::string, TextureId> texture_paths;
+    gl::Texture white;
+
+    gl::Buffer instance_buffer;
+    DrawList opaque, transparent;
+    std::vector<std::pair<std::uint64_t, int>> sort_keys;
+    std::vector<InstanceData> staged;
+    std::vector<MeshId> staged_meshes;
+
+    gl::Framebuffer shadow_fbo;
+    gl::Texture shadow_map;
+    ShadowSetup shadow;
+
+    gl::VertexArray sky_vao;
+    gl::Buffer sky_vertices;
+
+    gl::VertexArray route_vao;
+    gl::Buffer route_vertices;
+    std::vector<float> route_scratch;
+
+    gl::VertexArray particle_vao;
+    gl::Buffer particle_corners, particle_instances;
+    std::vector<ParticleData> particle_data;
+    int confetti_count = 0;
+
+    gl::VertexArray ui_vao;
+    gl::Buffer ui_corners, ui_instances;
+    std::vector<UiData> ui_data;
+    struct UiBatch {
+        GLuint texture;
+        int first, count;
+    };
+    std::vector<UiBatch> ui_batches;
+
+    TextCache text;
+};
+
+}  // namespace hl::frontend

@@ -1,0 +1,114 @@
+#include "app/frontend/text_cache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "app/frontend/error.h"
+
+namespace hl::frontend {
+
+namespace {
+
+std::string key_of(std::string_view text, int pixel_size, bool bold) {
+    std::string key = std::to_string(pixel_size);
+    key += bold ? 'b' : 'r';
+    key += text;
+    return key;
+}
+
+}  // namespace
+
+TextCache::TextCache(std::string regular_path, std::string bold_path, int keep_frames)
+    : paths_{std::move(regular_path), std::move(bold_path)}, keep_frames_(std::max(keep_frames, 1)) {
+    if (TTF_Init() != 0) throw FrontendError(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
+    // Open both faces now, so that a missing font is reported at start-up.
+    try {
+        font(24, false);
+        font(24, true);
+    } catch (...) {
+        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        TTF_Quit();
+        throw;
+    }
+}
+
+TextCache::~TextCache() {
+    entries_.clear();
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    TTF_Quit();
+}
+
+TTF_Font* TextCache::font(int pixel_size, bool bold) {
+    pixel_size = std::clamp(pixel_size, 4, 512);
+    auto key = std::make_pair(pixel_size, bold);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    const std::string& path = paths_[bold ? 1 : 0];
+    TTF_Font* f = TTF_OpenFont(path.c_str(), pixel_size);
+    if (!f)
+        throw FrontendError("cannot open the font " + path + ": " + TTF_GetError() +
+                            " (the DejaVu fonts come with the fonts-dejavu-core package)");
+    TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+    fonts_.emplace(key, f);
+    return f;
+}
+
+glm::ivec2 TextCache::measure(std::string_view text, int pixel_size, bool bold) {
+    if (text.empty()) return {0, 0};
+    TTF_Font* f = font(pixel_size, bold);
+    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    int widest = 0;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string line(text.substr(start, end - start));
+        int w = 0, h = 0;
+        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        start = end + 1;
+    }
+    return {widest, lines * TTF_FontLineSkip(f)};
+}
+
+const TextCache::Entry* TextCache::get(std::string_view text, int pixel_size, bool bold) {
+    if (text.empty()) return nullptr;
+    std::string key = key_of(text, pixel_size, bold);
+    if (auto it = entries_.find(key); it != entries_.end()) {
+        it->second.last_used = frame_;
+        return &it->second;
+    }
+    TTF_Font* f = font(pixel_size, bold);
+    std::string str(text);
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* drawn = str.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(f, str.c_str(), white)
+                                                              : TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), white, 0);
+    if (!drawn) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(drawn);
+    if (!rgba) return nullptr;
+    Entry e;
+    e.texture = gl::make_texture();
+    e.width = rgba->w;
+    e.height = rgba->h;
+    e.last_used = frame_;
+    glBindTexture(GL_TEXTURE_2D, e.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SDL_FreeSurface(rgba);
+    auto [it, inserted] = entries_.emplace(std::move(key), std::move(e));
+    return &it->second;
+}
+
+void TextCache::end_frame() {
+    ++frame_;
+    std::erase_if(entries_, [&](const auto& kv) { return frame_ - kv.second.last_used > keep_frames_; });
+}
+
+}  // namespace hl::frontend

@@ -1,0 +1,52 @@
+// Rendered strings as GL textures: SDL2_ttf draws a string once, white on
+// transparent, and the texture is reused (tinted by the UI pass) for as long
+// as the string keeps being drawn.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include <glm/glm.hpp>
+
+#include "app/frontend/gl_util.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace hl::frontend {
+
+class TextCache {
+public:
+    struct Entry {
+        gl::Texture texture;
+        int width = 0, height = 0;  // pixels
+        long long last_used = 0;
+    };
+
+    /// Opens SDL2_ttf; raises FrontendError when a font file cannot be opened.
+    TextCache(std::string regular_path, std::string bold_path, int keep_frames);
+    ~TextCache();
+    TextCache(const TextCache&) = delete;
+    TextCache& operator=(const TextCache&) = delete;
+
+    /// The texture of `text` at `pixel_size`; nullptr for an empty string or a
+    /// string the font cannot draw.
+    const Entry* get(std::string_view text, int pixel_size, bool bold);
+    /// Size of `text` in pixels without drawing it.
+    glm::ivec2 measure(std::string_view text, int pixel_size, bool bold);
+    /// Frees textures not used for `keep_frames` frames.
+    void end_frame();
+    std::size_t size() const { return entries_.size(); }
+
+private:
+    TTF_Font* font(int pixel_size, bool bold);
+
+    std::string paths_[2];
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    std::unordered_map<std::string, Entry> entries_;
+    long long frame_ = 0;
+    int keep_frames_;
+};
+
+}  // namespace hl::frontend

@@ -1,0 +1,113 @@
+// The UI pass: rectangles, sprites and text in list order over the world,
+// then the full-screen fade. Runs of items on one texture go in one draw.
+#include <algorithm>
+#include <cmath>
+
+#include "app/frontend/renderer_impl.h"
+
+namespace hl::frontend {
+
+namespace {
+
+glm::vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+UiData plain(glm::vec4 rect, Color color) {
+    return {rect, glm::vec4(0, 0, 1, 1), rgba(color), glm::vec4(0), glm::vec4(0)};
+}
+
+}  // namespace
+
+void Renderer::Impl::push_ui(GLuint name, const UiData& d) {
+    if (d.rect.z <= 0 || d.rect.w <= 0) return;
+    if (d.color.a <= 0 && (d.params.z <= 0 || d.border_color.a <= 0)) return;
+    int index = static_cast<int>(ui_data.size());
+    ui_data.push_back(d);
+    if (ui_batches.empty() || ui_batches.back().texture != name) ui_batches.push_back({name, index, 0});
+    ++ui_batches.back().count;
+}
+
+void Renderer::Impl::add_ui_rect(const UiRect& r, float s) {
+    const GpuTexture* tex = texture(r.texture);
+    GLuint name = texture_name(r.texture);
+    if (tex && r.slice_px > 0 && r.slice > 0) {
+        // Nine-slice: corners keep their size, edges and the middle stretch.
+        const float x[4] = {r.x * s, (r.x + r.slice) * s, (r.x + r.w - r.slice) * s, (r.x + r.w) * s};
+        const float y[4] = {r.y * s, (r.y + r.slice) * s, (r.y + r.h - r.slice) * s, (r.y + r.h) * s};
+        const float u[4] = {0, r.slice_px / tex->width, 1 - r.slice_px / tex->width, 1};
+        const float v[4] = {0, r.slice_px / tex->height, 1 - r.slice_px / tex->height, 1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                push_ui(name,
+                        {glm::vec4(x[i], y[j], x[i + 1] - x[i], y[j + 1] - y[j]), glm::vec4(u[i], v[j], u[i + 1], v[j + 1]),
+                         rgba(r.color), glm::vec4(0), glm::vec4(0)});
+        return;
+    }
+    float fill = std::clamp(r.fill, 0.0f, 1.0f);
+    glm::vec4 uv = r.uv;
+    uv.z = uv.x + (uv.z - uv.x) * fill;
+    push_ui(name,
+            {glm::vec4(r.x * s, r.y * s, r.w * fill * s, r.h * s), uv, rgba(r.color),
+             glm::vec4(r.radius * s, r.rotation_deg * kDeg2Rad, r.border * s, 0), rgba(r.border_color)});
+}
+
+void Renderer::Impl::add_ui_text(const UiText& t, float s) {
+    const TextCache::Entry* e = text.get(t.text, static_cast<int>(std::lround(t.size * s)), t.bold);
+    if (!e) return;
+    float w = static_cast<float>(e->width), h = static_cast<float>(e->height);
+    float x = t.x * s, y = t.y * s;
+    if (t.align == Align::Center) x -= w * 0.5f;
+    if (t.align == Align::Right) x -= w;
+    if (t.middle) y -= h * 0.5f;
+    // Whole pixels keep the glyphs sharp.
+    x = std::round(x);
+    y = std::round(y);
+    if (t.shadow.a > 0) {
+        float off = std::max(1.0f, std::round(t.size * s / 16.0f));
+        push_ui(e->texture, plain(glm::vec4(x + off, y + off, w, h), t.shadow));
+    }
+    push_ui(e->texture, plain(glm::vec4(x, y, w, h), t.color));
+}
+
+void Renderer::Impl::flush_ui(const Frame& frame) {
+    if (ui_data.empty()) return;
+    ui.use();
+    gl::set_uniform(ui.uniform("u_screen"), glm::vec2(frame.width, frame.height));
+    gl::set_uniform(ui.uniform("u_texture"), 0);
+    glBindVertexArray(ui_vao);
+    gl::stream(GL_ARRAY_BUFFER, ui_instances, ui_data.data(), ui_data.size() * sizeof(UiData));
+    glActiveTexture(GL_TEXTURE0);
+    const GLsizei stride = sizeof(UiData);
+    for (const UiBatch& b : ui_batches) {
+        auto base = static_cast<std::size_t>(b.first) * stride;
+        for (GLuint i = 0; i < 5; ++i)
+            glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 16 * i));
+        glBindTexture(GL_TEXTURE_2D, b.texture);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
+        ++stats.draw_calls;
+    }
+}
+
+void Renderer::Impl::draw_ui(const Frame& frame) {
+    ui_data.clear();
+    ui_batches.clear();
+    const float s = frame.ui_scale > 0 ? frame.ui_scale : 1.0f;
+    if (frame.ui) {
+        for (const UiList::Item& item : frame.ui->items()) {
+            if (const auto* r = std::get_if<UiRect>(&item)) add_ui_rect(*r, s);
+            if (const auto* t = std::get_if<UiText>(&item)) add_ui_text(*t, s);
+        }
+    }
+    if (frame.fade.a > 0)
+        push_ui(white, plain(glm::vec4(0, 0, frame.width, frame.height), frame.fade));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    flush_ui(frame);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace hl::frontend

@@ -1,0 +1,218 @@
+// The mixer, heard through SDL's disk driver: it writes what it plays as raw
+// 16-bit stereo to a file, which these tests measure.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/frontend/audio.h"
+
+namespace hl::frontend {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kSounds = HL_SOURCE_DIR "/content/sounds";
+
+/// Points SDL's audio at a file and reads back what was written since a mark.
+class DiskOutput {
+public:
+    DiskOutput() : path_(::testing::TempDir() + "/frontend_audio_" + std::to_string(::getpid()) + ".raw") {
+        fs::remove(path_);
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
+    }
+    ~DiskOutput() { fs::remove(path_); }
+
+    void mark() { mark_ = size(); }
+
+    /// Samples written since the mark, after waiting `d` for more to arrive.
+    std::vector<std::int16_t> after(std::chrono::milliseconds d) {
+        std::this_thread::sleep_for(d);
+        std::uintmax_t end = size() & ~std::uintmax_t{3};
+        std::vector<std::int16_t> out;
+        if (end <= mark_) return out;
+        std::ifstream in(path_, std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(mark_));
+        out.resize(static_cast<std::size_t>((end - mark_) / 2));
+        in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size() * 2));
+        return out;
+    }
+
+private:
+    std::uintmax_t size() const {
+        std::error_code ec;
+        auto s = fs::file_size(path_, ec);
+        return ec ? 0 : s;
+    }
+    std::string path_;
+    std::uintmax_t mark_ = 0;
+};
+
+double rms(const std::vector<std::int16_t>& s) {
+    double sum = 0;
+    for (std::int16_t v : s) sum += static_cast<double>(v) * v;
+    return s.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(s.size())) / 32768.0;
+}
+
+int peak(const std::vector<std::int16_t>& s) {
+    int m = 0;
+    for (std::int16_t v : s) m = std::max(m, std::abs(static_cast<int>(v)));
+    return m;
+}
+
+/// Upward zero crossings of the left channel per second, at 44100 Hz.
+double crossings_per_second(const std::vector<std::int16_t>& s) {
+    int n = 0;
+    for (std::size_t i = 2; i + 1 < s.size(); i += 2)
+        if (s[i - 2] < 0 && s[i] >= 0) ++n;
+    return s.size() < 4 ? 0.0 : n / (static_cast<double>(s.size()) / 2 / 44100.0);
+}
+
+/// A mono 16-bit WAV of a sine at `hz`, one second long.
+void write_tone(const std::string& path, double hz) {
+    const int rate = 22050;
+    std::vector<std::int16_t> pcm(rate);
+    for (int i = 0; i < rate; ++i) pcm[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate));
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + rate * 2);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(rate * 2);
+    f.write(reinterpret_cast<const char*>(pcm.data()), rate * 2);
+}
+
+struct Logged {
+    std::vector<std::string> lines;
+    MixerConfig config() {
+        MixerConfig c;
+        c.log = [this](std::string_view l) { lines.emplace_back(l); };
+        return c;
+    }
+};
+
+TEST(Mixer, LoadsEveryGeneratedSound) {
+    DiskOutput disk;
+    Logged log;
+    Mixer m(log.config());
+    ASSERT_EQ(m.driver(), "disk");
+    EXPECT_EQ(m.load_folder(kSounds), 17);
+    for (const char* name : {"engine_loop", "horn", "win_jingle", "fail_sting", "crash", "button_click", "coin",
+                             "police_siren", "animal_cry", "warning_beep", "confetti_pop", "door", "footsteps",
+                             "cargo_thud", "cash_register", "music_cargo", "music_parking"})
+        EXPECT_TRUE(m.has_clip(name)) << name;
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_EQ(m.load_folder("/no/such/folder"), 0);
+    EXPECT_EQ(log.lines.size(), 1u);
+}
+
+TEST(Mixer, PlaysAndFallsSilentUnderTheGlobalPause) {
+    DiskOutput disk;
+    Logged log;
+    Mixer m(log.config());
+    ASSERT_EQ(m.load_folder(kSounds), 17);
+    m.play(7, "police_siren", true);
+    m.play_music("music_cargo");
+    EXPECT_TRUE(m.playing(7));
+    EXPECT_TRUE(m.music_playing());
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    EXPECT_GT(rms(disk.after(300ms)), 0.05);
+
+    m.set_global_pause(true);
+    m.play_once(8, "horn");  // started while paused: it waits too
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    std::vector<std::int16_t> paused = disk.after(300ms);
+    ASSERT_GT(paused.size(), 4000u);
+    EXPECT_EQ(peak(paused), 0);
+
+    m.set_global_pause(false);
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    EXPECT_GT(rms(disk.after(300ms)), 0.05);
+    EXPECT_TRUE(log.lines.empty());
+}
+
+TEST(Mixer, SourcesMuteStopAndReportUnknownClipsOnce) {
+    DiskOutput disk;
+    Logged log;
+    Mixer m(log.config());
+    ASSERT_EQ(m.load_folder(kSounds), 17);
+    m.play(1, "police_siren", true);
+    m.set_mute(1, true);
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    EXPECT_EQ(peak(disk.after(300ms)), 0);
+    EXPECT_TRUE(m.playing(1));  // muted, not stopped
+    m.set_mute(1, false);
+    m.stop(1);
+    EXPECT_FALSE(m.playing(1));
+    m.play(1, "no_such_clip");
+    m.play(2, "no_such_clip");
+    EXPECT_EQ(log.lines.size(), 1u);
+    m.play(3, "music_parking");  // music streams through play_music only
+    EXPECT_EQ(log.lines.size(), 2u);
+    EXPECT_FALSE(m.playing(3));
+}
+
+TEST(Mixer, EnginePitchFollowsRpm) {
+    DiskOutput disk;
+    const std::string dir = ::testing::TempDir() + "/frontend_engine_" + std::to_string(::getpid());
+    fs::create_directories(dir);
+    write_tone(dir + "/tone.wav", 220.0);
+    Mixer m;
+    ASSERT_EQ(m.load_folder(dir), 1);
+    ASSERT_TRUE(m.start_engine("tone"));
+    m.set_engine(kEngineLoopRpm, 0.5f);
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    double idle = crossings_per_second(disk.after(400ms));
+    m.set_engine(kEngineLoopRpm * 2, 0.5f);
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    double revved = crossings_per_second(disk.after(400ms));
+    EXPECT_NEAR(idle, 220.0, 15.0);
+    EXPECT_NEAR(revved, 440.0, 25.0);
+    m.stop_engine();
+    EXPECT_FALSE(m.engine_running());
+    EXPECT_FALSE(m.start_engine("missing"));
+    fs::remove_all(dir);
+}
+
+TEST(Mixer, WithoutASoundDeviceFallsBackToTheDummyDriverAndSaysSoOnce) {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    Logged log;
+    Mixer m(log.config());
+    EXPECT_TRUE(m.has_device());
+    EXPECT_EQ(m.driver(), "dummy");
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("no sound device"), std::string::npos) << log.lines[0];
+    EXPECT_EQ(m.load_folder(kSounds), 17);
+    m.play(1, "horn");
+    EXPECT_TRUE(m.playing(1));
+}
+
+}  // namespace
+}  // namespace hl::frontend

@@ -1,0 +1,227 @@
+// The world passes, judged by their pixels: orientation, culling and
+// batching, shadows, the minimap view, route lines, particles, blending.
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "gl_fixture.h"
+
+namespace hl::frontend::testing {
+namespace {
+
+using RendererTest = GlTest;
+
+const Color kRed{0.9f, 0.1f, 0.1f}, kBlue{0.1f, 0.2f, 0.9f}, kGrass{0.4f, 0.7f, 0.3f};
+
+glm::mat4 at(glm::vec3 p, glm::vec3 s = glm::vec3(1)) { return glm::scale(glm::translate(glm::mat4(1), p), s); }
+
+// Unlit draws show their colour as it is, which makes pixels easy to check.
+MeshDraw flat(Primitive k, glm::mat4 m, Color c) { return {k, m, c, 1.0f}; }
+
+Frame world_frame(const Scene& scene, const Camera& cam) {
+    Frame f;
+    f.scene = &scene;
+    WorldView v;
+    v.camera = cam;
+    v.sky = false;
+    v.fog = false;
+    v.clear = {0, 0, 0, 1};
+    f.views = {v};
+    return f;
+}
+
+TEST_F(RendererTest, PlusXIsOnTheRightAndPlusYIsUpLookingAlongPlusZ) {
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {flat(Primitive::Box, at({3, 0, 10}), kRed), flat(Primitive::Box, at({0, 3, 10}), kBlue)};
+    Camera cam = Camera::look_at({0, 0, 0}, {0, 0, 1});
+    Image img = draw(world_frame(s, cam));
+    glm::ivec2 red = project(cam, {3, 0, 10}), blue = project(cam, {0, 3, 10});
+    EXPECT_GT(red.x, kWidth / 2);
+    EXPECT_LT(blue.y, kHeight / 2);
+    EXPECT_TRUE(near(img.at(red.x, red.y), kRed)) << "the red box is not where +X should be";
+    EXPECT_TRUE(near(img.at(blue.x, blue.y), kBlue));
+    EXPECT_TRUE(near(img.at(kWidth / 2 - (red.x - kWidth / 2), red.y), {0, 0, 0}));
+}
+
+TEST_F(RendererTest, FrontFacesSurviveCullingFromEverySide) {
+    // A one-sided plane is seen only from the side it faces.
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {flat(Primitive::Plane, at({0, 0, 0}, glm::vec3(4)), kRed)};
+    Image above = draw(world_frame(s, Camera::look_at({0, 5, -5}, {0, 0, 0})));
+    Image below = draw(world_frame(s, Camera::look_at({0, -5, -5}, {0, 0, 0})));
+    EXPECT_TRUE(near(above.at(kWidth / 2, kHeight / 2), kRed));
+    EXPECT_TRUE(near(below.at(kWidth / 2, kHeight / 2), {0, 0, 0}));
+    // Every solid shows its colour at its centre, whichever way it is seen.
+    for (int k = 0; k < kPrimitiveCount; ++k) {
+        if (static_cast<Primitive>(k) == Primitive::Plane) continue;
+        for (glm::vec3 eye : {glm::vec3(0, 0, -4), glm::vec3(4, 1, 0), glm::vec3(0, 4, 0.1f), glm::vec3(-3, -3, 3)}) {
+            Scene one;
+            one.environment.shadows = false;
+            one.meshes = {flat(static_cast<Primitive>(k), at({0, 0, 0}), kBlue)};
+            Image img = draw(world_frame(one, Camera::look_at(eye, {0, 0, 0})));
+            EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), kBlue)) << "primitive " << k;
+        }
+    }
+}
+
+TEST_F(RendererTest, ThousandsOfBoxesTakeAHandfulOfDrawCalls) {
+    auto boxes = [](int n) {
+        Scene s;
+        s.environment.shadows = false;
+        for (int i = 0; i < n; ++i)
+            s.meshes.push_back({Primitive::Box, at({static_cast<float>(i % 50) - 25, 0, 20 + static_cast<float>(i / 50)}, glm::vec3(0.5f)), kRed, 0});
+        return s;
+    };
+    Camera cam = Camera::look_at({0, 30, -10}, {0, 0, 40});
+    RenderStats few, many;
+    Scene a = boxes(20), b = boxes(2000);
+    draw(world_frame(a, cam), &few);
+    draw(world_frame(b, cam), &many);
+    EXPECT_EQ(few.draw_calls, many.draw_calls);
+    EXPECT_LE(many.draw_calls, 2);
+    EXPECT_EQ(many.instances + many.culled, 2000);
+    // Behind the camera: culled, not drawn.
+    Scene behind = boxes(100);
+    RenderStats st;
+    draw(world_frame(behind, Camera::look_at({0, 0, 200}, {0, 0, 400})), &st);
+    EXPECT_EQ(st.culled, 100);
+    EXPECT_EQ(st.instances, 0);
+}
+
+TEST_F(RendererTest, ShadowFallsAwayFromTheSun) {
+    struct Case {
+        bool shadows;
+        float max_ratio, min_ratio;  // shaded luminance over lit luminance
+    };
+    for (const Case& c : {Case{true, 0.8f, 0.0f}, Case{false, 1.01f, 0.95f}}) {
+        Scene s;
+        s.environment.shadows = c.shadows;
+        s.environment.sun_direction = glm::normalize(glm::vec3(1, 1, 0));
+        s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(40)), kGrass, 0},
+                    {Primitive::Box, at({0, 2, 0}, glm::vec3(2)), kRed, 0}};
+        Camera cam = Camera::look_at({0, 12, -15}, {0, 0, 0});
+        Image img = draw(world_frame(s, cam));
+        glm::ivec2 shade = project(cam, {-2, 0, 0}), lit = project(cam, {4, 0, 0});
+        float ratio = luminance(img.at(shade.x, shade.y)) / luminance(img.at(lit.x, lit.y));
+        EXPECT_LT(ratio, c.max_ratio) << "shadows " << c.shadows;
+        EXPECT_GT(ratio, c.min_ratio) << "shadows " << c.shadows;
+    }
+}
+
+TEST_F(RendererTest, MinimapDrawsItsOwnViewInItsRectangle) {
+    Scene s;
+    s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(300)), kGrass, 0}};
+    for (int i = 0; i < 40; ++i)
+        s.meshes.push_back(flat(Primitive::Box, at({static_cast<float>(i % 8) * 12 - 42, 1, static_cast<float>(i / 8) * 12 - 24}, glm::vec3(4)), kRed));
+    Frame f = world_frame(s, Camera::look_at({0, 20, -60}, {0, 0, 0}));
+    Image without = draw(f);
+    WorldView map;
+    map.camera = Camera::top_down({0, 0, 0}, 120);
+    map.rect = {kWidth - 170.0f, 10, 160, 160};
+    map.sky = map.fog = map.particles = false;
+    map.clear = {0, 0, 1, 1};
+    f.views.push_back(map);
+    Image with = draw(f);
+
+    int inside_changed = 0, outside_changed = 0, red = 0, clear = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            bool inside = x >= kWidth - 170 && x < kWidth - 10 && y >= 10 && y < 170;
+            bool changed = !near(with.at(x, y), without.at(x, y), 0.03f);
+            (inside ? inside_changed : outside_changed) += changed ? 1 : 0;
+            if (inside && near(with.at(x, y), kRed)) ++red;
+            if (inside && near(with.at(x, y), {0, 0, 1})) ++clear;
+        }
+    }
+    EXPECT_EQ(outside_changed, 0);
+    EXPECT_GT(inside_changed, 160 * 160 / 2);
+    EXPECT_GT(red, 160 * 160 / 20);  // the boxes, seen from above
+    EXPECT_EQ(clear, 0);             // the ground fills the map
+}
+
+TEST_F(RendererTest, SameSceneSamePicturesAndAMovedTruckDiffers) {
+    Scene s;
+    s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(100)), kGrass, 0},
+                {Primitive::Box, at({0, 1.5f, 5}, {2.5f, 3, 8}), kRed, 0}};
+    Frame f = world_frame(s, Camera::look_at({-8, 8, -12}, {0, 0, 5}));
+    f.views[0].sky = true;
+    Image a = draw(f), b = draw(f);
+    EXPECT_EQ(differing(a, b, 0.0f), 0);
+    s.meshes[1].model = at({6, 1.5f, 12}, {2.5f, 3, 8});
+    Image c = draw(f);
+    EXPECT_GT(differing(a, c), kWidth * kHeight / 50);
+}
+
+TEST_F(RendererTest, RouteLineLiesOnTopOfTheRoad) {
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {flat(Primitive::Plane, at({0, 0, 0}, glm::vec3(100)), {0.25f, 0.25f, 0.28f})};
+    RouteLine r;
+    r.points = {{0, 0, -20}, {0, 0, 0}, {0, 0, 30}};
+    r.width = 3;
+    r.color = {0.1f, 0.5f, 1.0f, 1.0f};
+    r.lift = 0.0f;  // coplanar with the road: the line must still win
+    s.routes = {r};
+    Camera cam = Camera::look_at({0, 15, -15}, {0, 0, 5});
+    Image img = draw(world_frame(s, cam));
+    glm::ivec2 on = project(cam, {0, 0, 5}), off = project(cam, {8, 0, 5});
+    Color c = img.at(on.x, on.y);
+    EXPECT_GT(c.b, 0.8f);
+    EXPECT_GT(c.b, c.r + 0.3f);
+    EXPECT_TRUE(near(img.at(off.x, off.y), {0.25f, 0.25f, 0.28f}));
+}
+
+TEST_F(RendererTest, ParticlesShowAndCount) {
+    Scene s;
+    s.environment.shadows = false;
+    ParticleSystem ps(5);
+    ps.burst(ParticleKind::Confetti, {0, 0, 10}, 200);
+    ps.burst(ParticleKind::Glow, {0, 0, 10}, 50);
+    ps.update(0.1f);
+    Frame f = world_frame(s, Camera::look_at({0, 2, -2}, {0, 2, 10}));
+    Image none = draw(f);
+    s.particles = &ps;
+    RenderStats st;
+    Image some = draw(f, &st);
+    EXPECT_EQ(st.particles, static_cast<int>(ps.size()));
+    EXPECT_GT(differing(none, some), 200);
+}
+
+TEST_F(RendererTest, TranslucentMeshesBlendOverWhatIsBehind) {
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {flat(Primitive::Box, at({0, 0, 10}, {6, 6, 0.2f}), {0, 1, 0}),
+                flat(Primitive::Box, at({0, 0, 5}, {2, 2, 0.2f}), {1, 0, 0, 0.5f})};
+    Image img = draw(world_frame(s, Camera::look_at({0, 0, 0}, {0, 0, 1})));
+    EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), {0.5f, 0.5f, 0}, 0.03f));
+}
+
+TEST_F(RendererTest, UploadedMeshesDrawAndBadIdsAreSkipped) {
+    TerrainDesc t;
+    t.columns = t.rows = 9;
+    t.cell = 5;
+    t.origin = {-20, 0, -20};
+    t.heights.assign(81, 0.0f);
+    std::vector<MeshData> chunks = build_terrain(t, 4);
+    ASSERT_EQ(chunks.size(), 4u);
+    Scene s;
+    s.environment.shadows = false;
+    for (const MeshData& m : chunks) s.instances.push_back({renderer().upload_mesh(m), glm::mat4(1), {1, 1, 1, 1}, 1.0f});
+    s.instances.push_back({9999, glm::mat4(1), kRed, 0});
+    s.meshes.push_back({static_cast<Primitive>(42), glm::mat4(1), kRed, 0});
+    Camera cam = Camera::look_at({0, 30, -1}, {0, 0, 0});
+    RenderStats st;
+    Image img = draw(world_frame(s, cam), &st);
+    EXPECT_EQ(st.instances, 4);
+    Color sand = t.sand;  // flat land at the origin's height is below sand_below
+    EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), sand, 0.08f));
+    renderer().release_mesh(s.instances[0].mesh);
+    renderer().release_mesh(s.instances[0].mesh);
+    renderer().update_mesh(9999, chunks[0]);
+    renderer().release_mesh(1);  // a primitive: kept
+    draw(world_frame(s, cam), &st);
+    EXPECT_EQ(st.instances, 3);
+}
+
+}  // namespace
+}  // namespace hl::frontend::testing

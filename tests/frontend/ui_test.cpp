@@ -1,0 +1,148 @@
+// The UI pass, judged by its pixels: rectangles where they are placed,
+// rounding, borders, fill, rotation, HiDPI scale, sprites, text, the fade.
+#include "gl_fixture.h"
+
+namespace hl::frontend::testing {
+namespace {
+
+using UiTest = GlTest;
+
+Frame ui_frame(const UiList& ui, float scale = 1) {
+    Frame f;
+    f.ui = &ui;
+    f.ui_scale = scale;
+    return f;
+}
+
+TEST_F(UiTest, RectanglesShowTheirColourWhereTheyAre) {
+    UiList ui;
+    ui.rect({.x = 20, .y = 20, .w = 100, .h = 60, .color = {1, 0, 0, 1}});
+    ui.rect({.x = 150, .y = 20, .w = 100, .h = 60, .color = {0, 1, 0, 1}, .radius = 20});
+    ui.rect({.x = 280, .y = 20, .w = 100, .h = 60, .color = {1, 1, 1, 1}});
+    ui.rect({.x = 280, .y = 20, .w = 100, .h = 60, .color = {0, 0, 1, 0.5f}});
+    ui.rect({.x = 20, .y = 120, .w = 100, .h = 60, .color = {1, 1, 0, 1}, .border = 6, .border_color = {1, 0, 1, 1}});
+    ui.rect({.x = 150, .y = 120, .w = 100, .h = 20, .color = {0, 1, 1, 1}, .fill = 0.5f});
+    ui.rect({.x = 280, .y = 150, .w = 100, .h = 20, .color = {1, 0.5f, 0, 1}, .rotation_deg = 90});
+    Image img = draw(ui_frame(ui));
+    struct Probe {
+        int x, y;
+        Color want;
+        const char* what;
+    };
+    const Probe probes[] = {
+        {70, 50, {1, 0, 0}, "solid rect"},          {20, 20, {1, 0, 0}, "its top-left pixel"},
+        {19, 50, {0, 0, 0}, "left of it"},           {120, 50, {0, 0, 0}, "right of it"},
+        {200, 50, {0, 1, 0}, "rounded rect"},       {151, 21, {0, 0, 0}, "a rounded-off corner"},
+        {330, 50, {0.5f, 0.5f, 1}, "half blue over white"},
+        {70, 150, {1, 1, 0}, "inside the border"},  {22, 150, {1, 0, 1}, "the border"},
+        {160, 130, {0, 1, 1}, "the filled half"},   {240, 130, {0, 0, 0}, "the empty half"},
+        {330, 115, {1, 0.5f, 0}, "rotated: now tall"}, {290, 160, {0, 0, 0}, "rotated: no longer wide"},
+    };
+    for (const Probe& p : probes) EXPECT_TRUE(near(img.at(p.x, p.y), p.want, 0.03f)) << p.what;
+}
+
+TEST_F(UiTest, UiUnitsScaleToDrawablePixels) {
+    UiList ui;
+    ui.rect({.x = 50, .y = 40, .w = 50, .h = 30, .color = {1, 1, 1, 1}});
+    Image img = draw(ui_frame(ui, 2.0f));
+    EXPECT_TRUE(near(img.at(100, 80), {1, 1, 1}));
+    EXPECT_TRUE(near(img.at(199, 139), {1, 1, 1}));
+    EXPECT_TRUE(near(img.at(200, 140), {0, 0, 0}));
+    EXPECT_TRUE(near(img.at(99, 79), {0, 0, 0}));
+}
+
+TEST_F(UiTest, SpritesDrawTheirPicturesAndMissingFilesDrawNothingSpecial) {
+    TextureId coin = renderer().load_texture(HL_SOURCE_DIR "/content/sprites/coin.png");
+    ASSERT_NE(coin, 0u);
+    EXPECT_EQ(renderer().load_texture(HL_SOURCE_DIR "/content/sprites/coin.png"), coin);  // cached
+    EXPECT_EQ(renderer().texture_size(coin), glm::ivec2(128, 128));
+    EXPECT_EQ(renderer().load_texture("no-such-sprite.png"), 0u);
+    EXPECT_EQ(renderer().texture_size(0), glm::ivec2(0));
+    UiList ui;
+    ui.rect({.x = 10, .y = 10, .w = 128, .h = 128, .color = {1, 1, 1, 1}, .texture = coin});
+    ui.rect({.x = 200, .y = 10, .w = 64, .h = 64, .color = {1, 1, 1, 1}, .texture = 12345});
+    Image img = draw(ui_frame(ui));
+    Color middle = img.at(74, 40);
+    EXPECT_GT(middle.r, 0.8f);
+    EXPECT_GT(middle.r, middle.b + 0.4f);                      // gold
+    EXPECT_TRUE(near(img.at(11, 11), {0, 0, 0}, 0.05f));      // the corner outside the disc is transparent
+    EXPECT_TRUE(near(img.at(230, 40), {1, 1, 1}));             // an unknown texture reads as plain white
+}
+
+TEST_F(UiTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
+    TextureId panel = renderer().load_texture(HL_SOURCE_DIR "/content/sprites/panel.png");
+    ASSERT_NE(panel, 0u);
+    UiList ui;
+    ui.rect({.x = 20, .y = 20, .w = 300, .h = 100, .color = {1, 1, 1, 1}, .texture = panel, .slice_px = 24, .slice = 24});
+    Image img = draw(ui_frame(ui));
+    EXPECT_TRUE(near(img.at(170, 70), {1, 1, 1}));
+    EXPECT_TRUE(near(img.at(21, 21), {0, 0, 0}, 0.1f));  // the rounded corner keeps its size
+    EXPECT_TRUE(near(img.at(170, 21), {1, 1, 1}, 0.1f)); // the edge runs straight
+}
+
+TEST_F(UiTest, TextIsDrawnWhereItIsAnchoredAndMeasured) {
+    const std::string label = "HAULAGE 42";
+    glm::vec2 size = renderer().measure_text(label, 40, true);
+    EXPECT_GT(size.x, 150);
+    EXPECT_GT(size.y, 35);
+    EXPECT_GT(size.x, renderer().measure_text(label, 20, true).x * 1.8f);
+    struct Case {
+        Align align;
+        float anchor;  // x
+    };
+    for (const Case& c : {Case{Align::Left, 40}, Case{Align::Center, 240}, Case{Align::Right, 440}}) {
+        UiList ui;
+        ui.text({.text = label, .x = c.anchor, .y = 100, .size = 40, .color = {1, 1, 1, 1}, .bold = true, .align = c.align});
+        Image img = draw(ui_frame(ui));
+        int lo = kWidth, hi = -1, top = kHeight, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (img.at(x, y).r > 0.5f) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(hi, 0) << "no text drawn";
+        float left = c.align == Align::Left ? c.anchor : c.align == Align::Center ? c.anchor - size.x / 2 : c.anchor - size.x;
+        EXPECT_NEAR(lo, left, 6);
+        EXPECT_NEAR(hi, left + size.x, 8);
+        EXPECT_GE(top, 100);
+        EXPECT_LE(bottom, 100 + size.y);
+    }
+}
+
+TEST_F(UiTest, TextTexturesAreCachedWhileUsedAndFreedAfter) {
+    UiList ui;
+    ui.text({.text = "05:30", .x = 10, .y = 10, .size = 30});
+    ui.text({.text = "05:30", .x = 10, .y = 60, .size = 30});
+    RenderStats st;
+    draw(ui_frame(ui), &st);
+    const int with_clock = st.cached_texts;
+    EXPECT_GE(with_clock, 1);
+    draw(ui_frame(ui), &st);
+    EXPECT_EQ(st.cached_texts, with_clock);
+    UiList empty;
+    for (int i = 0; i < 100; ++i) renderer().render(ui_frame(empty));
+    draw(ui_frame(empty), &st);
+    EXPECT_EQ(st.cached_texts, 0);
+    ui.text({.text = "", .x = 0, .y = 0});  // an empty label draws nothing and does not fail
+    draw(ui_frame(ui), &st);
+}
+
+TEST_F(UiTest, FadeCoversEverything) {
+    UiList ui;
+    ui.rect({.x = 0, .y = 0, .w = kWidth, .h = kHeight, .color = {1, 1, 1, 1}});
+    Frame f = ui_frame(ui);
+    f.fade = {0, 0, 0, 1};
+    Image black = draw(f);
+    EXPECT_TRUE(near(black.at(kWidth / 2, kHeight / 2), {0, 0, 0}));
+    f.fade = {0, 0, 0, 0.5f};
+    Image half = draw(f);
+    EXPECT_TRUE(near(half.at(kWidth / 2, kHeight / 2), {0.5f, 0.5f, 0.5f}, 0.03f));
+    f.fade = {0, 0, 0, 0};
+    EXPECT_TRUE(near(draw(f).at(5, 5), {1, 1, 1}));
+}
+
+}  // namespace
+}  // namespace hl::frontend::testing
