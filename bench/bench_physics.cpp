@@ -22,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/physics/physics_system.h"
 #include "platform/physics/world.h"
+#include "platform/vehicle/kit.h"
 #include "platform/vehicle/truck.h"
 
 namespace {
@@ -304,6 +306,66 @@ void BM_StepOurLayer(benchmark::State& state) {
     state.counters["truck_off_circle_m"] = std::fabs(std::hypot(p.x - kCx, p.z - kCz) - kRadius);
 }
 BENCHMARK(BM_StepOurLayer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// ---------------------------------------------------------------- through the engine
+
+/// The same world as scene objects with collider components, the truck driven
+/// by the kit's controller: what one fixed step costs the game, objects and
+/// events included.
+struct InEngine {
+    hl::Engine engine;
+    hl::PhysicsSystem physics{engine};
+    hl::Object* truck = nullptr;
+
+    InEngine() {
+        const Scene& s = scene();
+        hl::Object& ground = engine.create("Ground");
+        auto& field = ground.add<hl::TerrainCollider>();
+        field.columns = field.rows = Scene::kSamples;
+        field.spacing = Scene::kSpacing;
+        field.heights = hl::List<float>(s.heights);
+        engine.born(ground);
+        for (Vec3 b : s.boxes) {
+            hl::Object& o = engine.create("Box");
+            o.set_local_position(b);
+            o.add<hl::BoxCollider>().size = {2, 2, 2};
+            engine.born(o);
+        }
+        for (std::size_t i = 0; i < s.volumes.size(); ++i) {
+            hl::Object& o = engine.create("Volume");
+            o.set_local_position(s.volumes[i]);
+            o.set_local_rotation(Quat::axis_angle({0, 1, 0}, -s.headings[i]));
+            auto& v = o.add<hl::BoxCollider>();
+            v.size = {8, 6, 3};
+            v.is_trigger = true;
+            engine.born(o);
+        }
+        truck = &engine.create("Truck");
+        truck->set_local_position(s.start());
+        truck->add<hl::RigidBody>().mass = s.tuning.mass;
+        auto& body = truck->add<hl::BoxCollider>();
+        body.size = s.tuning.chassis_half_extents * 2.0f;
+        body.center = s.tuning.chassis_center;
+        auto& drive = truck->add<hl::VehicleController>();
+        drive.keyboard = false;
+        drive.pilot = [](const hl::TruckState& st) {
+            const hl::TruckTuning& t = scene().tuning;
+            float limit = t.steer_limit_deg(std::fabs(st.speed) * 3.6f) * hl::kDeg2Rad;
+            return hl::VehicleInput{std::clamp(0.4f * (kSpeed - st.speed), 0.0f, 1.0f), 0.0f,
+                                    circle_steer(st.position, st.forward) / limit, false};
+        };
+        engine.born(*truck);
+        for (int i = 0; i < 300; ++i) engine.frame(10000);
+    }
+};
+
+void BM_StepThroughEngine(benchmark::State& state) {
+    InEngine w;
+    for (auto _ : state) w.engine.frame(10000);  // one fixed step a frame
+    Vec3 p = w.truck->position();
+    state.counters["truck_off_circle_m"] = std::fabs(std::hypot(p.x - kCx, p.z - kCz) - kRadius);
+}
+BENCHMARK(BM_StepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_StepBareBullet(benchmark::State& state) {
     Bare w;

@@ -81,11 +81,23 @@ struct Body {
     btRigidBody* rigid() const { return btRigidBody::upcast(object.get()); }
     btGhostObject* ghost() const { return btGhostObject::upcast(object.get()); }
     bool moving() const { return motion == Motion::Dynamic && !kinematic; }
+    /// Which part of a compound a contact point's shape index names.
+    int part(int index) const {
+        bool parts = desc.kind == Shape::Kind::Compound && !shape.centred;
+        return parts && index >= 0 && index < static_cast<int>(desc.parts.size()) ? index : 0;
+    }
     int group() const;
     int mask() const;
 };
 
 using Pair = std::pair<BodyId, BodyId>;
+
+/// A pair that overlaps or touches, and the compound parts where.
+struct Touch {
+    Pair pair;
+    int part_a = 0, part_b = 0;
+    bool operator<(const Touch& o) const { return pair < o.pair; }
+};
 
 /// Something that acts on bodies at the start of every step, before Bullet
 /// integrates forces: its forces count in that same step.
@@ -122,7 +134,7 @@ struct World::Impl {
     std::vector<PreStep*> pre_steps;            // in the order they were added
     bool lists_dirty = true;
 
-    std::vector<Pair> overlaps, contacts;  // last step's, sorted
+    std::vector<Touch> overlaps, contacts;  // last step's, sorted by pair
     std::vector<Event> events;
     std::uint64_t steps = 0;
 
@@ -134,13 +146,13 @@ struct World::Impl {
     static BodyId id_of(const btCollisionObject* o) { return o ? o->getUserIndex() : kNoBody; }
 
     void insert(Body& b);
-    void extract(Body& b);
+    void extract(Body& b, bool keep_pairs = false);
     void rebuild_lists();
     void apply_drag(btScalar dt);
     void pre_tick(btScalar dt);
     void collect_events();
-    void collect_overlaps(std::vector<Pair>& now);
-    void collect_contacts(std::vector<Pair>& now, std::vector<Event>& started);
+    void collect_overlaps(std::vector<Touch>& now);
+    void collect_contacts(std::vector<Touch>& now, std::vector<Event>& started);
     void forget(BodyId id);
     btTransform body_to_object(const Body& b, Vec3 p, Quat q) const;
 };

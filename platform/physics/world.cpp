@@ -118,14 +118,14 @@ void World::Impl::insert(Body& b) {
     lists_dirty = true;
 }
 
-void World::Impl::extract(Body& b) {
+void World::Impl::extract(Body& b, bool keep_pairs) {
     if (btRigidBody* rb = b.rigid())
         world->removeRigidBody(rb);
     else
         world->removeCollisionObject(b.object.get());
     b.in_world = false;
     lists_dirty = true;
-    forget(b.id);
+    if (!keep_pairs) forget(b.id);
 }
 
 void World::Impl::rebuild_lists() {
@@ -161,13 +161,22 @@ void World::Impl::apply_drag(btScalar dt) {
 World::World(WorldConfig cfg) : impl_(std::make_unique<Impl>(cfg)) {}
 World::~World() = default;
 
-BodyId World::add(const BodyDesc& d) {
-    bool concave = d.shape.kind == Shape::Kind::Mesh || d.shape.kind == Shape::Kind::Heightfield;
-    if (concave && d.motion == Motion::Dynamic && !d.trigger)
+namespace {
+
+void check_shape_fits(const Shape& shape, Motion motion, bool trigger) {
+    bool concave = shape.kind == Shape::Kind::Mesh || shape.kind == Shape::Kind::Heightfield;
+    if (concave && motion == Motion::Dynamic && !trigger)
         throw std::invalid_argument(
             "physics: a mesh or heightfield cannot be dynamic; use a convex hull");
-    if (d.shape.kind == Shape::Kind::Heightfield && d.motion != Motion::Static)
+    if (shape.kind == Shape::Kind::Heightfield && motion != Motion::Static && !trigger)
         throw std::invalid_argument("physics: a heightfield must be static");
+    for (const ShapePart& part : shape.parts) check_shape_fits(part.shape, motion, trigger);
+}
+
+}  // namespace
+
+BodyId World::add(const BodyDesc& d) {
+    check_shape_fits(d.shape, d.motion, d.trigger);
     if (d.motion != Motion::Static && !d.trigger && !(d.mass > 0 && std::isfinite(d.mass)))
         throw std::invalid_argument("physics: a moving body needs a positive mass");
     check_finite(d.position, "position");
@@ -349,6 +358,28 @@ void World::set_center(BodyId id, Vec3 center) {
     }
     if (!b.in_world && was_in) impl_->insert(b);
     set_transform(id, p, q);
+}
+
+void World::set_shape(BodyId id, const Shape& shape) {
+    Body& b = impl_->body(id);
+    check_shape_fits(shape, b.kinematic ? Motion::Dynamic : b.motion, b.trigger);
+    Vec3 p = position(id);
+    Quat q = rotation(id);
+    ShapeStore fresh = build_shape(shape);
+    bool was_in = b.in_world;
+    if (was_in) impl_->extract(b, true);
+    b.object->setCollisionShape(fresh.root);
+    b.shape = std::move(fresh);
+    b.desc = shape;
+    if (btRigidBody* rb = b.rigid(); rb && b.motion != Motion::Static) {
+        b.shape.root->calculateLocalInertia(b.mass, b.inertia);
+        if (!b.kinematic) {
+            rb->setMassProps(b.mass, b.inertia);
+            rb->updateInertiaTensor();
+        }
+    }
+    set_transform(id, p, q);
+    if (was_in) impl_->insert(b);
 }
 
 void World::set_transform(BodyId id, Vec3 position, Quat rotation) {

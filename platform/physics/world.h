@@ -91,9 +91,12 @@ enum class EventKind { TriggerExit, TriggerEnter, TriggerStay, ContactStart };
 /// One event of a step. For trigger events `a` is the volume and `b` the body
 /// inside it. For contacts a < b, `point` is where they touch and `normal`
 /// points from b toward a; `impulse` is what the solver applied this step.
+/// On a body made of Shape::compound, `a_part` and `b_part` say which part
+/// touched (its index among the parts); they are 0 for any other shape.
 struct Event {
     EventKind kind;
     BodyId a, b;
+    int a_part = 0, b_part = 0;
     Vec3 point{}, normal{};
     float impulse = 0;
 };
@@ -154,6 +157,9 @@ class World {
     void set_use_gravity(BodyId id, bool use);
     /// Moves the shape's centre relative to the body origin.
     void set_center(BodyId id, Vec3 center);
+    /// Gives the body a new shape, keeping its id, place, motion and what it
+    /// overlaps: a volume it stays in reports no fresh enter.
+    void set_shape(BodyId id, const Shape& shape);
 
     /// Places the body. A dynamic body keeps its velocity; a kinematic one is
     /// swept there during the next step.

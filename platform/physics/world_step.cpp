@@ -24,22 +24,40 @@ Pair ordered(BodyId x, BodyId y) {
     return x < y ? Pair{x, y} : Pair{y, x};
 }
 
-bool penetrating(btBroadphasePair* pair, btManifoldArray& scratch) {
+/// The shape index, on `self`'s side, of a manifold point.
+int index_of(const btPersistentManifold& m, const btManifoldPoint& p,
+             const btCollisionObject* self) {
+    return m.getBody0() == self ? p.m_index0 : p.m_index1;
+}
+
+/// Whether the narrowphase of a volume's pair holds a point of penetration;
+/// `part` gets the other body's part there.
+bool penetrating(btBroadphasePair* pair, const btCollisionObject* other, const Body& body,
+                 btManifoldArray& scratch, int& part) {
     if (!pair || !pair->m_algorithm) return false;
     scratch.resize(0);
     pair->m_algorithm->getAllContactManifolds(scratch);
     for (int m = 0; m < scratch.size(); ++m)
-        for (int p = 0; p < scratch[m]->getNumContacts(); ++p)
-            if (scratch[m]->getContactPoint(p).getDistance() < 0) return true;
+        for (int p = 0; p < scratch[m]->getNumContacts(); ++p) {
+            const btManifoldPoint& cp = scratch[m]->getContactPoint(p);
+            if (cp.getDistance() >= 0) continue;
+            part = body.part(index_of(*scratch[m], cp, other));
+            return true;
+        }
     return false;
 }
 
-void push_pairs(std::vector<Event>& out, EventKind kind, const std::vector<Pair>& pairs) {
-    for (const Pair& p : pairs) out.push_back(Event{kind, p.first, p.second});
+void push(std::vector<Event>& out, EventKind kind, const std::vector<Touch>& touches) {
+    for (const Touch& t : touches) {
+        Event e{kind, t.pair.first, t.pair.second};
+        e.a_part = t.part_a;
+        e.b_part = t.part_b;
+        out.push_back(e);
+    }
 }
 
-struct Touch {
-    Pair pair;
+struct Contact {
+    Touch touch;
     Event event;
     float depth;
 };
@@ -47,12 +65,12 @@ struct Touch {
 }  // namespace
 
 void World::Impl::forget(BodyId id) {
-    auto involves = [id](const Pair& p) { return p.first == id || p.second == id; };
+    auto involves = [id](const Touch& t) { return t.pair.first == id || t.pair.second == id; };
     std::erase_if(overlaps, involves);
     std::erase_if(contacts, involves);
 }
 
-void World::Impl::collect_overlaps(std::vector<Pair>& now) {
+void World::Impl::collect_overlaps(std::vector<Touch>& now) {
     btOverlappingPairCache* cache = broadphase.getOverlappingPairCache();
     btManifoldArray scratch;
     for (Body* t : triggers) {
@@ -63,51 +81,59 @@ void World::Impl::collect_overlaps(std::vector<Pair>& now) {
             if (!o || !o->in_world || o->trigger) continue;
             btBroadphasePair* pair =
                 cache->findPair(ghost->getBroadphaseHandle(), other->getBroadphaseHandle());
-            if (penetrating(pair, scratch)) now.push_back({t->id, o->id});
+            int part = 0;
+            if (penetrating(pair, other, *o, scratch, part))
+                now.push_back({{t->id, o->id}, 0, part});
         }
     }
     std::sort(now.begin(), now.end());
 }
 
-void World::Impl::collect_contacts(std::vector<Pair>& now, std::vector<Event>& started) {
-    std::vector<Touch> touches;
+void World::Impl::collect_contacts(std::vector<Touch>& now, std::vector<Event>& started) {
+    std::vector<Contact> found;
     for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
         if (m->getNumContacts() == 0) continue;
         Body* b0 = find(id_of(m->getBody0()));
         Body* b1 = find(id_of(m->getBody1()));
         if (!b0 || !b1 || b0->trigger || b1->trigger || !(b0->moving() || b1->moving())) continue;
-        Touch t{ordered(b0->id, b1->id), Event{EventKind::ContactStart, 0, 0}, 1e30f};
+        bool flip = b0->id > b1->id;
+        Contact c{{ordered(b0->id, b1->id)}, Event{EventKind::ContactStart, 0, 0}, 1e30f};
         for (int p = 0; p < m->getNumContacts(); ++p) {
             const btManifoldPoint& cp = m->getContactPoint(p);
-            t.event.impulse += cp.getAppliedImpulse();
-            if (cp.getDistance() >= t.depth) continue;
-            t.depth = cp.getDistance();
-            t.event.point = from_bt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
+            c.event.impulse += cp.getAppliedImpulse();
+            if (cp.getDistance() >= c.depth) continue;
+            c.depth = cp.getDistance();
+            c.event.point = from_bt((cp.getPositionWorldOnA() + cp.getPositionWorldOnB()) * 0.5f);
             // Bullet's normal points from body 1 toward body 0.
             Vec3 n = from_bt(cp.m_normalWorldOnB);
-            t.event.normal = b0->id == t.pair.first ? n : -n;
+            c.event.normal = flip ? -n : n;
+            int p0 = b0->part(cp.m_index0), p1 = b1->part(cp.m_index1);
+            c.touch.part_a = flip ? p1 : p0;
+            c.touch.part_b = flip ? p0 : p1;
         }
-        touches.push_back(t);
+        found.push_back(c);
     }
-    std::stable_sort(touches.begin(), touches.end(),
-                     [](const Touch& x, const Touch& y) { return x.pair < y.pair; });
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Contact& x, const Contact& y) { return x.touch < y.touch; });
     // A pair of compound bodies has a manifold per pair of parts: one touch.
-    for (std::size_t i = 0; i < touches.size();) {
-        Touch merged = touches[i];
+    for (std::size_t i = 0; i < found.size();) {
+        Contact merged = found[i];
         std::size_t j = i + 1;
-        for (; j < touches.size() && touches[j].pair == merged.pair; ++j) {
-            merged.event.impulse += touches[j].event.impulse;
-            if (touches[j].depth < merged.depth) {
-                merged.depth = touches[j].depth;
-                merged.event.point = touches[j].event.point;
-                merged.event.normal = touches[j].event.normal;
+        for (; j < found.size() && found[j].touch.pair == merged.touch.pair; ++j) {
+            merged.event.impulse += found[j].event.impulse;
+            if (found[j].depth < merged.depth) {
+                float impulse = merged.event.impulse;
+                merged = found[j];
+                merged.event.impulse = impulse;
             }
         }
-        now.push_back(merged.pair);
-        if (!std::binary_search(contacts.begin(), contacts.end(), merged.pair)) {
-            merged.event.a = merged.pair.first;
-            merged.event.b = merged.pair.second;
+        now.push_back(merged.touch);
+        if (!std::binary_search(contacts.begin(), contacts.end(), merged.touch)) {
+            merged.event.a = merged.touch.pair.first;
+            merged.event.b = merged.touch.pair.second;
+            merged.event.a_part = merged.touch.part_a;
+            merged.event.b_part = merged.touch.part_b;
             started.push_back(merged.event);
         }
         i = j;
@@ -116,7 +142,7 @@ void World::Impl::collect_contacts(std::vector<Pair>& now, std::vector<Event>& s
 
 void World::Impl::collect_events() {
     events.clear();
-    std::vector<Pair> now, gone, fresh, kept;
+    std::vector<Touch> now, gone, fresh, kept;
     collect_overlaps(now);
     std::set_difference(overlaps.begin(), overlaps.end(), now.begin(), now.end(),
                         std::back_inserter(gone));
@@ -124,12 +150,12 @@ void World::Impl::collect_events() {
                         std::back_inserter(fresh));
     std::set_intersection(now.begin(), now.end(), overlaps.begin(), overlaps.end(),
                           std::back_inserter(kept));
-    push_pairs(events, EventKind::TriggerExit, gone);
-    push_pairs(events, EventKind::TriggerEnter, fresh);
-    push_pairs(events, EventKind::TriggerStay, kept);
+    push(events, EventKind::TriggerExit, gone);
+    push(events, EventKind::TriggerEnter, fresh);
+    push(events, EventKind::TriggerStay, kept);
     overlaps.swap(now);
 
-    std::vector<Pair> touching;
+    std::vector<Touch> touching;
     collect_contacts(touching, events);
     contacts.swap(touching);
 }

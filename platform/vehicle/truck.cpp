@@ -282,7 +282,13 @@ Vec3 TruckModel::wheel_position(int i) const {
 }
 
 Quat TruckModel::wheel_rotation(int i) const {
-    return from_bt(impl_->vehicle->getWheelInfo(i).m_worldTransform.getRotation());
+    // Bullet's wheel frame has Z up; ours keeps the chassis axes, turned by
+    // the steering about Y and by the roll about X.
+    const btWheelInfo& w = impl_->vehicle->getWheelInfo(i);
+    Quat chassis = impl_->world.rotation(impl_->id);
+    return (chassis * Quat::axis_angle({0, 1, 0}, w.m_steering) *
+            Quat::axis_angle({1, 0, 0}, w.m_rotation))
+        .normalized();
 }
 
 bool TruckModel::wheel_grounded(int i) const {

@@ -56,7 +56,8 @@ class TruckModel {
     float steer_angle_deg() const;
 
     int wheel_count() const;
-    /// Wheel centre and orientation, for drawing.
+    /// Wheel centre and orientation (the chassis' axes turned by steering and
+    /// roll), for drawing.
     Vec3 wheel_position(int i) const;
     Quat wheel_rotation(int i) const;
     bool wheel_grounded(int i) const;

@@ -142,7 +142,6 @@ TEST(TruckContacts, AHitPedestrianFallsAndStopsWalking) {
     EXPECT_TRUE(walker.get<Animator>()->get_bool("Dying"));
     EXPECT_FALSE(walk.enabled());
     EXPECT_EQ(capsule.center, (Vec3{0, 1.8f, 0}));
-    EXPECT_TRUE(capsule.shape_dirty_);
     EXPECT_EQ(run.truck().Count_Car, 0);
 }
 

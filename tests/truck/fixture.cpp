@@ -240,17 +240,21 @@ std::string TruckRun::label() const {
 }
 
 Object& TruckRun::volume(const std::string& tag, Vec3 at) {
-    Object& v = solid(tag, at);
-    v.get<BoxCollider>()->is_trigger = true;
-    return v;
+    return place(tag, at, true);
 }
 
 Object& TruckRun::solid(const std::string& tag, Vec3 at) {
+    return place(tag, at, false);
+}
+
+Object& TruckRun::place(const std::string& tag, Vec3 at, bool trigger) {
     Engine& e = h.engine;
     Object& v = e.create(tag + "_" + std::to_string(volumes_++), &obj("/Road"));
     v.set_tag(tag);
     v.set_local_position(at);
-    v.add<BoxCollider>().size = {6, 4, 2};
+    auto& box = v.add<BoxCollider>();
+    box.size = {6, 4, 2};
+    box.is_trigger = trigger;
     e.born(v);
     return v;
 }

@@ -84,6 +84,7 @@ public:
     TruckSceneOptions options;
 
 private:
+    Object& place(const std::string& tag, Vec3 at, bool trigger);
     int volumes_ = 0;
 };
 

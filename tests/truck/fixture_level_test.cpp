@@ -1,7 +1,7 @@
-// A whole level from a scene file: the truck is teleported from volume to
-// volume along level 1's road (route start, hurdle, checkpoint, cargo
-// loading, police stop, delivery point), and the journal shows each
-// sequence's steps at their times and the complete panel at the end.
+// A whole level from a scene file, played by a scenario: the truck is
+// teleported from volume to volume along level 1's road (route start, hurdle,
+// checkpoint, cargo loading, police stop, delivery point), and the journal
+// shows each sequence's steps at their times and the complete panel at the end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "level/register.h"
 #include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/scene/scenario.h"
 #include "platform/scene/scene.h"
 #include "route/register.h"
 #include "truck/register.h"
@@ -31,7 +32,6 @@ struct LevelRun {
         register_level_scripts();
         register_route_scripts();
         register_truck_scripts();
-        Registry::get().add<test::FollowCameraStandIn>();
         auto errors = scenes.add_file(std::string(HL_TEST_DATA) + "/scenes/fixture_level.json");
         for (const SceneError& e : errors) ADD_FAILURE() << e.text();
         h.engine.load_scene_now("Gameplay");
@@ -42,16 +42,17 @@ struct LevelRun {
         if (!o) throw Fault("the fixture level has no " + std::string(path));
         return *o;
     }
-    void run_to(double t) {
-        while (h.engine.clock().game_us() < to_us(t)) h.engine.frame(test::kFrameUs);
-    }
-    /// Puts the truck on the volume and lets the truck's script see it enter.
-    void teleport_into(std::string_view volume) {
-        Object& truck = at("/Trucks/Truck");
-        Object& v = at(volume);
-        truck.set_position(v.position());
+    /// Places the truck on the volume, as the scenario's teleport does, and
+    /// lets the truck's script see it enter.
+    // Trigger events come from the physics system once it is part of the
+    // build; until then this hook delivers the entry the volume would report.
+    static void teleport_into(Object& truck, const Object& volume) {
+        truck.set_position(volume.position());
+        truck.set_rotation(volume.rotation());
+        if (auto* body = truck.get<RigidBody>()) body->set_velocity({});
         auto* script = truck.get<Truck_Collision>();
-        h.engine.guard(script, "on_trigger_enter", [&] { script->on_trigger_enter(v); });
+        Object& v = const_cast<Object&>(volume);
+        truck.engine().guard(script, "on_trigger_enter", [&] { script->on_trigger_enter(v); });
     }
     std::vector<double> times(std::initializer_list<std::string> parts) const {
         std::vector<double> out;
@@ -63,21 +64,18 @@ struct LevelRun {
         return times({"\"active\"", shown_line(path, value)});
     }
 
-    /// Level 1 driven through, one volume a few seconds after the other.
+    /// Level 1 driven through by its scenario.
     void drive() {
-        run_to(1);
-        teleport_into("/Level_0/Route_Start");
-        run_to(2);
-        teleport_into("/Level_0/Cone");
-        run_to(3);
-        teleport_into("/Checkpoints/Level_0/CP_1");
-        run_to(4);
-        teleport_into("/Level_0/Loading/Bay");
-        run_to(9);
-        teleport_into("/Level_0/Police/Stop");
-        run_to(26);
-        teleport_into("/Level_0/Delivery/Gate");
-        run_to(34);
+        std::string error;
+        auto scenario =
+            Scenario::load(std::string(HL_TEST_DATA) + "/scenes/fixture_level.scenario", &error);
+        ASSERT_TRUE(scenario) << error;
+        ScenarioHooks hooks;
+        hooks.teleport = teleport_into;
+        ScenarioResult r = scenario->play(
+            h.engine, [&] { h.engine.frame(test::kFrameUs); }, hooks);
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_NEAR(to_s(h.engine.clock().game_us()), 34.0, 0.011);
     }
 };
 
