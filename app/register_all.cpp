@@ -1,5 +1,7 @@
 #include "app/game.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/scene.h"
+#include "platform/vehicle/kit.h"
 
 // Game subsystems register their scripts when they are part of the build.
 #if __has_include("level/register.h")
@@ -31,6 +33,8 @@ namespace hl::app {
 
 void register_all_classes() {
     register_platform_classes();
+    register_physics_classes();
+    register_vehicle_classes();
 #ifdef HL_HAS_LEVEL
     register_level_scripts();
 #endif
