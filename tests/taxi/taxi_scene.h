@@ -16,8 +16,6 @@ namespace hl::test {
 struct SceneOptions {
     /// Makes an engine system before the scene is built (the physics).
     std::function<std::unique_ptr<System>(Engine&)> system;
-    /// Runs the scene's first frame.
-    bool first_frame = true;
 };
 
 class TaxiScene {
@@ -30,7 +28,7 @@ class TaxiScene {
         h.engine.prefs().set("Car_no", 2);
         h.engine.prefs().set("level", 0);
         load_scene_file(h.engine, HL_TEST_DATA "/fixtures/taxi.json");
-        if (opt.first_frame) frames(1);
+        frames(1);
     }
     Object& at(const char* path) {
         Object* o = h.engine.find_path(path);
