@@ -3,7 +3,8 @@
 namespace hl {
 
 void AdService::describe(Describe<AdService>& d) {
-    d.op("ShowTopBanner", &AdService::ShowTopBanner)
+    d.field("drivingScreen", &AdService::drivingScreen)
+        .op("ShowTopBanner", &AdService::ShowTopBanner)
         .op("ShowRectangleBannerBottomLeft", &AdService::ShowRectangleBannerBottomLeft)
         .op("HideAllBanners", &AdService::HideAllBanners)
         .op("ShowInterstitial", &AdService::ShowInterstitial);
@@ -13,13 +14,46 @@ void AdService::awake() {
     if (!instance) instance = this;
 }
 
-void AdService::journal(const char* op) { engine().journal().event("ad").str("op", op); }
+void AdService::journal(const char* op) {
+    engine().journal().event("ad").str("op", op);
+}
 
-void AdService::ShowTopBanner() { journal("ShowTopBanner"); }
-void AdService::ShowRectangleBannerBottomLeft() { journal("ShowRectangleBannerBottomLeft"); }
-void AdService::HideAllBanners() { journal("HideAllBanners"); }
-void AdService::ShowInterstitial() { journal("ShowInterstitial"); }
+HouseAds* AdService::board() const {
+    return engine().system<HouseAds>();
+}
 
-void register_ad_classes() { Registry::get().add<AdService>(); }
+bool AdService::driving_screen_up() const {
+    const Object* screen = drivingScreen.get_or_null();
+    return screen && screen->active_in_hierarchy();
+}
+
+AdView AdService::visible() const {
+    const HouseAds* b = board();
+    return b ? b->view() : AdView{};
+}
+
+void AdService::ShowTopBanner() {
+    journal("ShowTopBanner");
+    if (HouseAds* b = board()) b->show_top();
+}
+
+void AdService::ShowRectangleBannerBottomLeft() {
+    journal("ShowRectangleBannerBottomLeft");
+    if (HouseAds* b = board()) b->show_rectangle(driving_screen_up());
+}
+
+void AdService::HideAllBanners() {
+    journal("HideAllBanners");
+    if (HouseAds* b = board()) b->hide_banners();
+}
+
+void AdService::ShowInterstitial() {
+    journal("ShowInterstitial");
+    if (HouseAds* b = board()) b->show_interstitial(driving_screen_up());
+}
+
+void register_ad_classes() {
+    Registry::get().add<AdService>();
+}
 
 }  // namespace hl

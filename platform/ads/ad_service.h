@@ -1,20 +1,28 @@
 // The ad service: four requests the game makes at its natural breaks. Each
 // returns at once and is journaled as `ad`; the game never learns what was
-// shown. The ads are our own house ads (docs/ads.md).
+// shown. Behind it stand our own house ads (house_ads.h, docs/ads.md): when
+// the app runs a HouseAds board, the service passes each request on to it,
+// together with whether the scene's driving screen is up.
 #pragma once
 
+#include "platform/ads/house_ads.h"
 #include "platform/core/engine.h"
 
 namespace hl {
 
 class AdService : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "AdService";
     static void describe(Describe<AdService>& d);
 
     /// The first live service in the scene; empty when there is none, in
     /// which case callers skip the request.
     static inline Ref<AdService> instance;
+
+    /// The scene's driving screen (the canvas with the driving controls);
+    /// while it is active, nothing is shown over it. Empty in scenes without
+    /// one.
+    Ref<Object> drivingScreen;
 
     void ShowTopBanner();
     void ShowRectangleBannerBottomLeft();
@@ -23,12 +31,21 @@ public:
 
     void awake() override;
 
-private:
+    /// Whether the driving screen is up now.
+    bool driving_screen_up() const;
+    /// What the player sees of the ads, for the front end; all hidden when
+    /// the app runs no board. Game scripts do not read it.
+    AdView visible() const;
+
+  private:
     void journal(const char* op);
+    HouseAds* board() const;
 };
 
 /// The live ad service, or nullptr.
-inline AdService* ads() { return AdService::instance.get_or_null(); }
+inline AdService* ads() {
+    return AdService::instance.get_or_null();
+}
 
 void register_ad_classes();
 

@@ -11,8 +11,11 @@ void Animator::awake() {
 }
 
 void Animator::set_bool(const std::string& flag, bool value) {
+    auto it = flags_.find(flag);
+    bool changed = it == flags_.end() || it->second != value;
     flags_[flag] = value;
-    engine().journal().event("anim").str("path", object().path()).str("flag", flag).boolean("value", value);
+    // Setting a flag to the value it holds changes nothing a player sees.
+    if (changed) engine().journal().event("anim").str("path", object().path()).str("flag", flag).boolean("value", value);
 }
 
 bool Animator::get_bool(const std::string& flag) const {
@@ -26,8 +29,9 @@ void Animator::set_controller_enabled(bool e) {
 }
 
 void Animator::apply(const AnimClip& c, float t) {
-    // For each target, the last key at or before t wins; positions between
-    // two keys of the same target are interpolated.
+    // For each target, the last key at or before t wins; positions,
+    // rotations and scales between two keys of the same target are
+    // interpolated.
     std::map<std::string, std::pair<const AnimKey*, const AnimKey*>> span;
     for (const AnimKey& k : c.keys) {
         auto& s = span[k.path];
@@ -52,7 +56,11 @@ void Animator::apply(const AnimClip& c, float t) {
                 q = slerp(q, Quat::euler_deg(s.second->euler.x, s.second->euler.y, s.second->euler.z), f);
             target->set_local_rotation(q);
         }
-        if (a.has_scale) target->set_local_scale(a.scale);
+        if (a.has_scale) {
+            Vec3 sc = a.scale;
+            if (s.second && s.second->has_scale) sc = lerp(a.scale, s.second->scale, f);
+            target->set_local_scale(sc);
+        }
         if (a.has_active && target->active_self() != a.active) target->set_active(a.active);
     }
 }
@@ -61,15 +69,16 @@ void Animator::update() {
     float dt = delta_time();
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const AnimClip& c = clips[i];
-        bool on = get_bool(c.flag) == c.when;
+        bool on = c.flag.empty() || get_bool(c.flag) == c.when;
         auto it = std::find_if(playing_.begin(), playing_.end(), [i](const Playing& p) { return p.clip == i; });
         if (!on) {
             if (it != playing_.end()) playing_.erase(it);
             continue;
         }
         if (it == playing_.end()) {
-            playing_.push_back({i, 0});
+            playing_.push_back({i, 0, false});
             it = playing_.end() - 1;
+            journal_clip(c, i, "start");
         } else {
             it->time += dt;
         }
@@ -77,7 +86,16 @@ void Animator::update() {
         float t = it->time;
         if (c.loop && len > 0) t = std::fmod(t, len);
         apply(c, std::min(t, len));
+        if (!c.loop && !it->ended && it->time >= len) {
+            it->ended = true;
+            journal_clip(c, i, "end");
+        }
     }
+}
+
+void Animator::journal_clip(const AnimClip& c, std::size_t index, const char* op) {
+    std::string name = c.name.empty() ? "#" + std::to_string(index) : c.name;
+    engine().journal().event("anim").str("path", object().path()).str("clip", name).str("op", op);
 }
 
 void register_anim_classes() { Registry::get().add<Animator>(); }

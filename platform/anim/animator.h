@@ -23,7 +23,8 @@ struct AnimKey {
 
 struct AnimClip {
     std::string name;
-    /// The flag that plays this clip and the value it must hold.
+    /// The flag that plays this clip and the value it must hold; a clip
+    /// without a flag plays while the controller is enabled (a pulse).
     std::string flag;
     bool when = true;
     bool loop = false;
@@ -35,7 +36,8 @@ public:
     static constexpr const char* kTypeName = "Animator";
     static void describe(Describe<Animator>& d);
 
-    /// Sets a flag; journaled as `anim`.
+    /// Sets a flag; journaled as `anim`, as are a clip starting and a clip
+    /// that does not loop reaching its last key.
     void set_bool(const std::string& flag, bool value);
     bool get_bool(const std::string& flag) const;
     /// Enables or disables the controller; journaled as `anim`.
@@ -52,8 +54,10 @@ private:
     struct Playing {
         std::size_t clip;
         float time;
+        bool ended;
     };
     void apply(const AnimClip& c, float t);
+    void journal_clip(const AnimClip& c, std::size_t index, const char* op);
     std::map<std::string, bool> flags_;
     std::vector<Playing> playing_;
 };

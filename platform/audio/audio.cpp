@@ -8,6 +8,7 @@ void AudioSource::describe(Describe<AudioSource>& d) {
         .field("playOnAwake", &AudioSource::play_on_awake)
         .field("volume", &AudioSource::volume)
         .field("mute", &AudioSource::mute_);
+    d.op("Play", &AudioSource::play).op("Pause", &AudioSource::pause).op("Stop", &AudioSource::stop);
 }
 
 void AudioSource::journal(const char* op, const std::string& clip_name) {
@@ -53,6 +54,8 @@ void AudioSource::on_disable() {
     // A hidden source falls silent, as a player would expect.
     if (playing_) {
         playing_ = false;
+        engine().journal().event("sound").str("path", object().path()).str("op", "stop").str("clip", clip.name).str(
+            "why", "hidden");
         if (auto* b = Audio::backend()) b->stop(*this);
     }
 }

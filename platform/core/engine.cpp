@@ -167,6 +167,11 @@ void remap_field(const FieldInfo& f, void* member, const std::map<const Entity*,
         auto* r = static_cast<Ref<Component>*>(member);
         auto it = m.find(r->get_or_null());
         if (it != m.end()) f.assign_component(member, static_cast<Component*>(it->second));
+    } else if (f.kind == FieldKind::Calls) {
+        for (OpCall& call : *static_cast<std::vector<OpCall>*>(member)) {
+            auto it = m.find(call.target.get_or_null());
+            if (it != m.end()) call.target = Ref<Component>(static_cast<Component*>(it->second), call.target.field());
+        }
     } else if (f.kind == FieldKind::List && f.elem &&
                (f.elem->kind == FieldKind::ObjectRef || f.elem->kind == FieldKind::ComponentRef)) {
         // Every Ref<T> has the same layout, so element i is reached the same way.

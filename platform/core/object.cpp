@@ -15,6 +15,11 @@ std::string Object::path() const {
 
 void Object::set_active(bool active) {
     if (active == active_self_) return;
+    if (!born_) {
+        // An object being built is not on screen yet: nothing to journal.
+        active_self_ = active;
+        return;
+    }
     bool was = active_in_hierarchy_;
     active_self_ = active;
     engine_->journal().event("active").str("path", path()).boolean("value", active);

@@ -39,7 +39,8 @@ public:
     bool active_self() const { return active_self_; }
     bool active_in_hierarchy() const { return active_in_hierarchy_; }
     /// Shows or hides the object and its children; scripts below it see
-    /// enabled or disabled. Journaled as `active` when the flag changes.
+    /// enabled or disabled. Journaled as `active` when the flag changes on
+    /// an object already born (building a scene journals nothing).
     void set_active(bool active);
     bool destroyed() const { return dying_; }
 

@@ -14,6 +14,7 @@ const char* field_kind_name(FieldKind k) {
         case FieldKind::ComponentRef: return "a component path";
         case FieldKind::Asset: return "an asset name";
         case FieldKind::List: return "an array";
+        case FieldKind::Calls: return "an array of calls";
     }
     return "?";
 }

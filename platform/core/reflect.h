@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -21,8 +22,20 @@ class Object;
 class Script;
 class Routine;
 
-enum class FieldKind { Bool, Int, Float, String, Vec3, Color, ObjectRef, ComponentRef, Asset, List };
+enum class FieldKind { Bool, Int, Float, String, Vec3, Color, ObjectRef, ComponentRef, Asset, List, Calls };
 const char* field_kind_name(FieldKind k);
+
+/// Argument of an operation called by name: none, a string, an int or a float.
+using OpArg = std::variant<std::monostate, std::string, int, float>;
+enum class ArgKind { None, String, Int, Float };
+
+/// An operation bound in a scene file (a button's click, a pointer event):
+/// the component it is called on, "Operation" and its argument.
+struct OpCall {
+    Ref<Component> target;
+    std::string op;
+    OpArg arg;
+};
 
 /// One bindable field. `type` names the component class (ComponentRef) or the
 /// asset kind (Asset). For a List, `elem` describes one element.
@@ -31,7 +44,13 @@ struct FieldInfo {
     FieldKind kind = FieldKind::Int;
     std::string type;
     std::shared_ptr<FieldInfo> elem;
+    // List: the fewest entries a scene must give, and whether the objects it
+    // names must have distinct names (they become store keys).
+    std::size_t min_count = 0;
+    bool unique_names = false;
     std::function<void*(Component&)> member;
+    // Asset: sets the asset's name.
+    std::function<void(void* member, const std::string& name)> set_asset;
     // ComponentRef: assigns the component if it is of the right class.
     std::function<bool(void* member, Component* c)> assign_component;
     // List: resizes the list and reaches an element.
@@ -40,10 +59,6 @@ struct FieldInfo {
     // Ref and List members: records the field name for fault messages.
     std::function<void(void* member, const char* name)> label;
 };
-
-/// Argument of an operation called by name: none, a string, an int or a float.
-using OpArg = std::variant<std::monostate, std::string, int, float>;
-enum class ArgKind { None, String, Int, Float };
 
 struct OpInfo {
     std::string name;
@@ -108,6 +123,7 @@ void fill_kind(FieldInfo& f) {
     } else if constexpr (AssetType<M>) {
         f.kind = FieldKind::Asset;
         f.type = M::kAssetKind;
+        f.set_asset = [](void* m, const std::string& n) { static_cast<M*>(m)->name = n; };
     } else if constexpr (is_ref<M>::value) {
         using T = typename is_ref<M>::target;
         f.label = [](void* m, const char* n) { static_cast<M*>(m)->set_field(n); };
@@ -124,6 +140,8 @@ void fill_kind(FieldInfo& f) {
                 return true;
             };
         }
+    } else if constexpr (std::is_same_v<M, std::vector<OpCall>>) {
+        f.kind = FieldKind::Calls;
     } else if constexpr (is_list<M>::value) {
         using E = typename is_list<M>::elem;
         f.kind = FieldKind::List;
@@ -182,6 +200,18 @@ public:
         return *this;
     }
 
+    /// The list field declared last needs at least `n` entries in a scene.
+    Describe& at_least(std::size_t n) {
+        last_field().min_count = n;
+        return *this;
+    }
+    /// The objects named by the list field declared last must have distinct
+    /// names.
+    Describe& unique_names() {
+        last_field().unique_names = true;
+        return *this;
+    }
+
     /// Declares an operation callable by name. An operation that returns a
     /// Routine starts it on the script.
     template <class R, class... A>
@@ -211,6 +241,11 @@ public:
     }
 
 private:
+    FieldInfo& last_field() {
+        if (info_.fields.empty() || info_.fields.back().kind != FieldKind::List)
+            throw std::logic_error(info_.name + ": at_least and unique_names follow a list field");
+        return info_.fields.back();
+    }
     ClassInfo& info_;
 };
 

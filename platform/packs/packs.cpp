@@ -29,6 +29,13 @@ void Camera::describe(Describe<Camera>& d) {
         .field("priority", &Camera::priority);
 }
 
+void MeshRenderer::describe(Describe<MeshRenderer>& d) {
+    d.field("mesh", &MeshRenderer::mesh)
+        .field("material", &MeshRenderer::material)
+        .field("tint", &MeshRenderer::tint)
+        .field("castShadows", &MeshRenderer::cast_shadows);
+}
+
 void Minimap::describe(Describe<Minimap>& d) {
     d.field("target", &Minimap::target).field("height", &Minimap::height).field("viewSize", &Minimap::view_size);
 }
@@ -64,6 +71,7 @@ void register_pack_classes() {
     r.add<NavAgent>();
     r.add<LineDrawer>();
     r.add<Camera>();
+    r.add<MeshRenderer>();
     r.add<Minimap>();
     r.add<Walker>();
 }

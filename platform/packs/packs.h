@@ -1,7 +1,8 @@
-// Packs: the navigation agent, the line drawer, cameras, the minimap and the
-// pedestrian walker, as scene components.
+// Packs: the navigation agent, the line drawer, cameras, mesh renderers, the
+// minimap and the pedestrian walker, as scene components.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -44,6 +45,35 @@ public:
     float fov = 60.0f;
     float near_clip = 0.3f, far_clip = 1500.0f;
     int priority = 0;
+};
+
+/// A mesh, named by its asset name: a built-in unit primitive ("box",
+/// "cylinder", "sphere", "capsule", "plane", "ramp", "cone") or a mesh the
+/// scene declares with its parameters (terrain, road, sized primitives).
+struct Mesh {
+    static constexpr const char* kAssetKind = "mesh";
+    std::string name = "box";
+    bool operator==(const Mesh&) const = default;
+};
+
+/// A surface material, named by its asset name; empty for the default.
+struct Material {
+    static constexpr const char* kAssetKind = "material";
+    std::string name;
+    bool operator==(const Material&) const = default;
+};
+
+/// Draws a mesh at its object's transform, so that the front end can show
+/// any object of a scene.
+class MeshRenderer : public Component {
+public:
+    static constexpr const char* kTypeName = "MeshRenderer";
+    static void describe(Describe<MeshRenderer>& d);
+    Mesh mesh;
+    Material material;
+    /// Multiplies the material's colour.
+    Color tint{1, 1, 1, 1};
+    bool cast_shadows = true;
 };
 
 /// A minimap that follows one object from above.

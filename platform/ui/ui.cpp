@@ -1,6 +1,7 @@
 #include "platform/ui/ui.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace hl {
 
@@ -19,26 +20,33 @@ void UiRect::describe(Describe<UiRect>& d) {
         .field("size", &UiRect::size);
 }
 
+namespace {
+/// Canvas units to window pixels: a blend of matching the width and the
+/// height, in log space as the eye judges size.
+float canvas_scale(const Canvas& c, float window_w, float window_h) {
+    float sx = window_w / std::max(1.0f, c.reference_width);
+    float sy = window_h / std::max(1.0f, c.reference_height);
+    float m = std::clamp(c.match, 0.0f, 1.0f);
+    return std::exp(std::log(std::max(sx, 1e-6f)) * (1 - m) + std::log(std::max(sy, 1e-6f)) * m);
+}
+}  // namespace
+
 Rect UiRect::screen_rect(float window_w, float window_h) const {
-    // Walk up to the canvas, collecting the parent rectangles.
-    const Object* parent = object().parent();
+    const Object& self = object();
+    // A canvas covers the whole window whatever its own rectangle says.
+    if (self.get<Canvas>()) return {0, 0, window_w, window_h};
+    // The parent rectangle is that of the nearest ancestor with a rectangle
+    // or a canvas; objects in between only group.
     Rect p{0, 0, window_w, window_h};
+    const Object* up = self.parent();
+    while (up && !up->get<Canvas>() && !up->get<UiRect>()) up = up->parent();
+    if (up && !up->get<Canvas>()) p = up->get<UiRect>()->screen_rect(window_w, window_h);
     float scale = 1.0f;
-    if (parent) {
-        if (auto* pr = parent->get<UiRect>()) {
-            p = pr->screen_rect(window_w, window_h);
+    for (const Object* o = self.parent(); o; o = o->parent())
+        if (const Canvas* c = o->get<Canvas>()) {
+            scale = canvas_scale(*c, window_w, window_h);
+            break;
         }
-        const Object* o = parent;
-        while (o && !o->get<Canvas>()) o = o->parent();
-        if (o) {
-            const Canvas* c = o->get<Canvas>();
-            float sx = window_w / std::max(1.0f, c->reference_width);
-            float sy = window_h / std::max(1.0f, c->reference_height);
-            // Blend of width and height matching, in log space as a player's
-            // eye judges size.
-            scale = std::exp(std::log(sx) * (1 - c->match) + std::log(sy) * c->match);
-        }
-    }
     float x0 = p.x + p.w * anchor_min.x, x1 = p.x + p.w * anchor_max.x;
     float y0 = p.y + p.h * anchor_min.y, y1 = p.y + p.h * anchor_max.y;
     float w = (x1 - x0) + size.x * scale;
@@ -53,7 +61,9 @@ void Text::describe(Describe<Text>& d) {
         .field("fontSize", &Text::font_size)
         .field("color", &Text::color)
         .field("align", &Text::align)
-        .field("bold", &Text::bold);
+        .field("bold", &Text::bold)
+        .field("font", &Text::font)
+        .field("raycastTarget", &Text::raycast_target);
 }
 
 void Text::set_text(const std::string& t) {
@@ -69,26 +79,35 @@ void Image::describe(Describe<Image>& d) {
         .field("raycastTarget", &Image::raycast_target);
 }
 
-void Button::describe(Describe<Button>& d) { d.field("interactable", &Button::interactable); }
-
-void Button::click() {
-    if (!interactable || !is_active()) return;
-    for (const UiCall& call : on_click) {
+void call_all(Component& owner, const std::vector<UiCall>& calls, const char* what) {
+    // Copied: an operation may rebind or destroy the owner's list.
+    std::vector<UiCall> list = calls;
+    for (const UiCall& call : list) {
         Component* target = call.target.get_or_null();
         if (!target) {
-            engine().report_fault(this, "click", "onClick target is empty or destroyed");
+            owner.engine().report_fault(&owner, what, "bound target is empty or destroyed");
             continue;
         }
-        if (!engine().call(*target, call.op, call.arg))
-            engine().report_fault(this, "click", target->type_name() + " has no operation '" + call.op + "'");
+        if (!owner.engine().call(*target, call.op, call.arg))
+            owner.engine().report_fault(&owner, what, target->type_name() + " has no operation '" + call.op + "'");
     }
 }
 
-void Button::on_pointer_up(const PointerEvent&) {
-    bool was = pressed_;
-    pressed_ = false;
-    if (was) click();
+void Button::describe(Describe<Button>& d) {
+    d.field("interactable", &Button::interactable).field("onClick", &Button::on_click);
 }
+
+void Button::click() {
+    if (!interactable || !is_active()) return;
+    call_all(*this, on_click, "click");
+}
+
+void EventTrigger::describe(Describe<EventTrigger>& d) {
+    d.field("onPointerDown", &EventTrigger::on_down).field("onPointerUp", &EventTrigger::on_up);
+}
+
+void EventTrigger::on_pointer_down(const PointerEvent&) { call_all(*this, on_down, "pointer down"); }
+void EventTrigger::on_pointer_up(const PointerEvent&) { call_all(*this, on_up, "pointer up"); }
 
 void Slider::describe(Describe<Slider>& d) {
     d.field("value", &Slider::value)
@@ -107,6 +126,7 @@ void register_ui_classes() {
     r.add<Image>();
     r.add<Button>();
     r.add<Slider>();
+    r.add<EventTrigger>();
 }
 
 }  // namespace hl

@@ -18,6 +18,13 @@ struct Sprite {
     bool operator==(const Sprite&) const = default;
 };
 
+/// A font, named by its asset name; empty for the front end's default.
+struct Font {
+    static constexpr const char* kAssetKind = "font";
+    std::string name;
+    bool operator==(const Font&) const = default;
+};
+
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // origin top left
     bool contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
@@ -74,6 +81,9 @@ public:
     /// "left", "center" or "right".
     std::string align = "center";
     bool bold = false;
+    Font font;
+    /// Labels let presses through to what lies behind them unless set.
+    bool raycast_target = false;
 
 private:
     std::string text_;
@@ -93,11 +103,11 @@ public:
 };
 
 /// One operation a button calls when clicked.
-struct UiCall {
-    Ref<Component> target;
-    std::string op;
-    OpArg arg;
-};
+using UiCall = OpCall;
+
+/// Calls every bound operation in order, reporting an empty target or an
+/// unknown operation as a fault of `owner`.
+void call_all(Component& owner, const std::vector<UiCall>& calls, const char* what);
 
 class Button : public Component, public PointerTarget {
 public:
@@ -109,8 +119,10 @@ public:
     /// A tap: calls every bound operation in order when interactable.
     void click();
     bool pressed() const { return pressed_; }
+    /// A press followed by a release on the same button is a click; the UI
+    /// system decides that and calls click().
     void on_pointer_down(const PointerEvent&) override { pressed_ = true; }
-    void on_pointer_up(const PointerEvent&) override;
+    void on_pointer_up(const PointerEvent&) override { pressed_ = false; }
 
 private:
     bool pressed_ = false;
@@ -123,6 +135,17 @@ public:
     float value = 0, min_value = 0, max_value = 1;
     bool interactable = true;
     void set_value(float v);
+};
+
+/// Calls operations bound in the scene when its element is pressed and
+/// released (a pedal's press and release).
+class EventTrigger : public Component, public PointerTarget {
+public:
+    static constexpr const char* kTypeName = "EventTrigger";
+    static void describe(Describe<EventTrigger>& d);
+    std::vector<UiCall> on_down, on_up;
+    void on_pointer_down(const PointerEvent&) override;
+    void on_pointer_up(const PointerEvent&) override;
 };
 
 void register_ui_classes();

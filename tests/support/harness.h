@@ -40,8 +40,10 @@ public:
         return static_cast<int>(lines_with(parts).size());
     }
 
-    Engine engine;
+    // The journal outlives the engine: tearing the scene down at the end
+    // still journals (a panel hidden as its scene goes).
     std::vector<std::string> journal;
+    Engine engine;
 };
 
 }  // namespace hl::test

@@ -1,0 +1,141 @@
+#include "app/game.h"
+
+#include <filesystem>
+#include <iostream>
+
+#include "app/paths.h"
+#include "platform/ads/house_ads.h"
+#include "platform/physics/physics_system.h"
+#include "platform/store/store.h"
+#include "platform/ui/ui_system.h"
+
+namespace hl::app {
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* level_name(LogLevel l) {
+    switch (l) {
+        case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+// Saves through the file backend and logs why a save failed, so a player
+// who loses progress can find the reason in the log.
+class LoggedBackend : public PrefsBackend {
+public:
+    LoggedBackend(fs::path file, Log& log) : file_(std::move(file)), log_(log) {}
+    bool save(const PrefMap& values) override {
+        if (file_.save(values)) return true;
+        log_.write(LogLevel::Error, "could not save progress to " + file_.path().string() + ": " + file_.error());
+        return false;
+    }
+
+private:
+    FilePrefsBackend file_;
+    Log& log_;
+};
+
+// The scene shown when the content has no scenes at all: the engine still
+// runs and journals, so a broken install is visible rather than silent.
+void build_empty_scene(Engine& e) { e.create("Empty"); }
+}  // namespace
+
+Game::Game(const Options& options) : options_(options) {}
+
+Game::~Game() { flush_store(); }
+
+void Game::open_log() {
+    engine_.log().add_sink([](LogLevel level, std::string_view line) {
+        if (level >= LogLevel::Warning) std::cerr << "haulage: " << line << '\n';
+    });
+    std::error_code ec;
+    fs::path dir = state_dir();
+    fs::create_directories(dir, ec);
+    fs::path file = dir / "haulage.log";
+    if (fs::exists(file, ec)) fs::rename(file, dir / "haulage.log.1", ec);
+    log_file_.open(file, std::ios::out | std::ios::trunc);
+    if (!log_file_) {
+        std::cerr << "haulage: cannot write the log file " << file.string() << "; logging to the terminal only\n";
+        return;
+    }
+    log_path_ = file.string();
+    engine_.log().add_sink([this](LogLevel level, std::string_view line) {
+        log_file_ << level_name(level) << ": " << line << '\n';
+        log_file_.flush();
+    });
+}
+
+void Game::open_store() {
+    fs::path file = options_.prefs.empty() ? default_prefs_path() : fs::path(options_.prefs);
+    LoadResult loaded = load_prefs(file);
+    if (!loaded.message.empty()) engine_.log().write(LogLevel::Warning, loaded.message);
+    engine_.prefs().replace_all(std::move(loaded.values));
+    engine_.prefs().set_backend(std::make_unique<LoggedBackend>(file, engine_.log()));
+}
+
+void Game::add_systems() {
+    // Physics first: its fixed step dispatches trigger and contact events.
+    systems_.push_back(std::make_unique<PhysicsSystem>(engine_));
+    systems_.push_back(std::make_unique<HouseAds>(engine_, options_.ads));
+    auto ui = std::make_unique<UiSystem>(engine_);
+    ui->set_window_size(static_cast<float>(options_.width), static_cast<float>(options_.height));
+    systems_.push_back(std::move(ui));
+}
+
+bool Game::add_scenes() {
+    scenes_ = std::make_unique<SceneLibrary>(engine_);
+    std::vector<SceneError> problems;
+    if (!options_.scene_file.empty()) {
+        auto file = SceneFile::load(options_.scene_file, problems);
+        if (file) {
+            file_scene_ = file->name();
+            scenes_->add(std::move(file));
+        }
+    } else {
+        std::error_code ec;
+        fs::path dir = content_dir() / "scenes";
+        if (fs::is_directory(dir, ec)) problems = scenes_->add_dir(dir.string());
+    }
+    for (const SceneError& p : problems) engine_.log().write(LogLevel::Error, p.text());
+    return problems.empty() || options_.scene_file.empty();
+}
+
+bool Game::start() {
+    open_log();
+    if (!options_.journal.empty()) {
+        journal_file_.open(options_.journal, std::ios::out | std::ios::trunc);
+        if (!journal_file_) {
+            std::cerr << "haulage: cannot write the journal file " << options_.journal << '\n';
+            return false;
+        }
+        engine_.journal().set_output(&journal_file_);
+        engine_.journal().set_omit_real_time(options_.journal_omit_rt);
+    }
+    engine_.journal().set_tail_size(64);
+    register_all_classes();
+    open_store();
+    add_systems();
+    if (!add_scenes()) return false;
+
+    std::string first = options_.scene.empty() ? "MainMenu" : options_.scene;
+    if (!options_.scene_file.empty()) first = file_scene_;
+    if (!engine_.has_scene(first)) {
+        if (!options_.scene.empty()) {
+            std::cerr << "haulage: no scene named '" << options_.scene << "'\n";
+            return false;
+        }
+        engine_.log().write(LogLevel::Warning, "no scenes found under " + content_dir().string() +
+                                                   "; starting an empty scene");
+        engine_.register_scene("Empty", build_empty_scene);
+        first = "Empty";
+    }
+    engine_.load_scene_now(first);
+    return true;
+}
+
+}  // namespace hl::app

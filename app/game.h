@@ -1,0 +1,55 @@
+// The game as the executable runs it, windowed or headless: the engine with
+// its systems, every class and scene registered, the preference store opened,
+// and the log written where a player can find it.
+#pragma once
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "platform/core/engine.h"
+#include "platform/scene/scene.h"
+
+namespace hl::app {
+
+class Game {
+public:
+    explicit Game(const Options& options);
+    ~Game();
+
+    /// Registers classes and scenes, opens the store and loads the first
+    /// scene. Returns false (after logging why) when the game cannot start.
+    bool start();
+    /// One frame of `dt_us` real time.
+    void frame(int64_t dt_us) { engine_.frame(dt_us); }
+    /// Saves writes that no save followed; called on exit and when the
+    /// window loses focus.
+    void flush_store() { engine_.prefs().flush(); }
+
+    Engine& engine() { return engine_; }
+    SceneLibrary& scenes() { return *scenes_; }
+    const Options& options() const { return options_; }
+    const std::string& log_path() const { return log_path_; }
+
+private:
+    void open_log();
+    void open_store();
+    void add_systems();
+    bool add_scenes();
+
+    Options options_;
+    Engine engine_;
+    std::ofstream log_file_;
+    std::ofstream journal_file_;
+    std::string log_path_;
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unique_ptr<SceneLibrary> scenes_;
+    std::string file_scene_;
+};
+
+/// Registers every engine and game class with the class registry.
+void register_all_classes();
+
+}  // namespace hl::app

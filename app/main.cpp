@@ -1,0 +1,34 @@
+#include <iostream>
+
+#include "app/cli.h"
+#include "app/headless.h"
+#include "app/validate.h"
+
+#if defined(HL_HAVE_FRONTEND) && __has_include("app/windowed.h")
+#include "app/windowed.h"
+#define HL_WINDOWED 1
+#endif
+
+int main(int argc, char** argv) {
+    auto parsed = hl::app::parse_command_line(argc, argv);
+    if (!parsed.error.empty()) {
+        std::cerr << "haulage: " << parsed.error << "\n\n" << hl::app::usage();
+        return 2;
+    }
+    const auto& o = parsed.options;
+    if (o.help) {
+        std::cout << hl::app::usage();
+        return 0;
+    }
+    if (o.version) {
+        std::cout << "haulage 0.1\n";
+        return 0;
+    }
+    if (o.validate) return hl::app::run_validate(o);
+#ifdef HL_WINDOWED
+    if (!o.headless) return hl::app::run_windowed(o);
+#else
+    if (!o.headless) std::cerr << "haulage: this build has no window; running headless\n";
+#endif
+    return hl::app::run_headless(o);
+}

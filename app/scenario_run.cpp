@@ -1,0 +1,21 @@
+#include "app/scenario_run.h"
+
+namespace hl::app {
+
+int play_scenario(Game& game, const std::function<void()>& frame, const ScenarioHooks& hooks) {
+    std::string error;
+    auto scenario = Scenario::load(game.options().scenario, &error);
+    // Errors go to the log, which shows them on the terminal too.
+    if (!scenario) {
+        game.engine().log().write(LogLevel::Error, error);
+        return 1;
+    }
+    ScenarioResult result = scenario->play(game.engine(), frame, hooks);
+    if (!result.ok) {
+        game.engine().log().write(LogLevel::Error, result.message);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace hl::app

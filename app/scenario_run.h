@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+
+#include "app/game.h"
+#include "platform/scene/scenario.h"
+
+namespace hl::app {
+
+/// Plays the scenario of `--scenario` on the running game, advancing it with
+/// `frame`. Returns the exit code: 0 when every command ran (or the run was
+/// stopped from outside), 1 after printing "file:line: reason" otherwise.
+int play_scenario(Game& game, const std::function<void()>& frame, const ScenarioHooks& hooks = {});
+
+}  // namespace hl::app

@@ -1,0 +1,407 @@
+// Cost of one physics step in the reference world: a 1 km heightfield at
+// 2 m, 500 static boxes, 60 trigger volumes and one 6-wheel 8 t raycast truck
+// circling through the volumes at 30 km/h. The same world is stepped through
+// our layer (hl::phys::World with hl::TruckModel: events, drag, drivetrain,
+// anti-roll) and through Bullet alone, set up the same way (sleeping volumes,
+// no forced bounding-box updates, wheel rays that skip the volumes), so the
+// ratio is what our layer costs on top. Run from the release build:
+//   cmake --preset release -DHL_BENCHMARKS=ON && cmake --build build/release --target bench_physics
+//   build/release/bench/bench_physics
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/physics/physics_system.h"
+#include "platform/physics/world.h"
+#include "platform/vehicle/kit.h"
+#include "platform/vehicle/truck.h"
+
+namespace {
+
+using hl::Quat;
+using hl::Vec3;
+
+// The circle the truck drives: centre, radius, and the steering angle that
+// holds a 6-wheel standard truck on it.
+constexpr float kCx = 500.0f, kCz = 500.0f, kRadius = 60.0f;
+constexpr float kSpeed = 30.0f / 3.6f;
+
+struct Scene {
+    static constexpr int kSamples = 501;  // 1 km at 2 m
+    static constexpr float kSpacing = 2.0f;
+    std::vector<float> heights;
+    std::vector<Vec3> boxes;      // centres of 2 m boxes
+    std::vector<Vec3> volumes;    // centres of the trigger volumes
+    std::vector<float> headings;  // each volume faces along the circle
+    hl::TruckTuning tuning = hl::TruckTuning::standard(8000.0f, 6);
+    float steer_angle = std::atan(tuning.wheelbase() / kRadius);
+
+    static float height(float x, float z) {
+        return 1.5f * std::sin(x / 45.0f) * std::cos(z / 60.0f);
+    }
+
+    Scene() {
+        for (int r = 0; r < kSamples; ++r)
+            for (int c = 0; c < kSamples; ++c)
+                heights.push_back(
+                    height(static_cast<float>(c) * kSpacing, static_cast<float>(r) * kSpacing));
+        std::uint32_t seed = 12345;
+        auto next = [&seed] {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        while (boxes.size() < 500) {
+            float x = 20.0f + 960.0f * next(), z = 20.0f + 960.0f * next();
+            float d = std::hypot(x - kCx, z - kCz);
+            if (d > kRadius - 15.0f && d < kRadius + 15.0f) continue;  // keep the road clear
+            boxes.push_back({x, height(x, z) + 0.5f, z});
+        }
+        for (int i = 0; i < 60; ++i) {
+            float a = 2.0f * hl::kPi * static_cast<float>(i) / 60.0f;
+            float x = kCx + kRadius * std::cos(a), z = kCz + kRadius * std::sin(a);
+            volumes.push_back({x, height(x, z) + 3.0f, z});
+            headings.push_back(a);
+        }
+    }
+
+    /// Start on the circle at angle 0, heading along it (clockwise seen from
+    /// above means turning right, with the centre on the truck's right).
+    Vec3 start() const { return {kCx - kRadius, height(kCx - kRadius, kCz) + 1.0f, kCz}; }
+    Quat start_rotation() const { return Quat::axis_angle({0, 1, 0}, 0.0f); }
+};
+
+const Scene& scene() {
+    static const Scene s;
+    return s;
+}
+
+/// Steering angle (radians, right positive) that holds a truck on the circle:
+/// the circle's own angle plus corrections for being off it or across it.
+float circle_steer(Vec3 p, Vec3 forward) {
+    Vec3 out = hl::normalize(Vec3{p.x - kCx, 0.0f, p.z - kCz});
+    float off = std::hypot(p.x - kCx, p.z - kCz) - kRadius;
+    return scene().steer_angle + 0.05f * off + 1.0f * hl::dot(forward, out);
+}
+
+// ---------------------------------------------------------------- our layer
+
+struct Ours {
+    hl::phys::World world;
+    hl::phys::BodyId truck_body = 0;
+    std::unique_ptr<hl::TruckModel> truck;
+    long long enters = 0;
+
+    Ours() {
+        const Scene& s = scene();
+        hl::phys::BodyDesc ground;
+        ground.shape = hl::phys::Shape::heightfield(Scene::kSamples, Scene::kSamples,
+                                                    Scene::kSpacing, s.heights);
+        world.add(ground);
+        for (Vec3 b : s.boxes) {
+            hl::phys::BodyDesc d;
+            d.shape = hl::phys::Shape::box({1, 1, 1});
+            d.position = b;
+            world.add(d);
+        }
+        for (std::size_t i = 0; i < s.volumes.size(); ++i) {
+            hl::phys::BodyDesc d;
+            d.shape = hl::phys::Shape::box({4, 3, 1.5f});
+            d.position = s.volumes[i];
+            d.rotation = Quat::axis_angle({0, 1, 0}, -s.headings[i]);
+            d.trigger = true;
+            world.add(d);
+        }
+        truck_body = hl::TruckModel::create_chassis(world, s.tuning, s.start(), s.start_rotation());
+        truck = std::make_unique<hl::TruckModel>(world, truck_body, s.tuning);
+        for (int i = 0; i < 300; ++i) step();
+    }
+
+    void step() {
+        const hl::TruckTuning& t = scene().tuning;
+        float v = truck->state().speed;
+        float limit = t.steer_limit_deg(std::fabs(v) * 3.6f) * hl::kDeg2Rad;
+        float gas = std::clamp(0.4f * (kSpeed - v), 0.0f, 1.0f);
+        hl::TruckState st = truck->state();
+        truck->set_input({gas, 0.0f, circle_steer(st.position, st.forward) / limit, false});
+        for (const hl::phys::Event& e : world.step())
+            enters += e.kind == hl::phys::EventKind::TriggerEnter;
+    }
+};
+
+// ---------------------------------------------------------------- Bullet alone
+
+class SolidRays : public btVehicleRaycaster {
+  public:
+    SolidRays(btDynamicsWorld& w, const btCollisionObject* self) : world_(w), self_(self) {}
+    void* castRay(const btVector3& from, const btVector3& to,
+                  btVehicleRaycasterResult& out) override {
+        struct Ray : btCollisionWorld::ClosestRayResultCallback {
+            Ray(const btVector3& f, const btVector3& t, const btCollisionObject* s)
+                : ClosestRayResultCallback(f, t), self(s) {
+                m_collisionFilterMask =
+                    btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger;
+            }
+            bool needsCollision(btBroadphaseProxy* p) const override {
+                return p->m_clientObject != self && ClosestRayResultCallback::needsCollision(p);
+            }
+            const btCollisionObject* self;
+        } ray(from, to, self_);
+        world_.rayTest(from, to, ray);
+        if (!ray.hasHit()) return nullptr;
+        out.m_hitPointInWorld = ray.m_hitPointWorld;
+        out.m_hitNormalInWorld = ray.m_hitNormalWorld.normalized();
+        out.m_distFraction = ray.m_closestHitFraction;
+        return const_cast<btCollisionObject*>(ray.m_collisionObject);
+    }
+
+  private:
+    btDynamicsWorld& world_;
+    const btCollisionObject* self_;
+};
+
+struct Bare {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btGhostPairCallback ghost_pairs;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btHeightfieldTerrainShape> terrain;
+    btBoxShape box{btVector3(1, 1, 1)};
+    btBoxShape volume{btVector3(4, 3, 1.5f)};
+    btBoxShape chassis_box;
+    btCompoundShape chassis_shape;
+    std::vector<std::unique_ptr<btDefaultMotionState>> states;
+    std::vector<std::unique_ptr<btCollisionObject>> objects;
+    btRigidBody* chassis = nullptr;
+    std::unique_ptr<SolidRays> rays;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    btRaycastVehicle::btVehicleTuning vt;
+
+    btRigidBody* add_body(btCollisionShape* shape, float mass, const btTransform& t, int group,
+                          int mask) {
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) shape->calculateLocalInertia(mass, inertia);
+        states.push_back(std::make_unique<btDefaultMotionState>(t));
+        auto body = std::make_unique<btRigidBody>(mass, states.back().get(), shape, inertia);
+        btRigidBody* raw = body.get();
+        world->addRigidBody(raw, group, mask);
+        objects.push_back(std::move(body));
+        return raw;
+    }
+
+    Bare()
+        : chassis_box(btVector3(scene().tuning.chassis_half_extents.x,
+                                scene().tuning.chassis_half_extents.y,
+                                scene().tuning.chassis_half_extents.z)) {
+        const Scene& s = scene();
+        const hl::TruckTuning& t = s.tuning;
+        world =
+            std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_pairs);
+        world->setForceUpdateAllAabbs(false);
+        const int static_mask = btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter |
+                                                                 btBroadphaseProxy::SensorTrigger);
+        float lo = 1e9f, hi = -1e9f;
+        for (float h : s.heights) {
+            lo = std::min(lo, h);
+            hi = std::max(hi, h);
+        }
+        terrain = std::make_unique<btHeightfieldTerrainShape>(Scene::kSamples, Scene::kSamples,
+                                                              s.heights.data(), lo, hi, 1, false);
+        terrain->setLocalScaling(btVector3(Scene::kSpacing, 1, Scene::kSpacing));
+        terrain->buildAccelerator();
+        float half = 0.5f * (Scene::kSamples - 1) * Scene::kSpacing;
+        add_body(terrain.get(), 0,
+                 btTransform(btQuaternion::getIdentity(), btVector3(half, 0.5f * (lo + hi), half)),
+                 btBroadphaseProxy::StaticFilter, static_mask);
+        for (Vec3 b : s.boxes)
+            add_body(&box, 0, btTransform(btQuaternion::getIdentity(), btVector3(b.x, b.y, b.z)),
+                     btBroadphaseProxy::StaticFilter, static_mask);
+        for (std::size_t i = 0; i < s.volumes.size(); ++i) {
+            auto ghost = std::make_unique<btGhostObject>();
+            ghost->setCollisionShape(&volume);
+            ghost->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE |
+                                     btCollisionObject::CF_STATIC_OBJECT);
+            Vec3 p = s.volumes[i];
+            ghost->setWorldTransform(btTransform(btQuaternion(btVector3(0, 1, 0), -s.headings[i]),
+                                                 btVector3(p.x, p.y, p.z)));
+            world->addCollisionObject(ghost.get(), btBroadphaseProxy::SensorTrigger,
+                                      btBroadphaseProxy::DefaultFilter);
+            ghost->setActivationState(ISLAND_SLEEPING);
+            objects.push_back(std::move(ghost));
+        }
+        Vec3 c = t.chassis_center;
+        chassis_shape.addChildShape(
+            btTransform(btQuaternion::getIdentity(), btVector3(c.x, c.y, c.z)), &chassis_box);
+        Vec3 st = s.start();
+        chassis = add_body(&chassis_shape, t.mass,
+                           btTransform(btQuaternion::getIdentity(), btVector3(st.x, st.y, st.z)),
+                           btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        chassis->setActivationState(DISABLE_DEACTIVATION);
+        rays = std::make_unique<SolidRays>(*world, chassis);
+        vt.m_suspensionStiffness = t.suspension_stiffness;
+        vt.m_suspensionCompression = t.damping_compression;
+        vt.m_suspensionDamping = t.damping_relaxation;
+        vt.m_maxSuspensionTravelCm = t.suspension_travel * 100;
+        vt.m_frictionSlip = t.tyre_grip;
+        vt.m_maxSuspensionForce = t.max_suspension_force;
+        vehicle = std::make_unique<btRaycastVehicle>(vt, chassis, rays.get());
+        vehicle->setCoordinateSystem(0, 1, 2);
+        for (const hl::WheelSpec& w : t.wheels) {
+            btWheelInfo& wi = vehicle->addWheel(btVector3(w.position.x, w.position.y, w.position.z),
+                                                btVector3(0, -1, 0), btVector3(-1, 0, 0),
+                                                t.suspension_rest, t.wheel_radius, vt, w.steered);
+            wi.m_rollInfluence = t.roll_influence;
+        }
+        world->addVehicle(vehicle.get());
+        for (int i = 0; i < 300; ++i) step();
+    }
+
+    ~Bare() {
+        world->removeVehicle(vehicle.get());
+        for (auto& o : objects) {
+            if (auto* rb = btRigidBody::upcast(o.get()))
+                world->removeRigidBody(rb);
+            else
+                world->removeCollisionObject(o.get());
+        }
+    }
+
+    void step() {
+        const hl::TruckTuning& t = scene().tuning;
+        float v = vehicle->getCurrentSpeedKmHour() / 3.6f;
+        float force = std::clamp(0.4f * (kSpeed - v), 0.0f, 1.0f) * 20000.0f;
+        const btTransform& tr = chassis->getCenterOfMassTransform();
+        btVector3 f = tr.getBasis().getColumn(2);
+        float steer =
+            circle_steer({tr.getOrigin().x(), 0, tr.getOrigin().z()}, {f.x(), f.y(), f.z()});
+        for (int i = 0; i < vehicle->getNumWheels(); ++i) {
+            const hl::WheelSpec& w = t.wheels[static_cast<std::size_t>(i)];
+            vehicle->applyEngineForce(w.driven ? force / 4 : 0.0f, i);
+            vehicle->setSteeringValue(w.steered ? steer : 0.0f, i);
+        }
+        world->stepSimulation(0.01f, 0, 0.01f);
+    }
+};
+
+void BM_StepOurLayer(benchmark::State& state) {
+    Ours w;
+    long long before = w.enters;
+    for (auto _ : state) w.step();
+    state.counters["trigger_enters_per_1000_steps"] =
+        1000.0 * static_cast<double>(w.enters - before) / static_cast<double>(state.iterations());
+    Vec3 p = w.world.position(w.truck_body);
+    state.counters["truck_off_circle_m"] = std::fabs(std::hypot(p.x - kCx, p.z - kCz) - kRadius);
+}
+BENCHMARK(BM_StepOurLayer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// ---------------------------------------------------------------- through the engine
+
+/// The same world as scene objects with collider components, the truck driven
+/// by the kit's controller: what one fixed step costs the game, objects and
+/// events included.
+struct InEngine {
+    hl::Engine engine;
+    hl::PhysicsSystem physics{engine};
+    hl::Object* truck = nullptr;
+
+    InEngine() {
+        const Scene& s = scene();
+        hl::Object& ground = engine.create("Ground");
+        auto& field = ground.add<hl::TerrainCollider>();
+        field.columns = field.rows = Scene::kSamples;
+        field.spacing = Scene::kSpacing;
+        field.heights = hl::List<float>(s.heights);
+        engine.born(ground);
+        for (Vec3 b : s.boxes) {
+            hl::Object& o = engine.create("Box");
+            o.set_local_position(b);
+            o.add<hl::BoxCollider>().size = {2, 2, 2};
+            engine.born(o);
+        }
+        for (std::size_t i = 0; i < s.volumes.size(); ++i) {
+            hl::Object& o = engine.create("Volume");
+            o.set_local_position(s.volumes[i]);
+            o.set_local_rotation(Quat::axis_angle({0, 1, 0}, -s.headings[i]));
+            auto& v = o.add<hl::BoxCollider>();
+            v.size = {8, 6, 3};
+            v.is_trigger = true;
+            engine.born(o);
+        }
+        truck = &engine.create("Truck");
+        truck->set_local_position(s.start());
+        truck->add<hl::RigidBody>().mass = s.tuning.mass;
+        auto& body = truck->add<hl::BoxCollider>();
+        body.size = s.tuning.chassis_half_extents * 2.0f;
+        body.center = s.tuning.chassis_center;
+        auto& drive = truck->add<hl::VehicleController>();
+        drive.keyboard = false;
+        drive.pilot = [](const hl::TruckState& st) {
+            const hl::TruckTuning& t = scene().tuning;
+            float limit = t.steer_limit_deg(std::fabs(st.speed) * 3.6f) * hl::kDeg2Rad;
+            return hl::VehicleInput{std::clamp(0.4f * (kSpeed - st.speed), 0.0f, 1.0f), 0.0f,
+                                    circle_steer(st.position, st.forward) / limit, false};
+        };
+        engine.born(*truck);
+        for (int i = 0; i < 300; ++i) engine.frame(10000);
+    }
+};
+
+void BM_StepThroughEngine(benchmark::State& state) {
+    InEngine w;
+    for (auto _ : state) w.engine.frame(10000);  // one fixed step a frame
+    Vec3 p = w.truck->position();
+    state.counters["truck_off_circle_m"] = std::fabs(std::hypot(p.x - kCx, p.z - kCz) - kRadius);
+}
+BENCHMARK(BM_StepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StepBareBullet(benchmark::State& state) {
+    Bare w;
+    for (auto _ : state) w.step();
+    btVector3 p = w.chassis->getCenterOfMassPosition();
+    state.counters["truck_off_circle_m"] =
+        std::fabs(std::hypot(p.x() - kCx, p.z() - kCz) - kRadius);
+}
+BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+/// Prints the usual table, then our layer's cost as a multiple of Bullet's.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        auto ours = times_.find("BM_StepOurLayer/min_time:2.000");
+        auto bare = times_.find("BM_StepBareBullet/min_time:2.000");
+        if (ours != times_.end() && bare != times_.end() && bare->second > 0)
+            std::printf("our layer / bare Bullet per step: %.2f (target <= 1.30)\n",
+                        ours->second / bare->second);
+    }
+
+  private:
+    std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,89 @@
+#include "platform/os/url_opener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+extern char** environ;
+
+namespace hl {
+
+namespace {
+
+constexpr std::string_view kScheme = "https://";
+constexpr std::size_t kMaxUrl = 2048;
+
+bool printable_no_space(char c) { return c > 0x20 && c < 0x7f; }
+
+bool iequals_prefix(std::string_view s, std::string_view prefix) {
+    if (s.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = s[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (a != prefix[i]) return false;
+    }
+    return true;
+}
+
+/// The address as it may appear in a log line: control bytes and non-ASCII
+/// shown as '?', and cut short, so a hostile string cannot garble the log.
+std::string loggable(std::string_view url) {
+    std::string out;
+    for (char c : url.substr(0, 200)) out += (c >= 0x20 && c < 0x7f) ? c : '?';
+    if (url.size() > 200) out += "...";
+    return out;
+}
+
+JournalUrlOpener g_journal_opener;
+UrlOpener* g_opener = nullptr;
+
+}  // namespace
+
+bool is_openable_url(std::string_view url) {
+    if (url.size() > kMaxUrl || !iequals_prefix(url, kScheme)) return false;
+    std::string_view rest = url.substr(kScheme.size());
+    if (rest.empty() || rest[0] == '/' || rest[0] == '?' || rest[0] == '#') return false;
+    for (char c : url)
+        if (!printable_no_space(c)) return false;
+    return true;
+}
+
+UrlOpener& url_opener() { return g_opener ? *g_opener : g_journal_opener; }
+
+void set_url_opener(UrlOpener* o) { g_opener = o; }
+
+bool open_url(Engine& e, std::string_view url) {
+    if (!is_openable_url(url)) {
+        e.debug_log("refused to open a web address that is not plain https: " + loggable(url));
+        return false;
+    }
+    std::string u(url);
+    e.journal().event("url").str("url", u);
+    return url_opener().open(e, u);
+}
+
+bool SpawnUrlOpener::open(Engine& e, const std::string& url) {
+    // No shell: the address reaches the opener as one argv entry, whatever
+    // characters it holds.
+    std::vector<char*> argv{const_cast<char*>(program_.c_str()), const_cast<char*>(url.c_str()),
+                            nullptr};
+    pid_t pid = 0;
+    int err = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0) {
+        e.debug_log("could not start " + program_ + ": " + std::strerror(err));
+        return false;
+    }
+    std::thread([pid] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
+}  // namespace hl

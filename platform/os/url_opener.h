@@ -1,0 +1,56 @@
+// Opening web addresses. The game hands an address to the desktop's opener
+// only when it is a plain https address; anything else is refused with a log
+// line. Every address that passes is journaled as `url`, so headless runs show
+// what a player would have seen open.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace hl {
+
+class Engine;
+
+/// Where checked addresses go. The window installs a SpawnUrlOpener; headless
+/// runs keep the journaling default.
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    /// Opens `url`, which open_url has already checked and journaled. Returns
+    /// false (after logging why) when it could not be handed on.
+    virtual bool open(Engine& e, const std::string& url) = 0;
+};
+
+/// Headless: the journal line is all that happens.
+class JournalUrlOpener final : public UrlOpener {
+public:
+    bool open(Engine&, const std::string&) override { return true; }
+};
+
+/// Starts the desktop's opener (`xdg-open` unless told otherwise) without a
+/// shell, with the address as its one argument, and reaps it in the
+/// background so no child is left behind.
+class SpawnUrlOpener final : public UrlOpener {
+public:
+    explicit SpawnUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
+    bool open(Engine& e, const std::string& url) override;
+
+private:
+    std::string program_;
+};
+
+/// True for "https://" followed by a host and nothing but printable,
+/// space-free ASCII, at most 2048 characters.
+bool is_openable_url(std::string_view url);
+
+/// The opener in use; the journaling one until set_url_opener is called.
+UrlOpener& url_opener();
+/// Installs `o` (kept by the caller); nullptr restores the journaling default.
+void set_url_opener(UrlOpener* o);
+
+/// Checks `url`, journals it as `url` and hands it to the opener in use.
+/// A refused address writes a log line and opens nothing. Returns whether
+/// the address was handed on.
+bool open_url(Engine& e, std::string_view url);
+
+}  // namespace hl

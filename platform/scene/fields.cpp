@@ -1,0 +1,541 @@
+// Component properties: each key of a component entry is checked against the
+// field its class declares (docs/scenes.md lists the value forms) and, once
+// every object exists, written into the component. One Binder does both, so
+// what is checked is exactly what is bound.
+#include <algorithm>
+#include <map>
+
+#include "platform/anim/animator.h"
+#include "platform/scene/scene_impl.h"
+
+namespace hl::scene {
+
+namespace {
+
+struct Prop {
+    std::string_view key;
+    const Json* value;
+    const std::string* base;
+};
+
+/// The properties of a component, later sources (instance overrides)
+/// replacing the values of earlier ones key by key.
+void merged_props(const CompSpec& c, std::vector<Prop>& out) {
+    out.clear();
+    for (const PropSource& s : c.sources)
+        for (auto it = s.obj->begin(); it != s.obj->end(); ++it) {
+            auto found = std::find_if(out.begin(), out.end(), [&](const Prop& p) { return p.key == it.key(); });
+            if (found != out.end()) *found = {found->key, &it.value(), &s.ptr};
+            else out.push_back({it.key(), &it.value(), &s.ptr});
+        }
+}
+
+/// Whether a component of class `cls` can fill a reference field `f`.
+bool compatible(const ClassInfo& cls, const FieldInfo& f) {
+    if (cls.name == f.type) return true;
+    if (!f.assign_component) return false;
+    static std::map<std::pair<const ClassInfo*, std::string>, bool> cache;
+    auto key = std::make_pair(&cls, f.type);
+    if (auto it = cache.find(key); it != cache.end()) return it->second;
+    // The class hierarchy is known only to the compiler: try a specimen.
+    std::unique_ptr<Component> specimen = cls.create();
+    Ref<Component> slot;
+    bool ok = f.assign_component(&slot, specimen.get());
+    cache.emplace(key, ok);
+    return ok;
+}
+
+std::string class_list(const Node& n) {
+    if (n.comps.empty()) return "it has no components";
+    std::string out = "it has ";
+    for (std::size_t i = 0; i < n.comps.size(); ++i) {
+        if (i) out += ", ";
+        out += n.comps[i].info->name;
+    }
+    return out;
+}
+
+std::string expected_text(const FieldInfo& f, bool allow_two) {
+    switch (f.kind) {
+        case FieldKind::Vec3: return allow_two ? "an array of 2 or 3 numbers" : "an array of 3 numbers";
+        case FieldKind::ObjectRef: return "an object path such as \"/Canvas/Panel\", or null";
+        case FieldKind::ComponentRef:
+            return "the path of an object with a " + f.type + ", or {\"path\": ..., \"class\": ...}, or null";
+        case FieldKind::Asset: return "the name of a " + f.type + " asset, or null";
+        default: return field_kind_name(f.kind);
+    }
+}
+
+const char* asset_section(std::string_view kind) {
+    if (kind == "sound") return "sounds";
+    if (kind == "sprite") return "sprites";
+    if (kind == "font") return "fonts";
+    if (kind == "material") return "materials";
+    if (kind == "mesh") return "meshes";
+    return nullptr;
+}
+
+template <class Map>
+std::vector<std::string> keys_of(const Map& m) {
+    std::vector<std::string> out;
+    for (const auto& [k, v] : m) out.push_back(k);
+    return out;
+}
+
+class Binder {
+public:
+    /// Checks only when `objects` is null; binds into them otherwise.
+    Binder(const Impl& impl, Problems& problems, const std::vector<Object*>* objects)
+        : impl_(impl), problems_(problems), objects_(objects) {}
+
+    void node(const Node& n) {
+        Object* o = objects_ ? (*objects_)[n.id] : nullptr;
+        if (objects_ && !o) return;
+        for (std::size_t i = 0; i < n.comps.size(); ++i)
+            component(n, n.comps[i], o ? o->components()[i].get() : nullptr);
+    }
+
+private:
+    void component(const Node& n, const CompSpec& c, Component* comp) {
+        merged_props(c, props_);
+        allow_two_ = c.info->name == "RectTransform";
+        bool animator = c.info == &class_info<Animator>();
+        for (const Prop& p : props_) {
+            Ptr base(*p.base);
+            Ptr at(base, p.key);
+            if (p.key == "enabled") {
+                bool e = true;
+                if (read_bool(*p.value, at, problems_, e) && comp) comp->set_enabled(e);
+            } else if (animator && p.key == "flags") {
+                animator_flags(*p.value, at, static_cast<Animator*>(comp));
+            } else if (animator && p.key == "clips") {
+                animator_clips(n, *p.value, at, static_cast<Animator*>(comp));
+            } else if (const FieldInfo* f = c.info->field(std::string(p.key))) {
+                field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
+            } else {
+                unknown_field(*c.info, p.key, at, animator);
+            }
+        }
+    }
+
+    void unknown_field(const ClassInfo& info, std::string_view key, const Ptr& at, bool animator) {
+        std::vector<std::string> names{"enabled"};
+        if (animator) names.insert(names.end(), {"flags", "clips"});
+        for (const auto& f : info.fields) names.push_back(f.name);
+        std::string list;
+        for (const auto& n : names) {
+            if (!list.empty()) list += ", ";
+            list += n;
+        }
+        problems_.add(at, info.name + " has no field \"" + std::string(key) + "\"" + suggest(key, names) +
+                              "; its fields are " + list);
+    }
+
+    bool field(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
+        switch (f.kind) {
+            case FieldKind::Bool: return plain<bool>(v, at, member, read_bool);
+            case FieldKind::Int: return plain<int>(v, at, member, read_int);
+            case FieldKind::Float: return plain<float>(v, at, member, read_float);
+            case FieldKind::String: return plain<std::string>(v, at, member, read_string);
+            case FieldKind::Color: return plain<Color>(v, at, member, read_color);
+            case FieldKind::Vec3: {
+                Vec3 out;
+                if (!v.is_array()) return expected(f, v, at);
+                if (!read_vec3(v, at, problems_, out, allow_two_)) return false;
+                if (member) *static_cast<Vec3*>(member) = out;
+                return true;
+            }
+            case FieldKind::ObjectRef: return object_ref(n, f, v, at, member);
+            case FieldKind::ComponentRef: return component_ref(n, f, v, at, member);
+            case FieldKind::Asset: return asset(f, v, at, member);
+            case FieldKind::List: return list(n, f, v, at, member);
+            case FieldKind::Calls: return calls(n, v, at, member);
+        }
+        return false;
+    }
+
+    template <class T, class Read>
+    bool plain(const Json& v, const Ptr& at, void* member, Read read) {
+        T out{};
+        if (!read(v, at, problems_, out)) return false;
+        if (member) *static_cast<T*>(member) = std::move(out);
+        return true;
+    }
+
+    bool expected(const FieldInfo& f, const Json& v, const Ptr& at) {
+        problems_.add(at, "expected " + expected_text(f, allow_two_) + ", got " + describe_value(v));
+        return false;
+    }
+
+    /// The object a path names; null names none. False after a message.
+    bool target(const Node& n, const Json& v, const Ptr& at, const Node*& out) {
+        out = nullptr;
+        if (v.is_null()) return true;
+        if (!v.is_string()) {
+            problems_.add(at, "expected an object path such as \"/Canvas/Panel\", got " + describe_value(v));
+            return false;
+        }
+        const std::string& path = v.get_ref<const std::string&>();
+        std::string why;
+        out = impl_.resolve(&n, path, &why);
+        if (!out) problems_.add(at, "no object at \"" + path + "\": " + why);
+        return out != nullptr;
+    }
+
+    Object* object_of(const Node& n) const { return (*objects_)[n.id]; }
+
+    bool object_ref(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
+        if (!v.is_null() && !v.is_string()) return expected(f, v, at);
+        const Node* t;
+        if (!target(n, v, at, t)) return false;
+        if (member) {
+            auto* r = static_cast<Ref<Object>*>(member);
+            if (t) *r = Ref<Object>(object_of(*t), r->field());
+            else r->reset();
+        }
+        return true;
+    }
+
+    bool component_ref(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
+        const Json* path = &v;
+        std::string cls;
+        if (v.is_object()) {
+            check_keys(v, at, problems_, {"path", "class"}, "a component reference");
+            auto p = v.find("path");
+            if (p == v.end()) {
+                problems_.add(at, "a component reference needs a \"path\"");
+                return false;
+            }
+            path = &*p;
+            if (auto c = v.find("class"); c != v.end() && !read_string(*c, Ptr(at, "class"), problems_, cls))
+                return false;
+        } else if (!v.is_null() && !v.is_string()) {
+            return expected(f, v, at);
+        }
+        const Node* t;
+        if (!target(n, *path, v.is_object() ? Ptr(at, "path") : at, t)) return false;
+        if (!t) {
+            if (member) static_cast<Ref<Component>*>(member)->reset();
+            return true;
+        }
+        if (member) return bind_component(*t, cls, f, member);
+        return check_component(*t, cls, f, at);
+    }
+
+    bool check_component(const Node& t, const std::string& cls, const FieldInfo& f, const Ptr& at) {
+        if (!cls.empty()) {
+            const ClassInfo* ci = Registry::get().find(cls);
+            if (!ci) {
+                problems_.add(Ptr(at, "class"), "no component class \"" + cls + "\"");
+                return false;
+            }
+            if (!compatible(*ci, f)) {
+                problems_.add(Ptr(at, "class"), "a " + cls + " cannot fill a field of type " + f.type);
+                return false;
+            }
+        }
+        for (const CompSpec& c : t.comps)
+            if ((cls.empty() || c.info->name == cls) && compatible(*c.info, f)) return true;
+        problems_.add(at, "\"" + t.path() + "\" has no " + (cls.empty() ? f.type : cls) + " component (" +
+                              class_list(t) + ")");
+        return false;
+    }
+
+    bool bind_component(const Node& t, const std::string& cls, const FieldInfo& f, void* member) {
+        for (const auto& c : object_of(t)->components())
+            if ((cls.empty() || c->type_name() == cls) && f.assign_component(member, c.get())) return true;
+        throw Fault("scene binding: " + t.path() + " lost its " + f.type);
+    }
+
+    bool asset(const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
+        std::string name;
+        if (!v.is_null()) {
+            if (!v.is_string()) return expected(f, v, at);
+            name = v.get_ref<const std::string&>();
+        }
+        if (!name.empty() && !impl_.assets.has(f.type, name)) {
+            const char* section = asset_section(f.type);
+            if (!section) {
+                problems_.add(at, "assets of kind \"" + f.type + "\" cannot be declared in a scene file");
+                return false;
+            }
+            problems_.add(at, "no " + f.type + " named \"" + name + "\"; declare it under /assets/" + section +
+                                  suggest(name, asset_names(f.type)));
+            return false;
+        }
+        if (member) f.set_asset(member, name);
+        return true;
+    }
+
+    std::vector<std::string> asset_names(std::string_view kind) const {
+        const SceneAssets& a = impl_.assets;
+        if (kind == "sound") return keys_of(a.sounds);
+        if (kind == "sprite") return keys_of(a.sprites);
+        if (kind == "font") return keys_of(a.fonts);
+        if (kind == "material") return keys_of(a.materials);
+        return keys_of(a.meshes);
+    }
+
+    bool list(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
+        if (!v.is_array()) {
+            problems_.add(at, "expected an array of " + expected_text(*f.elem, allow_two_) + ", got " + describe_value(v));
+            return false;
+        }
+        if (v.size() < f.min_count) {
+            problems_.add(at, "expected at least " + std::to_string(f.min_count) + " entries, got " +
+                                  std::to_string(v.size()));
+            return false;
+        }
+        if (member) f.resize(member, v.size());
+        bool ok = true;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            void* elem = member ? f.element(member, i) : nullptr;
+            ok = field(n, *f.elem, v[i], Ptr(at, i), elem) && ok;
+            if (elem && f.elem->label) f.elem->label(elem, f.name.c_str());
+        }
+        if (ok && !member && f.unique_names) distinct_names(n, f, v, at);
+        return ok;
+    }
+
+    void distinct_names(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at) {
+        std::unordered_map<std::string, std::size_t> first;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const Json& e = v[i].is_object() && v[i].contains("path") ? v[i]["path"] : v[i];
+            if (!e.is_string()) continue;
+            const Node* t = impl_.resolve(&n, e.get_ref<const std::string&>(), nullptr);
+            if (!t) continue;
+            auto [it, fresh] = first.emplace(t->name, i);
+            if (!fresh)
+                problems_.add(Ptr(at, i), "entries " + std::to_string(it->second) + " and " + std::to_string(i) +
+                                              " are both named \"" + t->name + "\"; the objects of " + f.name +
+                                              " need distinct names");
+        }
+    }
+
+    bool calls(const Node& n, const Json& v, const Ptr& at, void* member) {
+        if (!v.is_array()) {
+            problems_.add(at, "expected an array of calls {\"target\": \"/Path\", \"call\": \"Class.Operation\"}, got " +
+                                  describe_value(v));
+            return false;
+        }
+        auto* out = static_cast<std::vector<OpCall>*>(member);
+        if (out) out->clear();
+        bool ok = true;
+        for (std::size_t i = 0; i < v.size(); ++i) ok = call(n, v[i], Ptr(at, i), out) && ok;
+        return ok;
+    }
+
+    bool call(const Node& n, const Json& c, const Ptr& at, std::vector<OpCall>* out) {
+        if (!c.is_object()) {
+            problems_.add(at, "expected a call {\"target\": \"/Path\", \"call\": \"Class.Operation\"}, got " +
+                                  describe_value(c));
+            return false;
+        }
+        check_keys(c, at, problems_, {"target", "call", "arg"}, "a call");
+        auto tv = c.find("target");
+        auto cv = c.find("call");
+        if (tv == c.end() || cv == c.end()) {
+            problems_.add(at, "a call needs a \"target\" (object path) and a \"call\" (\"Class.Operation\")");
+            return false;
+        }
+        const Node* t;
+        if (!target(n, *tv, Ptr(at, "target"), t)) return false;
+        if (!t) {
+            problems_.add(Ptr(at, "target"), "a call needs a target object, not null");
+            return false;
+        }
+        std::string call_name;
+        if (!read_string(*cv, Ptr(at, "call"), problems_, call_name)) return false;
+        auto dot = call_name.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 == call_name.size()) {
+            problems_.add(Ptr(at, "call"), "expected \"Class.Operation\", got " + describe_value(*cv));
+            return false;
+        }
+        std::string cls = call_name.substr(0, dot), opname = call_name.substr(dot + 1);
+        const CompSpec* comp = nullptr;
+        for (const CompSpec& cs : t->comps)
+            if (cs.info->name == cls) {
+                comp = &cs;
+                break;
+            }
+        if (!comp) {
+            problems_.add(Ptr(at, "call"), "\"" + t->path() + "\" has no " + cls + " component (" + class_list(*t) + ")");
+            return false;
+        }
+        const OpInfo* op = comp->info->op(opname);
+        if (!op) {
+            std::vector<std::string> names;
+            std::string list;
+            for (const auto& o : comp->info->ops) {
+                names.push_back(o.name);
+                if (!list.empty()) list += ", ";
+                list += o.name;
+            }
+            problems_.add(Ptr(at, "call"), cls + " has no operation \"" + opname + "\"" + suggest(opname, names) +
+                                               (list.empty() ? "; it has none" : "; its operations are " + list));
+            return false;
+        }
+        OpArg arg;
+        if (!call_arg(*op, call_name, c, at, arg)) return false;
+        if (out) {
+            for (const auto& comp_ptr : object_of(*t)->components())
+                if (comp_ptr->type_name() == cls) {
+                    out->push_back({Ref<Component>(comp_ptr.get()), opname, std::move(arg)});
+                    return true;
+                }
+            throw Fault("scene binding: " + t->path() + " lost its " + cls);
+        }
+        return true;
+    }
+
+    bool call_arg(const OpInfo& op, const std::string& call_name, const Json& c, const Ptr& at, OpArg& arg) {
+        auto av = c.find("arg");
+        bool given = av != c.end() && !av->is_null();
+        Ptr arg_at(at, "arg");
+        switch (op.arg) {
+            case ArgKind::None:
+                if (given) {
+                    problems_.add(arg_at, call_name + " takes no argument");
+                    return false;
+                }
+                return true;
+            case ArgKind::String: {
+                std::string s;
+                if (!given) return missing_arg(at, call_name, "a string");
+                if (!read_string(*av, arg_at, problems_, s)) return false;
+                arg = std::move(s);
+                return true;
+            }
+            case ArgKind::Int: {
+                int i = 0;
+                if (!given) return missing_arg(at, call_name, "an integer");
+                if (!read_int(*av, arg_at, problems_, i)) return false;
+                arg = i;
+                return true;
+            }
+            case ArgKind::Float: {
+                float f = 0;
+                if (!given) return missing_arg(at, call_name, "a number");
+                if (!read_float(*av, arg_at, problems_, f)) return false;
+                arg = f;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool missing_arg(const Ptr& at, const std::string& call_name, const char* what) {
+        problems_.add(at, call_name + " takes " + what + "; give it as \"arg\"");
+        return false;
+    }
+
+    void animator_flags(const Json& v, const Ptr& at, Animator* anim) {
+        if (!v.is_object()) {
+            problems_.add(at, "expected an object of flags by name, such as {\"Dead\": false}, got " + describe_value(v));
+            return;
+        }
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            bool b;
+            if (read_bool(it.value(), Ptr(at, it.key()), problems_, b) && anim) anim->initial[it.key()] = b;
+        }
+    }
+
+    void animator_clips(const Node& n, const Json& v, const Ptr& at, Animator* anim) {
+        if (!v.is_array()) {
+            problems_.add(at, "expected an array of clips, got " + describe_value(v));
+            return;
+        }
+        std::vector<AnimClip> clips;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            AnimClip clip;
+            if (read_clip(n, v[i], Ptr(at, i), clip)) clips.push_back(std::move(clip));
+        }
+        if (anim) anim->clips = std::move(clips);
+    }
+
+    bool read_clip(const Node& n, const Json& v, const Ptr& at, AnimClip& clip) {
+        if (!v.is_object()) {
+            problems_.add(at, "expected a clip {\"name\", \"flag\", \"when\", \"loop\", \"keys\"}, got " + describe_value(v));
+            return false;
+        }
+        check_keys(v, at, problems_, {"name", "flag", "when", "loop", "keys"}, "a clip");
+        bool ok = true;
+        if (auto f = v.find("name"); f != v.end()) ok = read_string(*f, Ptr(at, "name"), problems_, clip.name) && ok;
+        if (auto f = v.find("flag"); f != v.end()) ok = read_string(*f, Ptr(at, "flag"), problems_, clip.flag) && ok;
+        if (auto f = v.find("when"); f != v.end()) ok = read_bool(*f, Ptr(at, "when"), problems_, clip.when) && ok;
+        if (auto f = v.find("loop"); f != v.end()) ok = read_bool(*f, Ptr(at, "loop"), problems_, clip.loop) && ok;
+        auto keys = v.find("keys");
+        if (keys == v.end() || !keys->is_array()) {
+            problems_.add(keys == v.end() ? at : Ptr(at, "keys"), "a clip needs \"keys\", an array of keys");
+            return false;
+        }
+        for (std::size_t i = 0; i < keys->size(); ++i) {
+            AnimKey k;
+            if (read_key(n, (*keys)[i], Ptr(Ptr(at, "keys"), i), k)) clip.keys.push_back(std::move(k));
+            else ok = false;
+        }
+        std::stable_sort(clip.keys.begin(), clip.keys.end(),
+                         [](const AnimKey& a, const AnimKey& b) { return a.time < b.time; });
+        return ok;
+    }
+
+    bool read_key(const Node& n, const Json& v, const Ptr& at, AnimKey& k) {
+        if (!v.is_object()) {
+            problems_.add(at, "expected a key {\"time\", \"path\", \"position\", \"rotation\", \"scale\", \"active\"}, got " +
+                                  describe_value(v));
+            return false;
+        }
+        check_keys(v, at, problems_, {"time", "path", "position", "rotation", "scale", "active"}, "a key");
+        bool ok = true;
+        if (auto f = v.find("time"); f != v.end()) {
+            ok = read_float(*f, Ptr(at, "time"), problems_, k.time) && ok;
+            if (ok && k.time < 0) {
+                problems_.add(Ptr(at, "time"), "expected a time of 0 seconds or more, got " + describe_value(*f));
+                ok = false;
+            }
+        }
+        if (auto f = v.find("path"); f != v.end() && read_string(*f, Ptr(at, "path"), problems_, k.path)) {
+            std::string why;
+            if (!k.path.empty() && !impl_.resolve(&n, "./" + k.path, &why)) {
+                problems_.add(Ptr(at, "path"), "no object at \"" + k.path + "\" below the animator: " + why);
+                ok = false;
+            }
+        }
+        auto vec = [&](const char* key, bool& has, Vec3& out) {
+            if (auto f = v.find(key); f != v.end()) {
+                has = read_vec3(*f, Ptr(at, key), problems_, out);
+                ok = has && ok;
+            }
+        };
+        vec("position", k.has_position, k.position);
+        vec("rotation", k.has_rotation, k.euler);
+        vec("scale", k.has_scale, k.scale);
+        if (auto f = v.find("active"); f != v.end()) {
+            k.has_active = read_bool(*f, Ptr(at, "active"), problems_, k.active);
+            ok = k.has_active && ok;
+        }
+        return ok;
+    }
+
+    const Impl& impl_;
+    Problems& problems_;
+    const std::vector<Object*>* objects_;
+    std::vector<Prop> props_;
+    bool allow_two_ = false;
+};
+
+}  // namespace
+
+void check_components(const Impl& impl, Problems& problems) {
+    Binder b(impl, problems, nullptr);
+    for (const Node& n : impl.nodes) b.node(n);
+}
+
+void bind_components(const Impl& impl, const std::vector<Object*>& objects) {
+    std::vector<SceneError> sink;
+    Problems quiet(impl.file, sink, 1);
+    Binder b(impl, quiet, &objects);
+    for (const Node& n : impl.nodes) b.node(n);
+}
+
+}  // namespace hl::scene

@@ -1,0 +1,139 @@
+// Inside the scene loader: the checked object tree that a SceneFile keeps,
+// and the passes that build, check and instantiate it.
+#pragma once
+
+#include <deque>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace hl::scene {
+
+// Object keys keep their order: an object's components are created, and its
+// scripts run, in the order the file gives them.
+using Json = nlohmann::ordered_json;
+
+/// A JSON pointer under construction, kept on the stack and turned into text
+/// only when a message needs it.
+class Ptr {
+public:
+    explicit Ptr(const std::string& base) : base_(&base) {}
+    Ptr(const Ptr& parent, std::string_view key) : parent_(&parent), key_(key) {}
+    Ptr(const Ptr& parent, std::size_t index) : parent_(&parent), index_(static_cast<long long>(index)) {}
+    std::string str() const;
+
+private:
+    const Ptr* parent_ = nullptr;
+    const std::string* base_ = nullptr;
+    std::string_view key_;
+    long long index_ = -1;
+};
+
+/// Appends one pointer token, escaped ("~" and "/").
+void append_token(std::string& out, std::string_view token);
+/// A value as a message shows it: "big", 3, true, an object, an array.
+std::string describe_value(const Json& v);
+/// "did you mean "x"?" for the closest of `names`, or "".
+std::string suggest(std::string_view wrong, const std::vector<std::string>& names);
+
+class Problems;
+
+// Readers of plain values: each checks the type, reports "expected ..., got
+// ..." at `where` and returns false when the value does not fit.
+bool read_bool(const Json& v, const Ptr& where, Problems& problems, bool& out);
+bool read_int(const Json& v, const Ptr& where, Problems& problems, int& out);
+bool read_float(const Json& v, const Ptr& where, Problems& problems, float& out);
+bool read_string(const Json& v, const Ptr& where, Problems& problems, std::string& out);
+/// Three numbers; `allow_two` also takes [x, y] with z = 0 (UI layout).
+bool read_vec3(const Json& v, const Ptr& where, Problems& problems, Vec3& out, bool allow_two = false);
+/// [r, g, b], [r, g, b, a] (0 to 1) or "#rrggbb" / "#rrggbbaa".
+bool read_color(const Json& v, const Ptr& where, Problems& problems, Color& out);
+/// Reports every key of `obj` that is not in `allowed`.
+void check_keys(const Json& obj, const Ptr& where, Problems& problems, const std::vector<std::string>& allowed,
+                const char* what);
+
+/// Collects the messages of one file.
+class Problems {
+public:
+    Problems(std::string file, std::vector<SceneError>& out, std::size_t max)
+        : file_(std::move(file)), out_(out), max_(max) {}
+    void add(const Ptr& where, std::string message) { add(where.str(), std::move(message)); }
+    void add(std::string pointer, std::string message);
+    std::size_t count() const { return count_; }
+    /// Writes the "and N more" line; call once at the end.
+    void finish();
+    const std::string& file() const { return file_; }
+
+private:
+    std::string file_;
+    std::vector<SceneError>& out_;
+    std::size_t max_;
+    std::size_t count_ = 0, dropped_ = 0;
+    std::unordered_set<std::string> seen_;
+};
+
+/// One source of a component's properties: its entry in an object or in a
+/// prefab, then the overrides of instances, later ones winning.
+struct PropSource {
+    const Json* obj;
+    std::string ptr;
+};
+
+struct CompSpec {
+    const ClassInfo* info = nullptr;
+    std::vector<PropSource> sources;
+};
+
+struct Node {
+    std::size_t id = 0;
+    std::string name;
+    std::string tag = "Untagged";
+    bool active = true;
+    Vec3 position{};
+    Quat rotation{};
+    Vec3 scale{1, 1, 1};
+    Node* parent = nullptr;
+    std::vector<Node*> children;
+    std::vector<CompSpec> comps;
+    /// Pointer of the spec that named this object, for messages.
+    std::string ptr;
+    /// Children by name, built for nodes with many children.
+    std::unordered_map<std::string_view, Node*> index;
+
+    Node* child(std::string_view name) const;
+    /// The object's path from the scene root, "/A/B".
+    std::string path() const;
+};
+
+struct Impl {
+    std::string file;
+    std::string name;
+    Json doc;
+    SceneAssets assets;
+    /// nodes[0] is the scene root, above the top-level objects; it is not
+    /// instantiated. The others are in creation (pre-)order.
+    std::deque<Node> nodes;
+    std::size_t object_count = 0;
+    /// Root of prefabs that no object uses, built only to be checked.
+    Node* detached = nullptr;
+
+    Node& root() { return nodes.front(); }
+    const Node& root() const { return nodes.front(); }
+    /// Resolves "/A/B" from the root, or ".", "./A", "../A" from `from`.
+    /// Sets `why` when nothing is there.
+    const Node* resolve(const Node* from, std::string_view path, std::string* why) const;
+};
+
+// The passes, in the order SceneFile::parse runs them.
+bool read_json(std::string_view text, Json& doc, Problems& problems);
+void read_assets(const Json& doc, SceneAssets& assets, Problems& problems);
+void build_tree(Impl& impl, Problems& problems, const SceneLoadOptions& options);
+void check_components(const Impl& impl, Problems& problems);
+void bind_components(const Impl& impl, const std::vector<Object*>& objects);
+
+}  // namespace hl::scene

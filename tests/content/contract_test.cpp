@@ -1,0 +1,218 @@
+// What the gameplay scene must carry for the game's scripts: every level's
+// start, checkpoints, waypoints, route markers and delivery point, the
+// trucks with their loads, the hub scripts with every field bound, and the
+// police stopping places on the road.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "content/content.h"
+#include "level/GP_Manager.h"
+#include "level/GameManager.h"
+#include "platform/physics/rigidbody.h"
+#include "route/Lr_Testing.h"
+#include "route/MyPathManager.h"
+
+namespace hl::test {
+namespace {
+
+// A standing truck's origin rides this high above the road surface.
+constexpr float kRideHeight = 0.75f;
+
+struct Police {
+    const char* tag;
+    Vec3 at;
+};
+// The police routines put the truck at these places.
+const Police kStops[] = {
+    {"Police_Lvl_1", {-668.4881f, 2.142418f, 18.04909f}}, {"Police_Lvl_2", {-685.1283f, 2.142521f, -157.2642f}},
+    {"Police_Lvl_3", {-760.19f, 1.97f, -573.44f}},        {"Police_Car_Level_5", {-1260.32f, 1.77f, -133.13f}},
+    {"Police_Car_Level_6", {-1354.41f, 16.62582f, -458.72f}},
+    {"Police_Car_Level_10", {-1405.47f, 20.61356f, -493.3191f}},
+    {"Police_Car_Level_7", {-1125.0f, 19.36f, -881.84f}}, {"Police_Car_Level_9", {-1284.81f, 5.21f, -615.52f}},
+};
+
+class GameplayScene : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        app::register_all_classes();
+        std::vector<SceneError> errors;
+        file_ = SceneFile::load(scene_path("Gameplay"), errors);
+        ASSERT_TRUE(file_) << (errors.empty() ? "" : errors[0].text());
+        engine_ = new Engine();
+        for (Object* root : file_->instantiate(*engine_)) roots_.push_back(root);
+    }
+    static void TearDownTestSuite() {
+        delete engine_;
+        engine_ = nullptr;
+        roots_.clear();
+        file_.reset();
+    }
+
+    static Object& at(const std::string& path) {
+        Object* o = engine_->find_path(path);
+        if (!o) throw std::runtime_error("no object " + path);
+        return *o;
+    }
+    static void walk(Object& o, const std::function<void(Object&)>& f) {
+        f(o);
+        for (Object* c : o.children()) walk(*c, f);
+    }
+    static std::vector<Object*> tagged(Object& under, const std::string& tag) {
+        std::vector<Object*> out;
+        walk(under, [&](Object& o) {
+            if (o.tag() == tag) out.push_back(&o);
+        });
+        return out;
+    }
+    static GameManager& gm() { return *at("/GameManager").get<GameManager>(); }
+
+    static std::shared_ptr<const SceneFile> file_;
+    static Engine* engine_;
+    static std::vector<Object*> roots_;
+};
+std::shared_ptr<const SceneFile> GameplayScene::file_;
+Engine* GameplayScene::engine_ = nullptr;
+std::vector<Object*> GameplayScene::roots_;
+
+TEST_F(GameplayScene, EveryLevelHasItsRouteAndDeliveryPoint) {
+    GameManager& g = gm();
+    auto& route = *at("/MyPathManager").get<MyPathManager>();
+    auto& line = *at("/Lr_Testing").get<Lr_Testing>();
+    ASSERT_EQ(g.Levelno.size(), 20u);
+    ASSERT_EQ(g.Startingpoint.size(), 20u);
+    ASSERT_EQ(route.CheckPointManage.size(), 20u);
+    ASSERT_EQ(line.points.size(), 20u);
+    for (int L = 0; L < 20; ++L) {
+        SCOPED_TRACE("level index " + std::to_string(L));
+        Object& root = *g.Levelno[L];
+        EXPECT_FALSE(root.active_self()) << "a level root starts hidden; the setup shows the played one";
+        Object& checkpoints = *route.CheckPointManage[L];
+        ASSERT_GE(checkpoints.child_count(), 1);
+        for (Object* cp : checkpoints.children()) EXPECT_EQ(cp->tag(), "Check_point") << cp->path();
+        Object& waypoints = *line.points[L];
+        EXPECT_GE(waypoints.child_count(), 2);
+        // The route markers can write one line point each, after the start.
+        EXPECT_EQ(tagged(root, "start").size(), 1u);
+        auto paths = tagged(root, "path");
+        EXPECT_GE(paths.size(), 1u);
+        EXPECT_LE(static_cast<int>(paths.size()) + 1, waypoints.child_count());
+        if (L < 10) {
+            auto finish = tagged(root, "Hit_End_lvl" + std::to_string(L + 1));
+            ASSERT_EQ(finish.size(), 1u);
+            ASSERT_NE(finish[0]->get<BoxCollider>(), nullptr);
+            EXPECT_TRUE(finish[0]->get<BoxCollider>()->is_trigger);
+        } else {
+            auto bay = tagged(root, "__Finish");
+            ASSERT_EQ(bay.size(), 1u);
+            ASSERT_NE(bay[0]->get<BoxCollider>(), nullptr);
+            EXPECT_FALSE(bay[0]->get<BoxCollider>()->is_trigger) << "the finish is a contact, not a volume";
+        }
+        // Every trigger of the level stands on the route, not in the air.
+        Vec3 start = g.Startingpoint[L]->position();
+        Vec3 first = waypoints.child(0).position();
+        EXPECT_LT(std::hypot(start.x - first.x, start.z - first.z), 0.5f);
+    }
+}
+
+TEST_F(GameplayScene, TrucksComeInGarageOrderWithTheirLoadsAndCelebrations) {
+    GameManager& g = gm();
+    ASSERT_GE(g.Truckno.size(), 5u);
+    ASSERT_EQ(g.Truck_Asset.size(), g.Truckno.size());
+    ASSERT_EQ(g.Confetti_Pack.size(), g.Truckno.size());
+    ASSERT_EQ(g.Camera_Truck.size(), g.Truckno.size());
+    std::set<std::string> names;
+    std::set<float> masses;
+    for (std::size_t i = 0; i < g.Truckno.size(); ++i) {
+        Object& t = *g.Truckno[static_cast<long long>(i)];
+        SCOPED_TRACE(t.path());
+        names.insert(t.name());
+        EXPECT_EQ(t.tag(), "Player");
+        EXPECT_FALSE(t.active_self()) << "trucks start hidden; the setup shows the chosen one";
+        ASSERT_NE(t.get<RigidBody>(), nullptr);
+        masses.insert(t.get<RigidBody>()->mass);
+        auto inside = [&](Object& o) {
+            for (Object* p = &o; p; p = p->parent())
+                if (p == &t) return true;
+            return false;
+        };
+        Object& cargo = *g.Truck_Asset[static_cast<long long>(i)];
+        EXPECT_TRUE(inside(cargo));
+        EXPECT_GE(cargo.child_count(), 14);
+        for (Object* piece : cargo.children()) EXPECT_FALSE(piece->active_self()) << piece->path();
+        EXPECT_TRUE(inside(*g.Confetti_Pack[static_cast<long long>(i)]));
+        EXPECT_TRUE(inside(*g.Camera_Truck[static_cast<long long>(i)]));
+    }
+    EXPECT_EQ(names.size(), g.Truckno.size()) << "truck names are ownership keys and must differ";
+    EXPECT_EQ(masses.size(), g.Truckno.size());
+}
+
+// The hub scripts are filled in the scene: every field a scene can bind is
+// given, except those the scripts fill themselves when the level starts.
+TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
+    const std::map<std::string, std::set<std::string>> filled_at_run_time = {
+        {"GameManager",
+         {"m_startingMinutes", "m_seconds", "m_leftTime", "Stop", "Level", "Truck", "Trucks", "Wood", "count",
+          "Level_UI"}},
+        {"GP_Manager", {"Level", "isfail", "iscomplete"}},
+        {"MyPathManager", {"CkManagerChilds", "Target", "count", "count1", "count2"}},
+        {"Line_Controller", {"lr", "points", "ok", "i"}},
+        {"Lr_Testing", {"Waypoints", "waiting", "counter"}},
+    };
+    const auto& scene = scene_json("Gameplay");
+    for (const auto& entry : filled_at_run_time) {
+        // Named copies: clang 14 cannot capture structured bindings in lambdas.
+        const auto& cls = entry.first;
+        const auto& skip = entry.second;
+        SCOPED_TRACE(cls);
+        const ClassInfo* info = Registry::get().find(cls);
+        ASSERT_NE(info, nullptr);
+        const nlohmann::json* holder = nullptr;
+        std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& o) {
+            if (o.contains("components") && o["components"].contains(cls)) holder = &o["components"][cls];
+            if (o.contains("children"))
+                for (const auto& c : o["children"]) look(c);
+        };
+        for (const auto& o : scene["objects"]) look(o);
+        ASSERT_NE(holder, nullptr) << "no object carries " << cls;
+        for (const FieldInfo& f : info->fields) {
+            if (skip.count(f.name)) continue;
+            EXPECT_TRUE(holder->contains(f.name)) << cls << "." << f.name << " is not bound";
+        }
+    }
+}
+
+// The police routines put the truck at fixed places: each must be on a road,
+// at the height a truck stands there, with its volume on the way in.
+TEST_F(GameplayScene, PoliceStoppingPlacesLieOnTheRoads) {
+    const SceneAssets& assets = file_->assets();
+    for (const Police& stop : kStops) {
+        SCOPED_TRACE(stop.tag);
+        float best = 1e9f, height = 0;
+        for (const auto& [name, mesh] : assets.meshes) {
+            if (mesh.primitive != "road") continue;
+            for (std::size_t i = 0; i + 1 < mesh.points.size(); ++i) {
+                Vec3 a = mesh.points[i], b = mesh.points[i + 1];
+                float dx = b.x - a.x, dz = b.z - a.z;
+                float l2 = dx * dx + dz * dz;
+                float t = l2 > 0 ? std::clamp(((stop.at.x - a.x) * dx + (stop.at.z - a.z) * dz) / l2, 0.0f, 1.0f) : 0;
+                float px = a.x + dx * t, pz = a.z + dz * t;
+                float d = std::hypot(stop.at.x - px, stop.at.z - pz);
+                if (d < best) {
+                    best = d;
+                    height = a.y + (b.y - a.y) * t;
+                }
+            }
+        }
+        EXPECT_LT(best, 0.05f) << "the stopping place is off the road's centre line";
+        EXPECT_NEAR(height + kRideHeight, stop.at.y, 0.02f) << "the road is not where a truck put there stands";
+        int volumes = 0;
+        for (Object* root : roots_) volumes += static_cast<int>(tagged(*root, stop.tag).size());
+        EXPECT_EQ(volumes, 1);
+    }
+}
+
+}  // namespace
+}  // namespace hl::test

@@ -1,0 +1,1 @@
+"""Expands the content sources into scene files (see docs/content.md)."""

@@ -1,0 +1,345 @@
+"""The "Gameplay" scene: the map, the trucks, the twenty levels, the hub
+scripts with every field bound, the driving screen and its panels."""
+
+import json
+import os
+
+from . import environment, props, trucks, ui
+from .levels import Level, Refs
+from .scene import Scene, obj, mesh, call
+from .ui import rect, fill, image, group, label, button, dim, card
+
+GM = "/GameManager"
+GP = "/GP_Manager"
+
+SOUNDS = {
+    "music_cargo": {"file": "sounds/music_cargo.wav", "volume": 0.5},
+    "music_parking": {"file": "sounds/music_parking.wav", "volume": 0.5},
+    "police_siren": "sounds/police_siren.wav", "crash": "sounds/crash.wav", "fail_sting": "sounds/fail_sting.wav",
+    "win_jingle": "sounds/win_jingle.wav", "coin": "sounds/coin.wav", "warning_beep": "sounds/warning_beep.wav",
+    "cargo_thud": "sounds/cargo_thud.wav", "horn": "sounds/horn.wav", "door": "sounds/door.wav",
+    "animal_cry": "sounds/animal_cry.wav", "confetti_pop": "sounds/confetti_pop.wav",
+    "button_click": "sounds/button_click.wav", "engine_loop": "sounds/engine_loop.wav",
+    "footsteps": "sounds/footsteps.wav", "cash_register": "sounds/cash_register.wav",
+}
+SPRITES = {
+    "panel": {"file": "sprites/panel.png", "border": [12, 12, 12, 12]},
+    "pause": "sprites/pause.png", "arrow": "sprites/arrow.png", "coin": "sprites/coin.png", "lock": "sprites/lock.png",
+    "star": "sprites/star.png", "steering_wheel": "sprites/steering_wheel.png", "pedal_gas": "sprites/pedal_gas.png",
+    "pedal_brake": "sprites/pedal_brake.png",
+    "red_s": {"file": "sprites/panel.png", "color": [0.85, 0.18, 0.15, 1], "border": [12, 12, 12, 12]},
+    "green_s": {"file": "sprites/panel.png", "color": [0.2, 0.75, 0.3, 1], "border": [12, 12, 12, 12]},
+}
+
+# Scripts that are part of the build; the generator leaves out components of
+# classes that a build does not have yet.
+AVAILABLE = {"GameManager", "GP_Manager", "MyPathManager", "Line_Controller", "Lr_Testing", "WayPointScript_3",
+             "Player_AI"}
+
+BLUE = (0.16, 0.5, 0.9, 1)
+GREEN = (0.2, 0.7, 0.32, 1)
+RED = (0.85, 0.22, 0.18, 1)
+DARK = (0.06, 0.08, 0.12, 0.72)
+
+
+def load_sources(src):
+    with open(os.path.join(src, "map.json")) as f:
+        world_spec = json.load(f)
+    with open(os.path.join(src, "trucks.json")) as f:
+        truck_specs = json.load(f)["trucks"]
+    levels = []
+    lvl_dir = os.path.join(src, "levels")
+    for name in sorted(os.listdir(lvl_dir)):
+        if name.endswith(".json"):
+            with open(os.path.join(lvl_dir, name)) as f:
+                levels.append(json.load(f))
+    with open(os.path.join(src, "taxi.json")) as f:
+        taxi = json.load(f)
+    return world_spec, truck_specs, levels, taxi
+
+
+def strip_unavailable(o):
+    """Drops components of classes this build does not have, everywhere."""
+    if isinstance(o, dict):
+        comps = o.get("components")
+        if isinstance(comps, dict):
+            for k in [k for k in comps if k in OPTIONAL and k not in AVAILABLE]:
+                del comps[k]
+        for v in o.values():
+            strip_unavailable(v)
+    elif isinstance(o, list):
+        for v in o:
+            strip_unavailable(v)
+
+
+OPTIONAL = {"Truck_Collision", "Truck_Object_collide_", "TaxiControls", "CarCollision", "PassangerAI",
+            "VehicleController", "VehicleCamera", "VehicleCameraConfig", "Vex_UIController", "Banner_Ads",
+            "OnScreenControls"}
+
+
+def build(world, world_spec, truck_specs, level_specs, taxi_spec):
+    scene = Scene("Gameplay")
+    scene.assets["sounds"] = dict(SOUNDS)
+    scene.assets["sprites"] = dict(SPRITES)
+    props.add_materials(scene)
+    scene.material("paint", (1, 1, 1), roughness=0.45, metallic=0.15)
+    props.add_prefabs(scene)
+
+    refs = Refs()
+    levels = []
+    for spec in sorted(level_specs, key=lambda s: s["index"]):
+        lvl = Level(world, spec, refs, truck_specs)
+        levels.append((lvl, lvl.build()))
+    if [l.index for l, _ in levels] != list(range(20)):
+        raise ValueError("the levels must be indices 0 to 19, one each")
+
+    from . import taxi as taxi_mod
+    env = obj("Envionment", children=[
+        environment.terrain(scene, world), environment.roads(scene, world), environment.lake(world),
+        environment.lots(world, world_spec), environment.town(world, world_spec), environment.scenery(world, world_spec),
+        environment.road_signs(world), taxi_mod.district(world, taxi_spec, truck_specs)])
+
+    truck_objs = [trucks.truck(spec, i, truck_components(spec, i)) for i, spec in enumerate(truck_specs)]
+
+    scene.objects = [
+        hub_game_manager(levels, truck_specs, refs),
+        hub_gp_manager(level_specs),
+        obj("MyPathManager", comps={"MyPathManager": {
+            "CheckPointManage": [f"{l.path}/Checkpoints" for l, _ in levels]}}),
+        obj("Route_Line", comps={"LineRenderer": {"width": 1.6, "color": [0.15, 0.6, 1.0, 0.75]},
+                                 "Line_Controller": {}}),
+        obj("Lr_Testing", comps={"Lr_Testing": {"points": [f"{l.path}/Waypoints" for l, _ in levels],
+                                                "Line": "/Route_Line"}}),
+        env,
+        obj("Levels", children=[o for _, o in levels]),
+        obj("Trucks", children=truck_objs),
+        vex_camera(),
+        effects(),
+        audio(),
+        canvas(),
+    ]
+    strip_unavailable(scene.objects)
+    strip_unavailable(scene.prefabs)
+    return scene, levels
+
+
+def truck_components(spec, index):
+    comps = {"Rigidbody": {"mass": float(spec["mass"]), "drag": 0.05, "angularDrag": 0.01}}
+    comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/Crash_Marker"}
+    comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",
+                             "CarPointoutside": "./CarPointoutside", "Door": "./Door"}
+    comps["CarCollision"] = {"Health": 100}
+    return comps
+
+
+def hub_game_manager(levels, truck_specs, refs):
+    trucks_path = [f"/Trucks/{t['name']}" for t in truck_specs]
+    fields = {
+        "m_timerLabel": "/Canvas/HUD/Timer/Label",
+        "Level_NO_Text_UI": "/Canvas/HUD/Level_Box/Number",
+        "s_minutes": [5], "s_second": [30],
+        "Edit_Time_Text": "/Canvas/Paused_Panel/Card/Time",
+        "Edit_Time_Text_Fail_Panel": "/Canvas/Fail_Panel/Card/Time",
+        "Levelno": [l.path for l, _ in levels],
+        "Truckno": trucks_path,
+        "Startingpoint": [l.start_path for l, _ in levels],
+        "Vex_Canvas": "/Canvas/Vex_Canvas",
+        "Vex_Camera": "/Vex_Camera",
+        "Mini_map": "/Canvas/Mini_map",
+        "Police_Cut_Scene": refs.as_list("Police_Cut_Scene", 8),
+        "Police_Men": refs.as_list("Police_Men", 8),
+        "Hit_Start_Level_Start": refs.as_list("Hit_Start_Level_Start", 8),
+        "Item_Load_Hit_End": refs.as_list("Item_Load_Hit_End", 10),
+        "WoodBox_All_ITem_Start": refs.as_list("WoodBox_All_ITem_Start", 8),
+        "WoodBox_All_ITem_End": refs.as_list("WoodBox_All_ITem_End", 10),
+        "Confetti": refs.as_list("Confetti", 10),
+        "Level_8_Truck_Accident_Animation": refs.as_list("Level_8_Truck_Accident_Animation", 3),
+        "Level_9_Truck_Accident_Animation": refs.as_list("Level_9_Truck_Accident_Animation", 3),
+        "Mini_Map": "/Canvas/Mini_map/Frame",
+        "Spark_HIT_Particle_Truck_1": "/Canvas/HUD/Sparks/Spark_1",
+        "Spark_HIT_Particle_Truck_2": "/Canvas/HUD/Sparks/Spark_2",
+        "Spark_HIT_Particle_Truck_3": "/Canvas/HUD/Sparks/Spark_3",
+        "Envionment": "/Envionment",
+        "I_Shape": "/Envionment/I_Shape",
+        "Black_Panel": "/Canvas/Black_Panel",
+        "Security_Checking": "/Canvas/Security_Checking",
+        "Warning_Panel": "/Canvas/Warning_Panel",
+        "Truck_Asset": [f"{p}/Cargo" for p in trucks_path],
+        "Police_Siren": "/Audio/Police_Siren",
+        "Car_Accident": "/Audio/Car_Accident",
+        "Start_btn": "/Canvas/HUD/Start_btn",
+        "Red_S": "red_s", "Green_S": "green_s",
+        "Fail_Sound": "/Audio/Fail_Sound", "Win_Sound": "/Audio/Win_Sound",
+        "Check_Point_Sound": "/Audio/Check_Point_Sound", "Ouch_Sound": "/Audio/Ouch_Sound",
+        "Truck_Stone_Accident": "/Audio/Truck_Stone_Accident", "Crane_Sound": "/Audio/Crane_Sound",
+        "Alert": "/Audio/Alert",
+        "Confetti_Pack": [f"{p}/Confetti" for p in trucks_path],
+        "Camera___Truck": [f"{p}/Finish_Camera" for p in trucks_path],
+        "Gp_Music": ["/Audio/Music_Cargo", "/Audio/Music_Parking"],
+    }
+    for name in ["Car_Destory_Level_1", "Level_1_Cut_Scene", "Desert_Rock_level_4_End", "Sack_Box_Level_3_End",
+                 "Truck_Accident_Level_4", "Ending_Level_4", "Truck_Level4_End_Accident", "Level_4_End_Animal",
+                 "Level_5_Start_Animal_Animation", "Level_6_Start_Animal_Animation",
+                 "Level_8_Start_Animal_Animation"]:
+        if name not in refs.single:
+            raise ValueError(f"no level fills the game manager's {name}")
+        fields[name] = refs.single[name]
+    return obj("GameManager", comps={"GameManager": fields})
+
+
+def hub_gp_manager(level_specs):
+    coins = [s["coins"] for s in sorted(level_specs, key=lambda s: s["index"])]
+    return obj("GP_Manager", comps={"GP_Manager": {
+        "Paused_Panel": "/Canvas/Paused_Panel", "Complete_Panel": "/Canvas/Complete_Panel",
+        "Fail_Panel": "/Canvas/Fail_Panel", "Coins": coins, "Check_Point_Trigger": "/Canvas/Check_Point_Trigger",
+        "Completecointext": "/Canvas/Complete_Panel/Card/Coins/Amount"}})
+
+
+def vex_camera():
+    return obj("Vex_Camera", pos=(-640, 12, 240), rot=(20, 180, 0), comps={"Camera": {"fov": 60, "priority": 0}})
+
+
+def effects():
+    marker = obj("Crash_Marker", active=False, children=[
+        mesh("Sign", "cone", "warning_glow", (0, 0, 0), (0.9, 1.1, 0.9), shadows=False),
+        mesh("Ring", "cylinder", "white", (0, -0.45, 0), (1.3, 0.08, 1.3), shadows=False)])
+    return obj("FX", children=[marker])
+
+
+def audio():
+    def src(name, clip, loop=False, volume=1.0):
+        return obj(name, comps={"AudioSource": {"clip": clip, "loop": loop, "volume": volume}})
+    return obj("Audio", children=[
+        src("Music_Cargo", "music_cargo", True, 0.6), src("Music_Parking", "music_parking", True, 0.6),
+        src("Police_Siren", "police_siren"), src("Car_Accident", "crash"), src("Fail_Sound", "fail_sting"),
+        src("Win_Sound", "win_jingle"), src("Check_Point_Sound", "coin"), src("Ouch_Sound", "animal_cry"),
+        src("Truck_Stone_Accident", "crash"), src("Crane_Sound", "cargo_thud"), src("Alert", "warning_beep"),
+        src("Click", "button_click")])
+
+
+# ------------------------------------------------------------------ canvas
+
+def gp(btn):
+    return [call(GP, "GP_Manager.Gp_Manager", btn)]
+
+
+def hud():
+    pulse = {"Animator": {"clips": [{"name": "twinkle", "loop": True, "keys": [
+        {"time": 0, "path": "", "scale": [0.6, 0.6, 1]}, {"time": 0.35, "path": "", "scale": [1.25, 1.25, 1]},
+        {"time": 0.7, "path": "", "scale": [0.6, 0.6, 1]}]}]}}
+    sparks = group("Sparks", rect((0.5, 0), (10, 10), (0, 44), pivot=(0.5, 0.5)), children=[
+        image(f"Spark_{i + 1}", rect((0.5, 0.5), (40, 40), off), (1.0, 0.9, 0.3, 1), sprite="star", active=False,
+              raycast=False, comps=pulse)
+        for i, off in enumerate([(-150, -6), (150, -6), (0, 46)])])
+    return group("HUD", fill(), children=[
+        image("Timer", rect((0.5, 0), (230, 66), (0, 10), pivot=(0.5, 0)), DARK, sprite="panel", raycast=False,
+              children=[label("Label", "05:30", fill(), size=46, bold=True)]),
+        image("Level_Box", rect((0, 0), (170, 66), (14, 10)), DARK, sprite="panel", raycast=False, children=[
+            label("Caption", "LEVEL", rect((0, 0.5), (90, 40), (14, 0), pivot=(0, 0.5)), size=22,
+                  col=(0.75, 0.85, 1, 1), align="left"),
+            label("Number", "1", rect((1, 0.5), (70, 56), (-12, 0), pivot=(1, 0.5)), size=42, bold=True,
+                  align="right")]),
+        image("Penalty_Box", rect((1, 0), (150, 66), (-104, 10), pivot=(1, 0)), DARK, sprite="panel", raycast=False,
+              children=[
+                  image("Icon", rect((0, 0.5), (40, 40), (14, 0), pivot=(0, 0.5)), (1, 0.45, 0.2, 1), sprite="star",
+                        raycast=False),
+                  label("Hit_Car", "0/4", rect((1, 0.5), (90, 56), (-12, 0), pivot=(1, 0.5)), size=38, bold=True,
+                        align="right")]),
+        button("Pause", None, rect((1, 0), (76, 66), (-14, 10), pivot=(1, 0)), gp("Paused"), DARK, icon="pause"),
+        button("Route_Hint", "ROUTE", rect((0, 0), (124, 50), (14, 318)), gp("checkpoint"), DARK, size=24),
+        button("Start_btn", "HORN", rect((1, 0.5), (96, 78), (-14, -96), pivot=(1, 0.5)),
+               [call(GM, "GameManager.Image_Change")], RED, sprite="red_s", size=24),
+        button("Control_Switch", None, rect((1, 0.5), (96, 78), (-14, 0), pivot=(1, 0.5)),
+               [call(GM, "GameManager.ChangeCont")], DARK, icon="steering_wheel"),
+        sparks])
+
+
+def minimap():
+    return image("Mini_map", rect((0, 0), (230, 230), (14, 84)), (0.05, 0.07, 0.1, 0.85), sprite="panel",
+                 raycast=False, comps={"Minimap": {"height": 140, "viewSize": 220}}, children=[
+                     image("Frame", fill(6), (0.2, 0.3, 0.25, 0.6), raycast=False),
+                     image("Arrow", rect((0.5, 0.5), (26, 26)), (1, 0.85, 0.2, 1), sprite="arrow", raycast=False)])
+
+
+def vex_canvas():
+    """The on-screen driving controls: steering buttons and pedals, and a
+    steering wheel for the other control scheme."""
+    return group("Vex_Canvas", fill(), children=[
+        group("Buttons", fill(), children=[
+            button("Steer_Left", None, rect((0, 1), (130, 130), (24, -28), pivot=(0, 1)), [], DARK, icon="arrow",
+                   icon_size=(80, 80)),
+            button("Steer_Right", None, rect((0, 1), (130, 130), (174, -28), pivot=(0, 1)), [], DARK, icon="arrow",
+                   icon_size=(80, 80)),
+            button("Brake", None, rect((1, 1), (120, 150), (-184, -28), pivot=(1, 1)), [], (0.2, 0.2, 0.24, 0.85),
+                   sprite="pedal_brake"),
+            button("Gas", None, rect((1, 1), (120, 170), (-36, -28), pivot=(1, 1)), [], (0.2, 0.2, 0.24, 0.85),
+                   sprite="pedal_gas")]),
+        group("Wheel", fill(), active=False, children=[
+            image("Steering_Wheel", rect((0, 1), (220, 220), (30, -24), pivot=(0, 1)), (1, 1, 1, 0.9),
+                  sprite="steering_wheel")])])
+
+
+def panel_buttons(buttons, y=0.82):
+    n = len(buttons)
+    out = []
+    for i, (name, text, calls, col) in enumerate(buttons):
+        x = (i - (n - 1) / 2) * 200
+        out.append(button(name, text, rect((0.5, y), (180, 70), (x, 0), pivot=(0.5, 0.5)), calls, col, size=28))
+    return out
+
+
+def canvas():
+    paused = group("Paused_Panel", fill(), active=False, children=[dim(), card("Card", (640, 420), [
+        label("Title", "PAUSED", rect((0.5, 0.16), (600, 70)), size=54, bold=True),
+        label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
+        label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True)] + panel_buttons([
+            ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE),
+            ("Resume", "RESUME", gp("Resume"), GREEN)]))])
+    complete = group("Complete_Panel", fill(), active=False, children=[dim(), card("Card", (680, 460), [
+        label("Title", "LEVEL COMPLETE", rect((0.5, 0.14), (640, 70)), size=50, bold=True, col=(0.55, 1, 0.6, 1)),
+        group("Stars", rect((0.5, 0.33), (300, 70)), children=[
+            image(f"Star_{i}", rect((0.5, 0.5), (64, 64), ((i - 1) * 84, 0)), (1, 0.85, 0.25, 1), sprite="star",
+                  raycast=False) for i in range(3)]),
+        group("Coins", rect((0.5, 0.53), (400, 70)), children=[
+            image("Coin", rect((0.5, 0.5), (56, 56), (-80, 0)), (1, 1, 1, 1), sprite="coin", raycast=False),
+            label("Plus", "+", rect((0.5, 0.5), (40, 60), (-30, 0)), size=44, bold=True, col=(1, 0.85, 0.3, 1)),
+            label("Amount", "0", rect((0.5, 0.5), (200, 60), (70, 0)), size=48, bold=True, align="left",
+                  col=(1, 0.85, 0.3, 1))])] + panel_buttons([
+            ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE),
+            ("Next", "NEXT", [call(GP, "GP_Manager.Next")], GREEN)]))])
+    fail = group("Fail_Panel", fill(), active=False, children=[dim(), card("Card", (640, 420), [
+        label("Title", "LEVEL FAILED", rect((0.5, 0.16), (600, 70)), size=52, bold=True, col=(1, 0.5, 0.45, 1)),
+        label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
+        label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True)] + panel_buttons([
+            ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE)]))])
+    warning = group("Warning_Panel", fill(), active=False, children=[
+        image("Banner", rect((0.5, 0), (560, 84), (0, 92), pivot=(0.5, 0)), (0.8, 0.12, 0.1, 0.9), sprite="panel",
+              raycast=False, children=[
+                  label("Text", "CAREFUL! PENALTY", fill(), size=40, bold=True),
+                  image("Icon_L", rect((0, 0.5), (48, 48), (18, 0), pivot=(0, 0.5)), (1, 0.9, 0.3, 1), sprite="star",
+                        raycast=False)])])
+    hint = group("Check_Point_Trigger", fill(), active=False, children=[
+        image("Card", rect((0.5, 0), (700, 120), (0, 180), pivot=(0.5, 0)), (0.05, 0.25, 0.4, 0.9), sprite="panel",
+              raycast=False, children=[
+                  label("Line_1", "Drive through the glowing gates in order.", rect((0.5, 0.3), (680, 44)), size=30,
+                        bold=True),
+                  label("Line_2", "The blue line shows the way; yellow arrows mark the road.",
+                        rect((0.5, 0.72), (680, 40)), size=24, col=(0.75, 0.9, 1, 1))])])
+    black = group("Black_Panel", fill(), active=False, children=[
+        image("Shade", fill(), (0, 0, 0, 0.18), raycast=False),
+        image("Bar_Top", rect((0, 0), (0, 96), anchor_max=(1, 0), pivot=(0.5, 0)), (0, 0, 0, 1), raycast=False),
+        image("Bar_Bottom", rect((0, 1), (0, 96), anchor_max=(1, 1), pivot=(0.5, 1)), (0, 0, 0, 1), raycast=False)])
+    scan = {"Animator": {"clips": [{"name": "scan", "loop": True, "keys": [
+        {"time": 0, "path": "Bar/Sweep", "position": [-200, 0, 0]},
+        {"time": 1.2, "path": "Bar/Sweep", "position": [200, 0, 0]},
+        {"time": 2.4, "path": "Bar/Sweep", "position": [-200, 0, 0]}]}]}}
+    security = group("Security_Checking", fill(), active=False, comps=scan, children=[
+        image("Badge", rect((0.5, 0), (120, 120), (0, 110), pivot=(0.5, 0)), (0.2, 0.4, 0.9, 1), sprite="star",
+              raycast=False),
+        label("Title", "SECURITY CHECK", rect((0.5, 0), (800, 64), (0, 236), pivot=(0.5, 0)), size=50, bold=True),
+        label("Text", "Police officers are inspecting your truck", rect((0.5, 0), (800, 40), (0, 300), pivot=(0.5, 0)),
+              size=28, col=(0.8, 0.88, 1, 1)),
+        image("Bar", rect((0.5, 0), (440, 16), (0, 350), pivot=(0.5, 0)), (1, 1, 1, 0.25), raycast=False, children=[
+            image("Sweep", rect((0.5, 0.5), (60, 16)), (0.3, 0.7, 1, 1), raycast=False)])])
+    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5}}, children=[
+        hud(), minimap(), vex_canvas(), warning, hint, black, security, paused, complete, fail])
