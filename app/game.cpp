@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/paths.h"
+#include "platform/ads/house_ads.h"
 #include "platform/physics/physics_system.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
@@ -78,10 +79,12 @@ void Game::open_store() {
 }
 
 void Game::add_systems() {
+    // Physics first: its fixed step dispatches trigger and contact events.
+    systems_.push_back(std::make_unique<PhysicsSystem>(engine_));
+    systems_.push_back(std::make_unique<HouseAds>(engine_, options_.ads));
     auto ui = std::make_unique<UiSystem>(engine_);
     ui->set_window_size(static_cast<float>(options_.width), static_cast<float>(options_.height));
     systems_.push_back(std::move(ui));
-    systems_.push_back(std::make_unique<PhysicsSystem>(engine_));
 }
 
 bool Game::add_scenes() {
