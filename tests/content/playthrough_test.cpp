@@ -73,7 +73,7 @@ TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
     DriveResult r = play_from_menu(run, "menu_to_first_level.txt", 0);
     ASSERT_TRUE(r.completed) << "ended at (" << r.truck_at.x << ", " << r.truck_at.z << ")";
     Log log(run.journal);
-    const std::string truck = "/Trucks/Rookie_Flatbed";
+    const std::string truck = "/Rookie_Flatbed";
     const std::string lvl = "/Levels/Level_01/Events";
     const double start = log.at({{"ev", "scene"}, {"name", "Gameplay"}});
     ASSERT_GE(start, 0);
@@ -158,7 +158,7 @@ TEST(Playthrough, ParkingLevelOneFromTheMenuToTheCompletePanel) {
     DriveResult r = play_from_menu(run, "menu_to_parking_level.txt", 10);
     ASSERT_TRUE(r.completed) << "ended at (" << r.truck_at.x << ", " << r.truck_at.z << ")";
     Log log(run.journal);
-    const std::string truck = "/Trucks/Rookie_Flatbed";
+    const std::string truck = "/Rookie_Flatbed";
     const std::string lvl = "/Levels/Level_11/Events";
     double start = log.at(shown("/Levels/Level_11"));
     ASSERT_GE(start, 0);

@@ -121,7 +121,9 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
                                                 "Line": "/Route_Line"}}),
         env,
         obj("Levels", children=[o for _, o in levels]),
-        obj("Trucks", children=truck_objs),
+        # Each truck is a root of its own: the taxi stop control holds the rigid
+        # body on the root of its hierarchy.
+        *truck_objs,
         vex_camera(),
         effects(),
         audio(),
@@ -134,7 +136,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
 
 
 def truck_components(spec, index):
-    path = f"/Trucks/{spec['name']}"
+    path = f"/{spec['name']}"
     comps = {"Rigidbody": {"mass": float(spec["mass"]), "drag": 0.05, "angularDrag": 0.01}}
     comps["VehicleController"] = {"wheelCount": spec["wheels"], "wheels": trucks.wheel_paths(spec, path),
                                   "wheelRadius": trucks.WHEEL_R}
@@ -147,7 +149,7 @@ def truck_components(spec, index):
 
 
 def hub_game_manager(levels, truck_specs, refs):
-    trucks_path = [f"/Trucks/{t['name']}" for t in truck_specs]
+    trucks_path = [f"/{t['name']}" for t in truck_specs]
     fields = {
         "m_timerLabel": "/Canvas/HUD/Timer/Label",
         "Level_NO_Text_UI": "/Canvas/HUD/Level_Box/Number",
