@@ -7,8 +7,10 @@
 #include "platform/ads/ad_service.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
+#include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/control_set.h"
 
 namespace hl::test {
 
@@ -74,10 +76,15 @@ void build_trucks(Engine& e, GameManager& gm, const FixtureOptions& o) {
 
 void build_view(Engine& e, GameManager& gm, const FixtureOptions& o) {
     Object& canvas = make(e, "Vex_Canvas");
-    if (o.with_controls) canvas.add<FixtureControls>();
+    if (o.with_controls) {
+        auto& controls = canvas.add<VehicleControlSet>();
+        row(controls.schemes, e, canvas, "Scheme_", VehicleControlSet::kSchemeCount, true);
+    }
     bind(gm.Vex_Canvas, &canvas);
     bind(gm.Vex_Camera, &make(e, "Vex_Camera"));
-    bind(gm.Mini_map, &make(e, "Mini_map"));
+    Object& map = make(e, "Mini_map");
+    map.add<Minimap>();
+    bind(gm.Mini_map, &map);
     bind(gm.Envionment, &make(e, "Envionment", nullptr, false));
     bind(gm.I_Shape, &make(e, "I_Shape"));
 
