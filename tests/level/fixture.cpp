@@ -10,7 +10,7 @@
 #include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
-#include "platform/vehicle/control_set.h"
+#include "platform/vehicle/kit.h"
 
 namespace hl::test {
 
@@ -67,6 +67,10 @@ void build_trucks(Engine& e, GameManager& gm, const FixtureOptions& o) {
     for (int t = 0; t < 2; ++t) {
         Object& truck = make(e, "Truck_" + std::to_string(t), &trucks, false);
         if (o.truck_bodies) truck.add<RigidBody>();
+        if (o.kit_camera) {
+            truck.add<VehicleController>();
+            truck.add<VehicleCameraConfig>();
+        }
         Object& cargo = make(e, "Cargo", &truck);
         for (int i = 0; i < kCargoPieces; ++i) make(e, "Piece_" + std::to_string(i), &cargo, false);
         gm.Truckno.push_back(&truck);
@@ -81,7 +85,9 @@ void build_view(Engine& e, GameManager& gm, const FixtureOptions& o) {
         row(controls.schemes, e, canvas, "Scheme_", VehicleControlSet::kSchemeCount, true);
     }
     bind(gm.Vex_Canvas, &canvas);
-    bind(gm.Vex_Camera, &make(e, "Vex_Camera"));
+    Object& camera = make(e, "Vex_Camera");
+    if (o.kit_camera && o.follow_camera) camera.add<VehicleCamera>();
+    bind(gm.Vex_Camera, &camera);
     Object& map = make(e, "Mini_map");
     map.add<Minimap>();
     bind(gm.Mini_map, &map);

@@ -34,6 +34,10 @@ struct FixtureOptions {
     /// ("/Vex_Canvas/Scheme_0" to "Scheme_3").
     bool with_controls = true;
     bool truck_bodies = true;
+    /// The vehicle kit's pieces: each truck's controller and camera
+    /// configuration, and the follow camera on "/Vex_Camera".
+    bool kit_camera = false;
+    bool follow_camera = true;
 };
 
 inline constexpr int kLevels = 20;
