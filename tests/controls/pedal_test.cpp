@@ -11,7 +11,8 @@ namespace {
 
 /// A driving canvas with one control a test: a button, a slider, or both.
 struct Controls {
-    explicit Controls(float sensitivity = 2, float gravity = 4) : rates(sensitivity, gravity) {
+    explicit Controls(float sensitivity = 2, float gravity = 4) {
+        add_kit_settings(h.engine, sensitivity, gravity);
         canvas = &h.engine.create("Vex_Canvas");
     }
     Vex_UIController& add(const char* name, bool with_button, bool with_slider) {
@@ -25,7 +26,6 @@ struct Controls {
     /// Births the controls and runs their first frame, at time 0.
     void start() { h.frames(1); }
 
-    KitRates rates;
     Harness h;
     Object* canvas = nullptr;
 };
