@@ -19,7 +19,7 @@ namespace hl::test {
 namespace {
 
 // A standing truck's origin rides this high above the road surface.
-constexpr float kRideHeight = 0.75f;
+constexpr float kRideHeight = 0.73f;
 
 struct Police {
     const char* tag;
