@@ -40,7 +40,7 @@ TEST(MainMenu, APlayerGetsFromTheMainPanelIntoTheFirstLevel) {
     EXPECT_LT(loading, loaded);
     EXPECT_LT(loaded, shown);
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
-    EXPECT_NE(index_of(j, "\"path\":\"/Trucks/Rookie_Flatbed\",\"value\":true"), std::string::npos);
+    EXPECT_NE(index_of(j, "\"path\":\"/Rookie_Flatbed\",\"value\":true"), std::string::npos);
     // The loading panel's bar fills over the 3 s before the level loads.
     EXPECT_EQ(run.lines_with("/Canvas/Loading_Panel/Bar/Seg_").size(), 12u);
 }

@@ -31,15 +31,6 @@ SPRITES = {
     "green_s": {"file": "sprites/panel.png", "color": [0.2, 0.75, 0.3, 1], "border": [12, 12, 12, 12]},
 }
 
-# Scripts that are part of the build; the generator leaves out components of
-# classes that a build does not have yet.
-AVAILABLE = {"GameManager", "GP_Manager", "MyPathManager", "Line_Controller", "Lr_Testing", "WayPointScript_3",
-             "Player_AI", "Truck_Collision", "Truck_Object_collide_", "TaxiControls", "CarCollision", "PassangerAI",
-             "Banner_Ads", "VehicleController", "VehicleCamera", "VehicleCameraConfig"}
-# The driving controls read their rise and fall rates from the vehicle kit's
-# settings; they join the scene with the kit.
-KIT = False
-
 # The top banner strip covers the screen's top 56 units; the driving screen
 # starts below it.
 TOP = 62
@@ -63,25 +54,6 @@ def load_sources(src):
     with open(os.path.join(src, "taxi.json")) as f:
         taxi = json.load(f)
     return world_spec, truck_specs, levels, taxi
-
-
-def strip_unavailable(o):
-    """Drops components of classes this build does not have, everywhere."""
-    if isinstance(o, dict):
-        comps = o.get("components")
-        if isinstance(comps, dict):
-            for k in [k for k in comps if k in OPTIONAL and k not in AVAILABLE]:
-                del comps[k]
-        for v in o.values():
-            strip_unavailable(v)
-    elif isinstance(o, list):
-        for v in o:
-            strip_unavailable(v)
-
-
-OPTIONAL = {"Truck_Collision", "Truck_Object_collide_", "TaxiControls", "CarCollision", "PassangerAI",
-            "VehicleController", "VehicleCamera", "VehicleCameraConfig", "Vex_UIController", "Banner_Ads",
-            "OnScreenControls"}
 
 
 def build(world, world_spec, truck_specs, level_specs, taxi_spec):
@@ -121,23 +93,24 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
                                                 "Line": "/Route_Line"}}),
         env,
         obj("Levels", children=[o for _, o in levels]),
-        obj("Trucks", children=truck_objs),
+        # Each truck is a root of its own: the taxi stop control holds the rigid
+        # body on the root of its hierarchy.
+        *truck_objs,
         vex_camera(),
         effects(),
         audio(),
         vex_canvas(),
         canvas(),
     ]
-    strip_unavailable(scene.objects)
-    strip_unavailable(scene.prefabs)
     return scene, levels
 
 
 def truck_components(spec, index):
-    path = f"/Trucks/{spec['name']}"
+    path = f"/{spec['name']}"
     comps = {"Rigidbody": {"mass": float(spec["mass"]), "drag": 0.05, "angularDrag": 0.01}}
+    # The on-screen control set reads the keyboard for the truck it drives.
     comps["VehicleController"] = {"wheelCount": spec["wheels"], "wheels": trucks.wheel_paths(spec, path),
-                                  "wheelRadius": trucks.WHEEL_R}
+                                  "wheelRadius": trucks.WHEEL_R, "keyboard": False}
     comps["VehicleCameraConfig"] = {"automaticFit": False, "distance": 13.0, "height": 9.0}
     comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/Crash_Marker"}
     comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",
@@ -147,7 +120,7 @@ def truck_components(spec, index):
 
 
 def hub_game_manager(levels, truck_specs, refs):
-    trucks_path = [f"/Trucks/{t['name']}" for t in truck_specs]
+    trucks_path = [f"/{t['name']}" for t in truck_specs]
     fields = {
         "m_timerLabel": "/Canvas/HUD/Timer/Label",
         "Level_NO_Text_UI": "/Canvas/HUD/Level_Box/Number",
@@ -276,27 +249,36 @@ def minimap():
 
 def vex_canvas():
     """The on-screen driving controls, a canvas of their own under the
-    panels: steering buttons and pedals, each a kit control whose input
-    rises while it is held; the brake also holds the truck hard in parking
-    levels. The steering wheel is the other control scheme."""
+    panels. The pedals are always there; the steering is either two buttons
+    or a wheel, the two schemes of the kit's control set that the game
+    switches between. Each button's input rises while it is held; the brake
+    also holds the truck hard in parking levels."""
     def control(name, r, col, sprite=None, icon=None, brake=False):
-        comps = {"Vex_UIController": {}} if KIT else {}
-        if brake and KIT:
+        comps = {"Vex_UIController": {}}
+        if brake:
             comps["EventTrigger"] = {"onPointerDown": [call(".", "Vex_UIController.break_down")],
                                      "onPointerUp": [call(".", "Vex_UIController.break_up")]}
         return button(name, None, r, [], col, sprite=sprite or "panel", icon=icon, icon_size=(80, 80), extra=comps)
     pedal = (0.2, 0.2, 0.24, 0.85)
-    return obj("Vex_Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5,
-                                               "sortOrder": 0}, "RectTransform": fill()}, children=[
+    root = "/Vex_Canvas"
+    return obj("Vex_Canvas", comps={
+        "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 0},
+        "RectTransform": fill(),
+        "VehicleControls": {"gas": f"{root}/Pedals/Gas", "brake": f"{root}/Pedals/Brake",
+                            "left": f"{root}/Buttons/Steer_Left", "right": f"{root}/Buttons/Steer_Right",
+                            "steeringWheel": f"{root}/Wheel/Steering_Wheel",
+                            "schemes": [f"{root}/Buttons", None, f"{root}/Wheel", None], "controlScheme": 0,
+                            "keyboard": True}}, children=[
         group("Buttons", fill(), children=[
             control("Steer_Left", rect((0, 1), (130, 130), (24, -28), pivot=(0, 1)), DARK, icon="arrow"),
-            control("Steer_Right", rect((0, 1), (130, 130), (174, -28), pivot=(0, 1)), DARK, icon="arrow"),
+            control("Steer_Right", rect((0, 1), (130, 130), (174, -28), pivot=(0, 1)), DARK, icon="arrow")]),
+        group("Wheel", fill(), active=False, children=[
+            image("Steering_Wheel", rect((0, 1), (230, 230), (30, -20), pivot=(0, 1)), (1, 1, 1, 0.92),
+                  sprite="steering_wheel", comps={"SteeringWheel": {"maxAngle": 180, "returnSpeed": 360}})]),
+        group("Pedals", fill(), children=[
             control("Brake", rect((1, 1), (120, 150), (-184, -28), pivot=(1, 1)), pedal, sprite="pedal_brake",
                     brake=True),
-            control("Gas", rect((1, 1), (120, 170), (-36, -28), pivot=(1, 1)), pedal, sprite="pedal_gas")]),
-        group("Wheel", fill(), active=False, children=[
-            image("Steering_Wheel", rect((0, 1), (220, 220), (30, -24), pivot=(0, 1)), (1, 1, 1, 0.9),
-                  sprite="steering_wheel")])])
+            control("Gas", rect((1, 1), (120, 170), (-36, -28), pivot=(1, 1)), pedal, sprite="pedal_gas")])])
 
 
 def panel_buttons(buttons, y=0.82):
