@@ -81,6 +81,9 @@ void Game::open_store() {
 void Game::add_systems() {
     // Physics first: its fixed step dispatches trigger and contact events.
     systems_.push_back(std::make_unique<PhysicsSystem>(engine_));
+    auto autopilot = std::make_unique<AutopilotDriver>(engine_);
+    autopilot_ = autopilot.get();
+    systems_.push_back(std::move(autopilot));
     systems_.push_back(std::make_unique<HouseAds>(engine_, options_.ads));
     auto ui = std::make_unique<UiSystem>(engine_);
     ui->set_window_size(static_cast<float>(options_.width), static_cast<float>(options_.height));
@@ -135,6 +138,7 @@ bool Game::start() {
         first = "Empty";
     }
     engine_.load_scene_now(first);
+    autopilot_->set_enabled(options_.autopilot);
     return true;
 }
 

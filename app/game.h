@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot_driver.h"
 #include "app/cli.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene.h"
@@ -29,6 +30,8 @@ public:
     void flush_store() { engine_.prefs().flush(); }
 
     Engine& engine() { return engine_; }
+    /// The autopilot; on from the start with --autopilot.
+    AutopilotDriver& autopilot() { return *autopilot_; }
     SceneLibrary& scenes() { return *scenes_; }
     const Options& options() const { return options_; }
     const std::string& log_path() const { return log_path_; }
@@ -45,6 +48,7 @@ private:
     std::ofstream journal_file_;
     std::string log_path_;
     std::vector<std::unique_ptr<System>> systems_;
+    AutopilotDriver* autopilot_ = nullptr;  // one of systems_
     std::unique_ptr<SceneLibrary> scenes_;
     std::string file_scene_;
 };

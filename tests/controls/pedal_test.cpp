@@ -178,6 +178,22 @@ TEST(PedalControl, ReadsTheLevelFromTheStoreOnItsFirstFrame) {
     EXPECT_EQ(brake.Level, 13);
 }
 
+TEST(PedalControl, UsesTheSettingsItIsBoundToElseFetchesAndKeepsTheKits) {
+    Controls c(2, 2);  // the kit's settings: the first enabled
+    VehicleKitSettings& own = add_kit_settings(c.h.engine, 4, 4);
+    auto& bound = c.button("Bound");
+    bound.VexSettingsInstance = Ref<VehicleKitSettings>(&own, bound.VexSettingsInstance.field());
+    auto& fetched = c.button("Fetched");
+    c.start();
+    press(bound);
+    press(fetched);
+    c.h.run_for(0.1);
+    EXPECT_NEAR(bound.input, 0.4f, 1e-4);
+    EXPECT_NEAR(fetched.input, 0.2f, 1e-4);
+    EXPECT_EQ(fetched.VexSettingsInstance.get_or_null(), VehicleKitSettings::instance.get_or_null());
+    EXPECT_NE(VehicleKitSettings::instance.get_or_null(), &own) << "a later settings object is not the kit's";
+}
+
 TEST(PedalControl, WithoutTheKitsSettingsAButtonFaultsAndASliderStillWorks) {
     Harness h;
     Object& canvas = h.engine.create("Vex_Canvas");
