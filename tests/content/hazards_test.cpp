@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         Hazard{"a hurdle warns", 0, "_Hit11", 0, "\"path\":\"/Canvas/Warning_Panel\",\"value\":true"},
         Hazard{"a marked car counts", 0, "Car_6", 0, "\"value\":\"1/4\""},
         Hazard{"a crash object counts", 0, "_Hit", 1.6f, "\"value\":\"1/4\""},
-        Hazard{"a crash leaves a marker", 0, "_Hit", 1.6f, "\"path\":\"/Crash_Marker\",\"value\":true"},
+        Hazard{"a crash leaves a marker", 0, "_Hit", 1.6f, "\"path\":\"/PArticle_1\",\"value\":true"},
         Hazard{"an animal falls", 0, "Animal_Hit", 0, "\"flag\":\"Dead\",\"value\":true"},
         Hazard{"a pedestrian falls", 0, "People_Hit", 0, "\"flag\":\"Dying\",\"value\":true"},
         Hazard{"the load must not touch scaffolding", 10, "Truck_Item_Hit", 1.4f,
