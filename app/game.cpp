@@ -1,5 +1,6 @@
 #include "app/game.h"
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 
@@ -40,6 +41,33 @@ private:
     Log& log_;
 };
 
+// Times the physics system's fixed steps: one system just before it takes the
+// start, one just after it adds the lap, so scripts' fixed updates (which run
+// before every system's step) are not counted.
+class StepLap : public System {
+public:
+    using Clock = std::chrono::steady_clock;
+    /// Without `sum` the lap starts here; with it, it ends here and is added.
+    StepLap(Engine& e, std::shared_ptr<Clock::time_point> start, StepTiming* sum)
+        : engine_(&e), start_(std::move(start)), sum_(sum) {
+        e.add_system(this);
+    }
+    ~StepLap() override { engine_->remove_system(this); }
+    void fixed_step(Engine&) override {
+        if (!sum_) {
+            *start_ = Clock::now();
+            return;
+        }
+        sum_->total_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *start_).count();
+        ++sum_->steps;
+    }
+
+private:
+    Engine* engine_ = nullptr;
+    std::shared_ptr<Clock::time_point> start_;
+    StepTiming* sum_;
+};
+
 // The scene shown when the content has no scenes at all: the engine still
 // runs and journals, so a broken install is visible rather than silent.
 void build_empty_scene(Engine& e) { e.create("Empty"); }
@@ -78,16 +106,33 @@ void Game::open_store() {
     engine_.prefs().set_backend(std::make_unique<LoggedBackend>(file, engine_.log()));
 }
 
+struct Game::StepClock {
+    std::shared_ptr<StepLap::Clock::time_point> start = std::make_shared<StepLap::Clock::time_point>();
+    StepTiming sum;
+};
+
 void Game::add_systems() {
-    // Physics first: its fixed step dispatches trigger and contact events.
-    systems_.push_back(std::make_unique<PhysicsSystem>(engine_));
     auto autopilot = std::make_unique<AutopilotDriver>(engine_);
     autopilot_ = autopilot.get();
     systems_.push_back(std::move(autopilot));
     systems_.push_back(std::make_unique<HouseAds>(engine_, options_.ads));
     auto ui = std::make_unique<UiSystem>(engine_);
     ui->set_window_size(static_cast<float>(options_.width), static_cast<float>(options_.height));
+    ui_ = ui.get();
     systems_.push_back(std::move(ui));
+    step_clock_ = std::make_shared<StepClock>();
+    systems_.push_back(std::make_unique<StepLap>(engine_, step_clock_->start, nullptr));
+    auto physics = std::make_unique<PhysicsSystem>(engine_);
+    physics_ = physics.get();
+    systems_.push_back(std::move(physics));
+    systems_.push_back(std::make_unique<StepLap>(engine_, step_clock_->start, &step_clock_->sum));
+}
+
+StepTiming Game::take_physics_timing() {
+    if (!step_clock_) return {};
+    StepTiming t = step_clock_->sum;
+    step_clock_->sum = {};
+    return t;
 }
 
 bool Game::add_scenes() {

@@ -13,7 +13,19 @@
 #include "platform/core/engine.h"
 #include "platform/scene/scene.h"
 
+namespace hl {
+class UiSystem;
+class PhysicsSystem;
+}  // namespace hl
+
 namespace hl::app {
+
+/// Wall time the physics system spent in its fixed steps since it was last read.
+struct StepTiming {
+    int64_t total_ns = 0;
+    int steps = 0;
+    double us_per_step() const { return steps > 0 ? static_cast<double>(total_ns) / steps / 1000.0 : 0.0; }
+};
 
 class Game {
 public:
@@ -30,9 +42,15 @@ public:
     void flush_store() { engine_.prefs().flush(); }
 
     Engine& engine() { return engine_; }
+    const Engine& engine() const { return engine_; }
     /// The autopilot; on from the start with --autopilot.
     AutopilotDriver& autopilot() { return *autopilot_; }
     SceneLibrary& scenes() { return *scenes_; }
+    /// The UI pointer routing; set its window size to the window's (logical) size.
+    UiSystem& ui() { return *ui_; }
+    PhysicsSystem& physics() { return *physics_; }
+    /// The physics steps' wall time since the last call, which starts a new count.
+    StepTiming take_physics_timing();
     const Options& options() const { return options_; }
     const std::string& log_path() const { return log_path_; }
 
@@ -49,6 +67,10 @@ private:
     std::string log_path_;
     std::vector<std::unique_ptr<System>> systems_;
     AutopilotDriver* autopilot_ = nullptr;  // one of systems_
+    UiSystem* ui_ = nullptr;
+    PhysicsSystem* physics_ = nullptr;
+    struct StepClock;
+    std::shared_ptr<StepClock> step_clock_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::string file_scene_;
 };

@@ -36,6 +36,10 @@ void MeshRenderer::describe(Describe<MeshRenderer>& d) {
         .field("castShadows", &MeshRenderer::cast_shadows);
 }
 
+void ParticleEffect::describe(Describe<ParticleEffect>& d) {
+    d.field("kind", &ParticleEffect::kind).field("rate", &ParticleEffect::rate).field("burst", &ParticleEffect::burst);
+}
+
 void Minimap::describe(Describe<Minimap>& d) {
     d.field("target", &Minimap::target).field("height", &Minimap::height).field("viewSize", &Minimap::view_size);
 }
@@ -72,6 +76,7 @@ void register_pack_classes() {
     r.add<LineDrawer>();
     r.add<Camera>();
     r.add<MeshRenderer>();
+    r.add<ParticleEffect>();
     r.add<Minimap>();
     r.add<Walker>();
 }

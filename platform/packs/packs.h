@@ -76,6 +76,21 @@ public:
     bool cast_shadows = true;
 };
 
+/// Marks an object as a particle effect of the effects pack: while the object
+/// is shown, the front end makes particles at its place. Without this
+/// marker the front end goes by the object's name (see docs/windowed.md).
+class ParticleEffect : public Component {
+public:
+    static constexpr const char* kTypeName = "ParticleEffect";
+    static void describe(Describe<ParticleEffect>& d);
+    /// "confetti", "spark" or "glow".
+    std::string kind = "glow";
+    /// Particles a second while shown.
+    float rate = 20.0f;
+    /// Particles at once, each time the object is shown.
+    int burst = 0;
+};
+
 /// A minimap that follows one object from above.
 class Minimap : public Script {
 public:

@@ -20,16 +20,12 @@ void UiRect::describe(Describe<UiRect>& d) {
         .field("size", &UiRect::size);
 }
 
-namespace {
-/// Canvas units to window pixels: a blend of matching the width and the
-/// height, in log space as the eye judges size.
-float canvas_scale(const Canvas& c, float window_w, float window_h) {
-    float sx = window_w / std::max(1.0f, c.reference_width);
-    float sy = window_h / std::max(1.0f, c.reference_height);
-    float m = std::clamp(c.match, 0.0f, 1.0f);
+float Canvas::scale(float window_w, float window_h) const {
+    float sx = window_w / std::max(1.0f, reference_width);
+    float sy = window_h / std::max(1.0f, reference_height);
+    float m = std::clamp(match, 0.0f, 1.0f);
     return std::exp(std::log(std::max(sx, 1e-6f)) * (1 - m) + std::log(std::max(sy, 1e-6f)) * m);
 }
-}  // namespace
 
 Rect UiRect::screen_rect(float window_w, float window_h) const {
     const Object& self = object();
@@ -44,7 +40,7 @@ Rect UiRect::screen_rect(float window_w, float window_h) const {
     float scale = 1.0f;
     for (const Object* o = self.parent(); o; o = o->parent())
         if (const Canvas* c = o->get<Canvas>()) {
-            scale = canvas_scale(*c, window_w, window_h);
+            scale = c->scale(window_w, window_h);
             break;
         }
     float x0 = p.x + p.w * anchor_min.x, x1 = p.x + p.w * anchor_max.x;

@@ -39,6 +39,9 @@ public:
     /// How the reference size is matched: 0 to the width, 1 to the height.
     float match = 0.5f;
     int sort_order = 0;
+    /// Window pixels per canvas unit in a window of the given size: a blend
+    /// of matching the width and the height, in log space as the eye judges size.
+    float scale(float window_w, float window_h) const;
 };
 
 /// Placement of a UI element inside its parent, in the manner of anchors:

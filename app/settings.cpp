@@ -1,0 +1,109 @@
+#include "app/settings.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "app/paths.h"
+
+namespace hl::app {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+class Reader {
+public:
+    Reader(const json& j, const fs::path& file, std::vector<std::string>* problems)
+        : j_(j), file_(file.string()), problems_(problems) {}
+
+    void flag(const char* key, bool& out) {
+        if (const json* v = find(key)) {
+            if (v->is_boolean()) out = v->get<bool>();
+            else complain(key, "true or false");
+        }
+    }
+    void number(const char* key, float& out, float lo, float hi) {
+        if (const json* v = find(key)) {
+            if (v->is_number()) out = std::clamp(v->get<float>(), lo, hi);
+            else complain(key, "a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        }
+    }
+    void integer(const char* key, int& out, int lo, int hi) {
+        if (const json* v = find(key)) {
+            if (v->is_number_integer()) out = std::clamp(v->get<int>(), lo, hi);
+            else complain(key, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+        }
+    }
+
+private:
+    const json* find(const char* key) const {
+        auto it = j_.find(key);
+        return it == j_.end() ? nullptr : &*it;
+    }
+    void complain(const char* key, const std::string& wanted) {
+        if (problems_)
+            problems_->push_back(file_ + ": \"" + key + "\" should be " + wanted + "; using the default");
+    }
+    const json& j_;
+    std::string file_;
+    std::vector<std::string>* problems_;
+};
+
+}  // namespace
+
+fs::path default_settings_path() { return config_dir() / "settings.json"; }
+
+Settings Settings::load(const fs::path& file, std::vector<std::string>* problems) {
+    Settings s;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return s;
+    std::ifstream in(file);
+    json j = json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) {
+        if (problems) problems->push_back(file.string() + ": not a JSON object; using the default settings");
+        return s;
+    }
+    Reader r(j, file, problems);
+    r.flag("fullscreen", s.fullscreen);
+    r.flag("vsync", s.vsync);
+    r.integer("maxFps", s.max_fps, 0, 1000);
+    r.number("masterVolume", s.master_volume, 0, 1);
+    r.number("musicVolume", s.music_volume, 0, 1);
+    r.number("effectsVolume", s.effects_volume, 0, 1);
+    r.flag("showAds", s.show_ads);
+    r.flag("showFps", s.show_fps);
+    return s;
+}
+
+std::string Settings::to_json() const {
+    json j = {{"fullscreen", fullscreen},       {"vsync", vsync},
+              {"maxFps", max_fps},              {"masterVolume", master_volume},
+              {"musicVolume", music_volume},    {"effectsVolume", effects_volume},
+              {"showAds", show_ads},            {"showFps", show_fps}};
+    return j.dump(2) + "\n";
+}
+
+bool Settings::save(const fs::path& file, std::string* why) const {
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    fs::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::trunc);
+        out << to_json();
+        if (!out) {
+            if (why) *why = "cannot write " + tmp.string();
+            return false;
+        }
+    }
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        if (why) *why = "cannot replace " + file.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hl::app

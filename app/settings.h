@@ -1,0 +1,38 @@
+// The player's settings for the windowed game, apart from the preference
+// store: $XDG_CONFIG_HOME/haulage/settings.json. A missing file gives the
+// defaults; a key that is missing or of the wrong type keeps its default and
+// is reported, so a hand-edited file never stops the game from starting.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace hl::app {
+
+struct Settings {
+    bool fullscreen = false;
+    bool vsync = true;
+    /// Without vsync, frames are paced to at most this many a second; 0: no limit.
+    int max_fps = 144;
+    float master_volume = 1.0f;
+    float music_volume = 0.6f;
+    float effects_volume = 1.0f;
+    /// Our own house ads between levels; off shows none.
+    bool show_ads = true;
+    /// A small frame-rate counter in the corner (F3 shows the whole overlay).
+    bool show_fps = false;
+
+    /// The settings in `file`; problems (unreadable file, bad values) are
+    /// appended to `problems`, one sentence each, naming the file and key.
+    static Settings load(const std::filesystem::path& file, std::vector<std::string>* problems = nullptr);
+    /// Writes the settings as JSON, creating the folder; false with the
+    /// reason in `why` on failure.
+    bool save(const std::filesystem::path& file, std::string* why = nullptr) const;
+    std::string to_json() const;
+};
+
+/// config_dir() / "settings.json".
+std::filesystem::path default_settings_path();
+
+}  // namespace hl::app

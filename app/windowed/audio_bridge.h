@@ -1,0 +1,70 @@
+// The audio model's backend over the front end's mixer. Sources play the
+// files of their scene's sound assets (a clip is named by its file's stem in
+// the mixer); clips whose names start with "music" are the music loops and
+// stream one at a time. The truck's engine sound follows the RPM of the
+// first active vehicle controller. The game's global pause and the app's own
+// suspension both pause the mixer.
+#pragma once
+
+#include <string>
+
+#include "app/frontend/audio.h"
+#include "platform/audio/audio.h"
+#include "platform/scene/scene.h"
+
+namespace hl {
+class VehicleController;
+}
+
+namespace hl::app {
+
+struct Settings;
+
+class AudioBridge : public AudioBackend {
+public:
+    /// Registers itself with hl::Audio while it lives.
+    explicit AudioBridge(frontend::Mixer& mixer);
+    ~AudioBridge() override;
+    AudioBridge(const AudioBridge&) = delete;
+    AudioBridge& operator=(const AudioBridge&) = delete;
+
+    /// The scenes, whose running one's sound assets name the clips.
+    void set_library(const SceneLibrary* scenes) { scenes_ = scenes; }
+    void apply(const Settings& s);
+    /// The app's suspension (focus lost, minimised).
+    void set_suspended(bool s);
+    /// Once a frame: the engine sound follows `driven`, the truck the player
+    /// drives; silent when there is none.
+    void update(const VehicleController* driven);
+
+    void play(const AudioSource& s, const AudioClip& clip, bool loop) override;
+    void play_once(const AudioSource& s, const AudioClip& clip) override;
+    void pause(const AudioSource& s) override;
+    void stop(const AudioSource& s) override;
+    void set_mute(const AudioSource& s, bool mute) override;
+    void set_global_pause(bool paused) override;
+    void source_gone(const AudioSource& s) override;
+
+    /// The mixer's clip for an asset name, and the asset's own volume.
+    struct Resolved {
+        std::string clip;
+        float volume = 1;
+        bool music = false;
+    };
+    Resolved resolve(const AudioClip& clip) const;
+    const AudioSource* music_owner() const { return music_owner_; }
+
+private:
+    static frontend::Mixer::SourceId id(const AudioSource& s) { return reinterpret_cast<std::uintptr_t>(&s); }
+    void apply_pause();
+    void apply_music_volume();
+
+    frontend::Mixer& mixer_;
+    const SceneLibrary* scenes_ = nullptr;
+    const AudioSource* music_owner_ = nullptr;
+    bool music_muted_ = false;
+    float music_setting_ = 1;
+    bool game_paused_ = false, suspended_ = false;
+};
+
+}  // namespace hl::app

@@ -1,0 +1,262 @@
+#include "app/windowed/ui_draw.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "app/windowed/scene_index.h"
+#include "app/windowed/transition.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_system.h"
+
+namespace hl::app {
+
+namespace {
+
+frontend::Align align_of(const std::string& a) {
+    if (a == "left") return frontend::Align::Left;
+    if (a == "right") return frontend::Align::Right;
+    return frontend::Align::Center;
+}
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+const Canvas* root_canvas_of(const Object& o) {
+    const Canvas* found = nullptr;
+    for (const Object* p = &o; p; p = p->parent())
+        if (const Canvas* c = p->get<Canvas>()) found = c;
+    return found;
+}
+
+std::vector<Object*> root_canvases(const SceneIndex& index) {
+    std::vector<Object*> out;
+    for (const Ref<Object>& ref : index.canvases()) {
+        Object* o = ref.get_or_null();
+        const Canvas* c = o ? o->get<Canvas>() : nullptr;
+        if (c && c->is_active() && o->active_in_hierarchy()) out.push_back(o);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](Object* a, Object* b) { return a->get<Canvas>()->sort_order < b->get<Canvas>()->sort_order; });
+    return out;
+}
+
+frontend::UiRect box(const Rect& r, Color c, float radius = 0) {
+    frontend::UiRect u;
+    u.x = r.x;
+    u.y = r.y;
+    u.w = r.w;
+    u.h = r.h;
+    u.color = c;
+    u.radius = radius;
+    return u;
+}
+
+frontend::UiText words(std::string text, float x, float y, float size, Color c, bool bold,
+                       frontend::Align align = frontend::Align::Left) {
+    frontend::UiText t;
+    t.text = std::move(text);
+    t.x = x;
+    t.y = y;
+    t.size = size;
+    t.color = c;
+    t.bold = bold;
+    t.align = align;
+    t.middle = true;
+    return t;
+}
+
+}  // namespace
+
+AdLayout ad_layout(float w, float h) {
+    Canvas reference;
+    reference.reference_width = kAdCanvasWidth;
+    reference.reference_height = kAdCanvasHeight;
+    const float s = reference.scale(w, h);
+    AdLayout l;
+    l.scale = s;
+    l.top = {0, 0, w, kTopStripBox.h * s};
+    const float margin = (kAdCanvasHeight - kRectangleBox.y - kRectangleBox.h) * s;
+    l.rectangle = {kRectangleBox.x * s, h - margin - kRectangleBox.h * s, kRectangleBox.w * s, kRectangleBox.h * s};
+    l.interstitial = {0, 0, w, h};
+    const float right = (kAdCanvasWidth - kCloseButtonBox.x - kCloseButtonBox.w) * s;
+    l.close = {w - right - kCloseButtonBox.w * s, kCloseButtonBox.y * s, kCloseButtonBox.w * s, kCloseButtonBox.h * s};
+    return l;
+}
+
+UiDraw::UiDraw(frontend::Renderer& renderer, std::filesystem::path content_dir)
+    : renderer_(renderer), content_(std::move(content_dir)) {}
+
+Color UiDraw::Paint::apply(Color c) const {
+    if (disabled) {
+        const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+        c = {grey * 0.8f + c.r * 0.2f, grey * 0.8f + c.g * 0.2f, grey * 0.8f + c.b * 0.2f, c.a * 0.55f};
+    }
+    return {c.r * bright, c.g * bright, c.b * bright, c.a * alpha};
+}
+
+frontend::TextureId UiDraw::sprite(const std::string& name, const SpriteAsset** asset) {
+    if (asset) *asset = nullptr;
+    if (name.empty()) return 0;
+    auto it = sprites_.find(name);
+    if (it == sprites_.end()) {
+        SpriteEntry e;
+        std::filesystem::path file = content_ / "sprites" / (name + ".png");
+        if (file_) {
+            auto a = file_->assets().sprites.find(name);
+            if (a != file_->assets().sprites.end()) {
+                e.asset = a->second;
+                e.has_asset = true;
+                file = content_ / a->second.file;
+            }
+        }
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(file, ec)) e.texture = renderer_.load_texture(file.string());
+        it = sprites_.emplace(name, e).first;
+    }
+    if (asset && it->second.has_asset) *asset = &it->second.asset;
+    return it->second.texture;
+}
+
+std::vector<std::string> UiDraw::wrap(const std::string& text, float size, bool bold, float width) const {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string word, line;
+    while (in >> word) {
+        std::string trial = line.empty() ? word : line + " " + word;
+        if (!line.empty() && renderer_.measure_text(trial, size, bold).x > width) {
+            lines.push_back(line);
+            line = word;
+        } else {
+            line = trial;
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void UiDraw::image(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out) {
+    const Image* img = o.get<Image>();
+    if (!img || !img->is_active()) return;
+    const SpriteAsset* asset = nullptr;
+    frontend::TextureId tex = sprite(img->sprite.name, &asset);
+    frontend::UiRect u = box(r, paint.apply(asset ? times(img->color, asset->color) : img->color));
+    u.texture = tex;
+    u.fill = std::clamp(img->fill, 0.0f, 1.0f);
+    const float border = asset ? asset->border[0] : 0.0f;
+    if (tex && border > 0 && u.fill >= 1.0f) {
+        u.slice_px = border;
+        u.slice = std::min({border * scale, r.w * 0.5f, r.h * 0.5f});
+    }
+    out.rect(u);
+}
+
+void UiDraw::label(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out) {
+    const Text* t = o.get<Text>();
+    if (!t || !t->is_active() || t->text().empty()) return;
+    frontend::Align a = align_of(t->align);
+    float x = a == frontend::Align::Left ? r.x : a == frontend::Align::Right ? r.x + r.w : r.x + r.w * 0.5f;
+    frontend::UiText u = words(t->text(), x, r.y + r.h * 0.5f, std::max(1.0f, t->font_size * scale),
+                               paint.apply(t->color), t->bold, a);
+    out.text(std::move(u));
+}
+
+void UiDraw::slider(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out) {
+    const Slider* s = o.get<Slider>();
+    if (!s || !s->is_active()) return;
+    if (!s->interactable) paint.disabled = true;
+    const float span = s->max_value - s->min_value;
+    const float f = span > 0 ? std::clamp((s->value - s->min_value) / span, 0.0f, 1.0f) : 0.0f;
+    const float th = std::max(4.0f, std::min(r.h * 0.35f, 12.0f * scale));
+    Rect track{r.x, r.y + (r.h - th) * 0.5f, r.w, th};
+    out.rect(box(track, paint.apply({0.08f, 0.10f, 0.14f, 0.75f}), th * 0.5f));
+    frontend::UiRect filled = box(track, paint.apply({0.25f, 0.72f, 0.98f, 1}), th * 0.5f);
+    filled.fill = f;
+    out.rect(filled);
+    const float knob = std::min(r.h, th * 2.4f);
+    out.rect(box({r.x + r.w * f - knob * 0.5f, r.y + (r.h - knob) * 0.5f, knob, knob}, paint.apply({1, 1, 1, 1}),
+                 knob * 0.5f));
+}
+
+void UiDraw::element(const Context& c, const Object& o, Paint paint, float scale, frontend::UiList& out) {
+    if (!o.active_in_hierarchy()) return;
+    if (c.fade && c.fade->is_overlay(o)) paint.alpha *= c.fade->opacity(o);
+    if (const Button* b = o.get<Button>(); b && b->is_active()) {
+        if (!b->interactable) paint.disabled = true;
+        else if (b->pressed()) paint.bright *= 0.78f;
+    }
+    Rect r;
+    const bool placed = o.get<UiRect>() && c.ui->rect_of(o, r);
+    if (placed) {
+        const bool map = std::find(c.minimaps.begin(), c.minimaps.end(), &o) != c.minimaps.end();
+        if (!map) image(o, r, paint, scale, out);
+        slider(o, r, paint, scale, out);
+        label(o, r, paint, scale, out);
+    }
+    for (const Object* child : o.children()) element(c, *child, paint, scale, out);
+    if (placed && &o == c.focus) {
+        const float pad = 3.0f * std::max(1.0f, scale);
+        frontend::UiRect ring = box({r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad}, {0, 0, 0, 0}, 2 * pad);
+        ring.border = pad;
+        ring.border_color = kFocusColor;
+        out.rect(ring);
+    }
+}
+
+void UiDraw::canvases(const Context& c, frontend::UiList& out) {
+    if (c.file != file_) {
+        sprites_.clear();
+        file_ = c.file;
+    }
+    const float w = c.ui->window_width(), h = c.ui->window_height();
+    for (const Object* canvas : root_canvases(*c.index)) {
+        const Canvas* cv = root_canvas_of(*canvas);
+        element(c, *canvas, Paint{}, cv ? cv->scale(w, h) : 1.0f, out);
+    }
+}
+
+void UiDraw::ads(const AdView& view, float w, float h, frontend::UiList& out) {
+    if (!view.any()) return;
+    const AdLayout l = ad_layout(w, h);
+    const float s = l.scale;
+    const Color ink{1, 1, 1, 1}, accent{1.0f, 0.80f, 0.25f, 1}, card{0.08f, 0.13f, 0.22f, 0.96f};
+    if (view.top) {
+        out.rect(box(l.top, {0.05f, 0.09f, 0.16f, 0.94f}));
+        out.rect(box({l.top.x, l.top.y + l.top.h - 3 * s, l.top.w, 3 * s}, accent));
+        const float mid = l.top.y + l.top.h * 0.5f;
+        out.text(words(view.top_ad.headline, 20 * s, mid, 24 * s, accent, true));
+        out.text(words(view.top_ad.line, l.top.w - 20 * s, mid, 19 * s, ink, false, frontend::Align::Right));
+    }
+    if (view.rectangle) {
+        const Rect& r = l.rectangle;
+        out.rect(box(r, card, 14 * s));
+        float y = r.y + 40 * s;
+        for (const std::string& line : wrap(view.rectangle_ad.headline, 26 * s, true, r.w - 32 * s)) {
+            out.text(words(line, r.x + r.w * 0.5f, y, 26 * s, accent, true, frontend::Align::Center));
+            y += 32 * s;
+        }
+        y += 10 * s;
+        for (const std::string& line : wrap(view.rectangle_ad.line, 19 * s, false, r.w - 32 * s)) {
+            out.text(words(line, r.x + r.w * 0.5f, y, 19 * s, ink, false, frontend::Align::Center));
+            y += 25 * s;
+        }
+    }
+    if (view.interstitial) {
+        out.rect(box(l.interstitial, {0.02f, 0.03f, 0.06f, 0.86f}));
+        const Rect cardr{w * 0.5f - 380 * s, h * 0.5f - 190 * s, 760 * s, 380 * s};
+        out.rect(box(cardr, card, 22 * s));
+        float y = cardr.y + 90 * s;
+        for (const std::string& line : wrap(view.interstitial_ad.headline, 46 * s, true, cardr.w - 60 * s)) {
+            out.text(words(line, w * 0.5f, y, 46 * s, accent, true, frontend::Align::Center));
+            y += 56 * s;
+        }
+        y += 16 * s;
+        for (const std::string& line : wrap(view.interstitial_ad.line, 26 * s, false, cardr.w - 60 * s)) {
+            out.text(words(line, w * 0.5f, y, 26 * s, ink, false, frontend::Align::Center));
+            y += 34 * s;
+        }
+        out.rect(box(l.close, {0.85f, 0.25f, 0.2f, 1}, l.close.w * 0.5f));
+        out.text(words("\u00d7", l.close.x + l.close.w * 0.5f, l.close.y + l.close.h * 0.5f, 60 * s, ink, true,
+                       frontend::Align::Center));
+    }
+}
+
+}  // namespace hl::app

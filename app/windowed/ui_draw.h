@@ -1,0 +1,92 @@
+// The scene's 2D interface as the renderer's UI list, and our house ads.
+//
+// Canvases are drawn back to front as the UI system hit-tests them: by sort
+// order, then each tree depth first, a parent before its children and later
+// siblings in front. Each shown element draws its image (sprite, colour,
+// fill, nine-slice borders from the sprite asset), its label, and a slider
+// track. Buttons look pressed while a finger is on them and greyed when not
+// interactable, with everything under them. The focused button gets a
+// highlight. A minimap element's own image is not drawn: its colour clears
+// the map drawn into its rectangle, and its children are drawn over the map.
+// The transition overlay's elements take the fade's opacity.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/frontend/renderer.h"
+#include "platform/ads/house_ads.h"
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+
+namespace hl {
+class UiSystem;
+}
+
+namespace hl::app {
+
+class TransitionFade;
+class SceneIndex;
+
+/// Where the house ads sit in a window of the given (logical) size: boxes of
+/// the 1280 x 720 reference canvas, scaled like the game's UI and anchored to
+/// their edges.
+struct AdLayout {
+    Rect top, rectangle, interstitial, close;
+    float scale = 1;
+};
+AdLayout ad_layout(float window_w, float window_h);
+
+/// Highlight colour of the focused button.
+inline constexpr Color kFocusColor{1.0f, 0.82f, 0.18f, 1.0f};
+
+class UiDraw {
+public:
+    UiDraw(frontend::Renderer& renderer, std::filesystem::path content_dir);
+
+    struct Context {
+        const SceneIndex* index = nullptr;
+        const UiSystem* ui = nullptr;
+        const SceneFile* file = nullptr;        // the running scene's file, for its sprites
+        const TransitionFade* fade = nullptr;   // may be null
+        const Object* focus = nullptr;          // the focused button's object
+        std::vector<const Object*> minimaps;    // elements whose rectangle shows a map
+    };
+
+    /// Appends the scene's canvases to `out`, in UI units (logical window pixels).
+    void canvases(const Context& c, frontend::UiList& out);
+    /// Appends what the house ads show now.
+    void ads(const AdView& view, float window_w, float window_h, frontend::UiList& out);
+
+    /// The texture of a sprite asset of the running scene, or of
+    /// content/sprites/NAME.png; 0 when there is neither.
+    frontend::TextureId sprite(const std::string& name, const SpriteAsset** asset = nullptr);
+
+    /// `text` broken into lines no wider than `width` at `size`.
+    std::vector<std::string> wrap(const std::string& text, float size, bool bold, float width) const;
+
+private:
+    struct Paint {
+        float bright = 1, alpha = 1;
+        bool disabled = false;
+        Color apply(Color c) const;
+    };
+    void element(const Context& c, const Object& o, Paint paint, float scale, frontend::UiList& out);
+    void image(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out);
+    void label(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out);
+    void slider(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out);
+
+    frontend::Renderer& renderer_;
+    std::filesystem::path content_;
+    const SceneFile* file_ = nullptr;
+    struct SpriteEntry {
+        frontend::TextureId texture = 0;
+        SpriteAsset asset;
+        bool has_asset = false;
+    };
+    std::unordered_map<std::string, SpriteEntry> sprites_;
+};
+
+}  // namespace hl::app

@@ -1,0 +1,371 @@
+#include "app/windowed/windowed_app.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <iostream>
+#include <thread>
+
+#include "app/frontend/error.h"
+#include "app/paths.h"
+#include "app/scenario_run.h"
+#include "app/windowed.h"
+#include "platform/physics/physics_system.h"
+#include "platform/ui/ui_system.h"
+
+namespace hl::app {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kMaxFrameUs = 100'000;
+constexpr int64_t kMinFrameUs = 1;
+constexpr float kFingertipMm = 9.0f;
+constexpr float kAssumedDpi = 96.0f;
+
+frontend::WindowConfig window_config(const Options& o, const Settings& s, const WindowedConfig& c) {
+    frontend::WindowConfig w;
+    w.width = o.width;
+    w.height = o.height;
+    w.fullscreen = o.fullscreen || s.fullscreen;
+    w.vsync = s.vsync && !o.benchmark;
+    w.hidden = c.hidden;
+    return w;
+}
+
+Settings load_settings(const WindowedConfig& c, std::vector<std::string>& problems) {
+    return Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
+}
+
+}  // namespace
+
+WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
+    : options_(options),
+      config_(std::move(config)),
+      settings_(load_settings(config_, early_log_)),
+      window_(window_config(options_, settings_, config_)),
+      renderer_(),
+      game_(options_),
+      index_(game_.engine()),
+      fade_(game_.engine()),
+      scene_draw_(renderer_),
+      ui_draw_(renderer_, content_dir()) {
+    if (config_.audio) {
+        frontend::MixerConfig mc;
+        mc.log = [this](std::string_view line) { log(LogLevel::Info, std::string(line)); };
+        mixer_ = std::make_unique<frontend::Mixer>(mc);
+        mixer_->load_folder((content_dir() / "sounds").string());
+        bridge_ = std::make_unique<AudioBridge>(*mixer_);
+        bridge_->set_library(nullptr);
+        bridge_->apply(settings_);
+    }
+    board_ = std::make_unique<HouseAds>(game_.engine(), settings_.show_ads);
+}
+
+WindowedApp::~WindowedApp() {
+    if (started_) game_.flush_store();
+    set_url_opener(nullptr);
+}
+
+void WindowedApp::log(LogLevel level, const std::string& line) {
+    if (!started_) {
+        early_log_.push_back(line);
+        return;
+    }
+    game_.engine().log().write(level, line);
+}
+
+float WindowedApp::fingertip_px() const {
+    float ddpi = 0, hdpi = 0, vdpi = 0;
+    int display = SDL_GetWindowDisplayIndex(window_.sdl());
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || hdpi < 50 || hdpi > 1200)
+        hdpi = kAssumedDpi;
+    // SDL's DPI counts the display's pixels; pointer positions are logical units.
+    return kFingertipMm / 25.4f * hdpi / std::max(1.0f, window_.pixel_ratio());
+}
+
+bool WindowedApp::start() {
+    if (!game_.start()) return false;
+    started_ = true;
+    for (const std::string& line : early_log_) game_.engine().log().write(LogLevel::Info, line);
+    early_log_.clear();
+    if (bridge_) bridge_->set_library(&game_.scenes());
+    set_url_opener(&opener_);
+    input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
+    input_->set_ads(board_.get());
+    input_->set_min_target(fingertip_px());
+    resized();
+    game_.engine().log().write(LogLevel::Info, "window " + std::to_string(window_.width()) + "x" +
+                                                   std::to_string(window_.height()) + " (" +
+                                                   std::to_string(window_.drawable_width()) + "x" +
+                                                   std::to_string(window_.drawable_height()) + " pixels), " +
+                                                   window_.gl_renderer() +
+                                                   (mixer_ ? ", sound through " + mixer_->driver() : ", no sound"));
+    return true;
+}
+
+void WindowedApp::resized() {
+    const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
+    game_.ui().set_window_size(w, h);
+    if (input_) input_->set_window_size(w, h);
+}
+
+// ---------------------------------------------------------------- events
+
+void WindowedApp::on_window_event(frontend::WindowEvent we) {
+    using frontend::WindowEvent;
+    switch (we) {
+        case WindowEvent::CloseRequested: quit_ = true; break;
+        case WindowEvent::Resized: resized(); break;
+        case WindowEvent::FocusLost:
+        case WindowEvent::Minimized:
+            game_.flush_store();
+            if (input_) input_->release_all();
+            break;
+        case WindowEvent::Restored:
+            resized();
+            break;
+        default: break;
+    }
+    if (bridge_) bridge_->set_suspended(suspended());
+}
+
+void WindowedApp::app_action(AppAction a) {
+    switch (a) {
+        case AppAction::ToggleFullscreen:
+            window_.toggle_fullscreen();
+            resized();
+            break;
+        case AppAction::Screenshot: player_screenshot(); break;
+        case AppAction::ToggleOverlay: overlay_ = !overlay_; break;
+        case AppAction::Quit: quit_ = true; break;
+        case AppAction::None: break;
+    }
+}
+
+void WindowedApp::handle(const SDL_Event& e) {
+    frontend::WindowEvent we = window_.handle(e);
+    if (we != frontend::WindowEvent::None) {
+        on_window_event(we);
+        return;
+    }
+    if (input_) app_action(input_->handle(e));
+}
+
+void WindowedApp::poll_events() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+}
+
+// ---------------------------------------------------------------- frames
+
+void WindowedApp::tick(int64_t real_dt_us) {
+    if (suspended()) {
+        game_dt_ = 0;
+        return;
+    }
+    if (input_) input_->before_frame();
+    game_.frame(std::clamp<int64_t>(real_dt_us, kMinFrameUs, kMaxFrameUs));
+    game_dt_ = game_.engine().clock().delta_time();
+    index_.refresh();
+    if (bridge_) bridge_->update(index_.driven());
+    StepTiming t = game_.take_physics_timing();
+    if (t.steps > 0) physics_us_ = physics_us_ * 0.9 + t.us_per_step() * 0.1;
+    if (after_tick) after_tick();
+}
+
+void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps) {
+    ui.clear();
+    UiDraw::Context c;
+    c.index = &index_;
+    c.ui = &game_.ui();
+    c.file = game_.scenes().current();
+    c.fade = &fade_;
+    c.focus = input_ ? input_->focus() : nullptr;
+    for (const MinimapView& m : maps) c.minimaps.push_back(m.element);
+    ui_draw_.canvases(c, ui);
+    const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
+    ui_draw_.ads(board_->view(), w, h, ui);
+    if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
+    else if (settings_.show_fps) draw_fps(frame_times_.fps(), w, ui);
+    const auto now = Clock::now();
+    if (now < toast_until_) {
+        const float left = std::chrono::duration<float>(toast_until_ - now).count();
+        draw_toast(toast_, std::min(1.0f, left / 0.5f), w, h, ui);
+    }
+    if (suspended()) draw_suspended(w, h, ui);
+}
+
+void WindowedApp::draw() {
+    index_.refresh();
+    Engine& e = game_.engine();
+    scene_draw_.build(e, game_.scenes().current(), game_dt_, scene_);
+    game_dt_ = 0;  // particles move once per game frame
+    scene_.time = e.clock().time();
+    camera_ = choose_camera(index_);
+    const std::vector<MinimapView> maps = minimap_views(e, index_, game_.ui());
+    build_ui(ui_, maps);
+
+    frontend::Frame f;
+    f.width = window_.drawable_width();
+    f.height = window_.drawable_height();
+    f.ui_scale = window_.pixel_ratio();
+    f.scene = &scene_;
+    frontend::WorldView main;
+    main.camera = camera_.camera;
+    f.views.push_back(main);
+    for (const MinimapView& m : maps) f.views.push_back(m.view);
+    f.ui = &ui_;
+    f.fade = {0, 0, 0, fade_.black()};
+    render_stats_ = renderer_.render(f);
+    if (after_draw) after_draw();
+}
+
+bool WindowedApp::step(int64_t real_dt_us) {
+    poll_events();
+    if (quit_requested()) return false;
+    tick(real_dt_us);
+    if (!window_.minimized()) {
+        draw();
+        present();
+    }
+    return !quit_requested();
+}
+
+void WindowedApp::pace(Clock::time_point frame_start) {
+    if (window_.vsync() || settings_.max_fps <= 0 || options_.benchmark) return;
+    const auto budget = std::chrono::microseconds(1'000'000 / settings_.max_fps);
+    const auto left = frame_start + budget - Clock::now();
+    if (left > std::chrono::microseconds(200)) std::this_thread::sleep_for(left);
+}
+
+int WindowedApp::run() {
+    if (!options_.scenario.empty()) return run_scenario();
+    const int64_t end_us = options_.seconds >= 0 ? to_us(options_.seconds) : -1;
+    auto last = Clock::now();
+    while (!quit_requested()) {
+        const auto frame_start = Clock::now();
+        poll_events();
+        if (quit_requested()) break;
+        if (suspended()) {
+            // Draw the frozen game with its "paused" veil, then wait for the
+            // window to come back without spinning.
+            if (!window_.minimized()) {
+                draw();
+                present();
+            }
+            SDL_WaitEventTimeout(nullptr, 100);
+            last = Clock::now();
+            continue;
+        }
+        const int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(frame_start - last).count();
+        last = frame_start;
+        tick(dt);
+        if (end_us >= 0 && game_.engine().clock().real_us() >= end_us) break;
+        draw();
+        present();
+        frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count());
+        pace(frame_start);
+    }
+    game_.flush_store();
+    return 0;
+}
+
+// A scenario plays at the fixed frame time of --dt, as headless runs do, so
+// a windowed replay gives the same journal; its screenshots show the window.
+int WindowedApp::run_scenario() {
+    const int64_t dt = to_us(options_.dt);
+    ScenarioHooks hooks;
+    hooks.screenshot = [this](const std::string& file, std::string* why) { return screenshot(file, why); };
+    int status = play_scenario(
+        game_,
+        [&] {
+            poll_events();
+            if (quit_) game_.engine().quit();
+            input_->before_frame();
+            game_.frame(dt);
+            game_dt_ = game_.engine().clock().delta_time();
+            index_.refresh();
+            if (bridge_) bridge_->update(index_.driven());
+            draw();
+            present();
+        },
+        hooks);
+    game_.flush_store();
+    return status;
+}
+
+// ---------------------------------------------------------------- player tools
+
+bool WindowedApp::screenshot(const std::filesystem::path& file, std::string* why) {
+    draw();
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (window_.save_screenshot(file.string())) return true;
+    if (why) *why = "cannot write " + file.string();
+    return false;
+}
+
+std::filesystem::path WindowedApp::player_screenshot() {
+    std::filesystem::path dir = screenshot_dir();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) dir = data_dir() / "screenshots";
+    std::filesystem::path file = screenshot_path(dir);
+    std::string why;
+    // The picture is of the frame as it is now, before the message about it shows.
+    if (!screenshot(file, &why)) {
+        game_.engine().log().write(LogLevel::Warning, "screenshot failed: " + why);
+        toast_ = "Screenshot failed: " + why;
+        file.clear();
+    } else {
+        game_.engine().log().write(LogLevel::Info, "screenshot saved to " + file.string());
+        toast_ = "Screenshot saved to " + file.string();
+    }
+    toast_until_ = Clock::now() + std::chrono::milliseconds(2500);
+    return file;
+}
+
+OverlayFacts WindowedApp::overlay_facts() {
+    Engine& e = game_.engine();
+    OverlayFacts f;
+    f.fps = frame_times_.fps();
+    f.frame_ms = frame_times_.mean_ms();
+    f.worst_ms = frame_times_.worst_ms();
+    f.physics_us = physics_us_;
+    f.routines = e.scheduler().routine_count();
+    f.delayed_calls = e.scheduler().pending_calls();
+    f.objects = e.object_count();
+    f.scene = e.scene_name();
+    f.camera = std::string(to_string(camera_.kind)) + (camera_.object ? " " + camera_.object->path() : "");
+    f.gl_renderer = window_.gl_renderer();
+    f.audio_driver = mixer_ ? mixer_->driver() : "off";
+    f.draw_calls = render_stats_.draw_calls;
+    f.instances = render_stats_.instances;
+    f.particles = render_stats_.particles;
+    f.mesh_renderers = scene_draw_.stats().mesh_renderers;
+    f.controllers = input_ ? input_->controller_count() : 0;
+    f.journal_tail = e.journal().tail();
+    return f;
+}
+
+// ---------------------------------------------------------------- entry point
+
+int run_windowed(const Options& options) {
+    int status = 1;
+    try {
+        WindowedApp app(options);
+        if (!app.start()) return 1;
+        status = app.run();
+    } catch (const frontend::FrontendError& e) {
+        std::cerr << "haulage: " << e.what() << "\n"
+                  << "haulage: run with --headless to play without a window\n";
+        status = 1;
+    }
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace hl::app

@@ -1,0 +1,141 @@
+// The windowed game: the Game drawn through the front end's renderer, heard
+// through its mixer and played with mouse, touch, keyboard and gamepad.
+//
+// One turn of the loop (WindowedApp::step):
+//   1. events: window state, app keys (F3, F11, F12, Alt+Enter), input;
+//   2. unless suspended, one game frame of the real time since the last one,
+//      clamped to 100 ms (the engine runs at most 8 physics steps a frame);
+//   3. draw: the world through the chosen camera, minimaps, the UI, house
+//      ads, the transition fade, the player tools; then present.
+// The game is suspended while the window is minimised or has lost focus:
+// no game frame runs (the countdown and game time stand still), sound
+// pauses, keys are let go, and saved progress is flushed as focus goes.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/frontend/audio.h"
+#include "app/frontend/renderer.h"
+#include "app/frontend/window.h"
+#include "app/game.h"
+#include "app/settings.h"
+#include "app/windowed/audio_bridge.h"
+#include "app/windowed/input_map.h"
+#include "app/windowed/player_tools.h"
+#include "app/windowed/scene_draw.h"
+#include "app/windowed/scene_index.h"
+#include "app/windowed/transition.h"
+#include "app/windowed/ui_draw.h"
+#include "app/windowed/views.h"
+#include "platform/ads/house_ads.h"
+#include "platform/os/url_opener.h"
+
+namespace hl::app {
+
+struct WindowedConfig {
+    /// Settings file; empty for default_settings_path().
+    std::filesystem::path settings_file;
+    /// Open the window hidden (tests that only read the back buffer).
+    bool hidden = false;
+    /// Open the sound device (tests may go without).
+    bool audio = true;
+};
+
+class WindowedApp {
+public:
+    /// Opens the window, renderer and mixer; raises frontend::FrontendError
+    /// when there is no display or no OpenGL 3.3.
+    explicit WindowedApp(const Options& options, WindowedConfig config = {});
+    ~WindowedApp();
+    WindowedApp(const WindowedApp&) = delete;
+    WindowedApp& operator=(const WindowedApp&) = delete;
+
+    /// Starts the game (its first scene); false, after logging why, when it cannot.
+    bool start();
+    /// Plays until the player quits (or --seconds pass), at real frame times.
+    int run();
+    /// One turn of the loop with a frame of `real_dt_us`; false once the game should end.
+    bool step(int64_t real_dt_us);
+
+    /// Handles every pending SDL event.
+    void poll_events();
+    /// Handles one event, as poll_events does.
+    void handle(const SDL_Event& e);
+    /// One game frame, unless suspended.
+    void tick(int64_t real_dt_us);
+    /// Draws the current state into the back buffer.
+    void draw();
+    void present() { window_.swap(); }
+    /// Draws the current state and writes it as a PNG; false with the reason.
+    bool screenshot(const std::filesystem::path& file, std::string* why = nullptr);
+    /// F12: a screenshot into screenshot_dir(), logged and shown; the path, empty on failure.
+    std::filesystem::path player_screenshot();
+
+    bool suspended() const { return window_.minimized() || !window_.focused(); }
+    bool quit_requested() const { return quit_ || game_.engine().quit_requested(); }
+
+    Game& game() { return game_; }
+    Engine& engine() { return game_.engine(); }
+    frontend::Window& window() { return window_; }
+    frontend::Renderer& renderer() { return renderer_; }
+    InputMap& input() { return *input_; }
+    HouseAds& ads() { return *board_; }
+    const Settings& settings() const { return settings_; }
+    const CameraChoice& camera() const { return camera_; }
+    const frontend::RenderStats& render_stats() const { return render_stats_; }
+    frontend::Mixer* mixer() { return mixer_.get(); }
+    bool overlay_shown() const { return overlay_; }
+    void set_overlay(bool on) { overlay_ = on; }
+
+    /// Called after each game frame and after each draw (record, benchmark).
+    std::function<void()> after_tick, after_draw;
+
+private:
+    void on_window_event(frontend::WindowEvent we);
+    void app_action(AppAction a);
+    void resized();
+    void log(LogLevel level, const std::string& line);
+    void build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps);
+    OverlayFacts overlay_facts();
+    float fingertip_px() const;
+    void pace(std::chrono::steady_clock::time_point frame_start);
+    int run_scenario();
+
+    Options options_;
+    WindowedConfig config_;
+    Settings settings_;
+    std::vector<std::string> early_log_;  // lines from before the game's log opened
+    bool started_ = false;
+    frontend::Window window_;
+    frontend::Renderer renderer_;
+    std::unique_ptr<frontend::Mixer> mixer_;
+    std::unique_ptr<AudioBridge> bridge_;
+    Game game_;
+    SceneIndex index_;
+    TransitionFade fade_;
+    std::unique_ptr<HouseAds> board_;
+    std::unique_ptr<InputMap> input_;
+    SceneDraw scene_draw_;
+    UiDraw ui_draw_;
+    SpawnUrlOpener opener_;
+
+    frontend::Scene scene_;
+    frontend::UiList ui_;
+    CameraChoice camera_;
+    frontend::RenderStats render_stats_;
+    FrameTimes frame_times_;
+    double physics_us_ = 0;
+    float game_dt_ = 0;
+    bool overlay_ = false;
+    bool quit_ = false;
+    bool was_suspended_ = false;
+    std::string toast_;
+    std::chrono::steady_clock::time_point toast_until_{};
+};
+
+}  // namespace hl::app
