@@ -1,5 +1,6 @@
 #include "app/game.h"
 #include "platform/scene/scene.h"
+#include "platform/vehicle/kit.h"
 
 // Game subsystems register their scripts when they are part of the build.
 #if __has_include("level/register.h")
@@ -31,6 +32,7 @@ namespace hl::app {
 
 void register_all_classes() {
     register_platform_classes();
+    register_vehicle_classes();
 #ifdef HL_HAS_LEVEL
     register_level_scripts();
 #endif

@@ -24,6 +24,7 @@ constexpr int64_t kMaxFrameUs = 100'000;
 constexpr int64_t kMinFrameUs = 1;
 constexpr float kFingertipMm = 9.0f;
 constexpr float kAssumedDpi = 96.0f;
+constexpr float kToastSize = 17.0f;
 
 frontend::WindowConfig window_config(const Options& o, const Settings& s, const WindowedConfig& c) {
     frontend::WindowConfig w;
@@ -193,7 +194,9 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     const auto now = Clock::now();
     if (now < toast_until_) {
         const float left = std::chrono::duration<float>(toast_until_ - now).count();
-        draw_toast(toast_, std::min(1.0f, left / 0.5f), w, h, ui);
+        const float wide = renderer_.measure_text(toast_, kToastSize).x;
+        const float size = wide > w - 60 ? kToastSize * (w - 60) / wide : kToastSize;
+        draw_toast(toast_, size, std::min(1.0f, left / 0.5f), w, h, ui);
     }
     if (suspended()) draw_suspended(w, h, ui);
 }
@@ -223,14 +226,20 @@ void WindowedApp::draw() {
     if (after_draw) after_draw();
 }
 
-bool WindowedApp::step(int64_t real_dt_us) {
-    poll_events();
-    if (quit_requested()) return false;
+void WindowedApp::turn(int64_t real_dt_us) {
+    const auto start = Clock::now();
     tick(real_dt_us);
     if (!window_.minimized()) {
         draw();
         present();
     }
+    frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+}
+
+bool WindowedApp::step(int64_t real_dt_us) {
+    poll_events();
+    if (quit_requested()) return false;
+    turn(real_dt_us);
     return !quit_requested();
 }
 
@@ -262,11 +271,8 @@ int WindowedApp::run() {
         }
         const int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(frame_start - last).count();
         last = frame_start;
-        tick(dt);
+        turn(dt);
         if (end_us >= 0 && game_.engine().clock().real_us() >= end_us) break;
-        draw();
-        present();
-        frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count());
         pace(frame_start);
     }
     game_.flush_store();

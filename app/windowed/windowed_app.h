@@ -68,6 +68,8 @@ public:
     void handle(const SDL_Event& e);
     /// One game frame, unless suspended.
     void tick(int64_t real_dt_us);
+    /// tick, draw and present, timed for the overlay's figures.
+    void turn(int64_t real_dt_us);
     /// Draws the current state into the back buffer.
     void draw();
     void present() { window_.swap(); }
