@@ -59,7 +59,6 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         mixer_ = std::make_unique<frontend::Mixer>(mc);
         mixer_->load_folder((content_dir() / "sounds").string());
         bridge_ = std::make_unique<AudioBridge>(*mixer_);
-        bridge_->set_library(nullptr);
         bridge_->apply(settings_);
     }
     board_ = std::make_unique<HouseAds>(game_.engine(), settings_.show_ads);
@@ -96,7 +95,6 @@ bool WindowedApp::start() {
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
     input_->set_ads(board_.get());
-    input_->set_min_target(fingertip_px());
     resized();
     game_.engine().log().write(LogLevel::Info, "window " + std::to_string(window_.width()) + "x" +
                                                    std::to_string(window_.height()) + " (" +
@@ -110,7 +108,10 @@ bool WindowedApp::start() {
 void WindowedApp::resized() {
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     game_.ui().set_window_size(w, h);
-    if (input_) input_->set_window_size(w, h);
+    if (!input_) return;
+    input_->set_window_size(w, h);
+    // A move to another screen can change the pixel ratio and the DPI.
+    input_->set_min_target(fingertip_px());
 }
 
 // ---------------------------------------------------------------- events
