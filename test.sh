@@ -3,7 +3,7 @@
 # builds, and runs them all.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh xvfb xauth imagemagick
+tools/deps.sh xvfb xauth imagemagick python3
 status=0
 for preset in debug asan; do
   echo "=== $preset ==="

@@ -23,6 +23,7 @@ struct Options {
     bool autopilot = false;
     bool benchmark = false;
     bool fullscreen = false;
+    bool ads = true;  // house ads shown (the settings can switch them off)
     int width = 1280, height = 720;
     double seconds = -1;     // run time limit; negative: until the game quits
     double dt = 1.0 / 60.0;  // headless frame time

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/paths.h"
+#include "platform/ads/house_ads.h"
 #include "platform/physics/physics_system.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
@@ -111,6 +112,10 @@ struct Game::StepClock {
 };
 
 void Game::add_systems() {
+    auto autopilot = std::make_unique<AutopilotDriver>(engine_);
+    autopilot_ = autopilot.get();
+    systems_.push_back(std::move(autopilot));
+    systems_.push_back(std::make_unique<HouseAds>(engine_, options_.ads));
     auto ui = std::make_unique<UiSystem>(engine_);
     ui->set_window_size(static_cast<float>(options_.width), static_cast<float>(options_.height));
     ui_ = ui.get();
@@ -178,6 +183,7 @@ bool Game::start() {
         first = "Empty";
     }
     engine_.load_scene_now(first);
+    autopilot_->set_enabled(options_.autopilot);
     return true;
 }
 

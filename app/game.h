@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autopilot_driver.h"
 #include "app/cli.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene.h"
@@ -42,6 +43,8 @@ public:
 
     Engine& engine() { return engine_; }
     const Engine& engine() const { return engine_; }
+    /// The autopilot; on from the start with --autopilot.
+    AutopilotDriver& autopilot() { return *autopilot_; }
     SceneLibrary& scenes() { return *scenes_; }
     /// The UI pointer routing; set its window size to the window's (logical) size.
     UiSystem& ui() { return *ui_; }
@@ -63,6 +66,7 @@ private:
     std::ofstream journal_file_;
     std::string log_path_;
     std::vector<std::unique_ptr<System>> systems_;
+    AutopilotDriver* autopilot_ = nullptr;  // one of systems_
     UiSystem* ui_ = nullptr;
     PhysicsSystem* physics_ = nullptr;
     struct StepClock;

@@ -1,4 +1,5 @@
 #include "app/game.h"
+#include "platform/physics/rigidbody.h"
 #include "platform/scene/scene.h"
 #include "platform/vehicle/kit.h"
 
@@ -32,6 +33,7 @@ namespace hl::app {
 
 void register_all_classes() {
     register_platform_classes();
+    register_physics_classes();
     register_vehicle_classes();
 #ifdef HL_HAS_LEVEL
     register_level_scripts();

@@ -10,7 +10,9 @@ int play_scenario(Game& game, const std::function<void()>& frame, const Scenario
         game.engine().log().write(LogLevel::Error, error);
         return 1;
     }
-    ScenarioResult result = scenario->play(game.engine(), frame, hooks);
+    ScenarioHooks with_game = hooks;
+    if (!with_game.autopilot) with_game.autopilot = [&game](bool on) { game.autopilot().set_enabled(on); };
+    ScenarioResult result = scenario->play(game.engine(), frame, with_game);
     if (!result.ok) {
         game.engine().log().write(LogLevel::Error, result.message);
         return 1;

@@ -17,7 +17,8 @@ constexpr double kHoldSeconds = 1;
 }  // namespace
 
 void Vex_UIController::describe(Describe<Vex_UIController>& d) {
-    d.field("button", &Vex_UIController::button)
+    d.field("VexSettingsInstance", &Vex_UIController::VexSettingsInstance)
+        .field("button", &Vex_UIController::button)
         .field("slider", &Vex_UIController::slider)
         .field("input", &Vex_UIController::input)
         .field("pressing", &Vex_UIController::pressing)
@@ -28,18 +29,20 @@ void Vex_UIController::describe(Describe<Vex_UIController>& d) {
         .op("delay_break", &Vex_UIController::delay_break);
 }
 
-const InputRatesSource& Vex_UIController::VexSettings() {
-    if (!VexSettingsInstance) VexSettingsInstance = InputRatesSource::kit();
+VehicleKitSettings& Vex_UIController::VexSettings() {
+    if (!VexSettingsInstance)
+        VexSettingsInstance = Ref<VehicleKitSettings>(VehicleKitSettings::instance.get_or_null(),
+                                                      VexSettingsInstance.field());
     if (!VexSettingsInstance)
         throw Fault("VexSettingsInstance: the vehicle kit has no settings installed");
     return *VexSettingsInstance;
 }
 
 float Vex_UIController::sensitivity() {
-    return VexSettings().input_rates().sensitivity;
+    return VexSettings().sensitivity;
 }
 float Vex_UIController::gravity() {
-    return VexSettings().input_rates().gravity;
+    return VexSettings().gravity;
 }
 
 void Vex_UIController::awake() {

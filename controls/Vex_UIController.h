@@ -7,19 +7,21 @@
 // stop hard for one second.
 #pragma once
 
-#include "controls/InputRates.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/control_set.h"
+#include "platform/vehicle/kit_settings.h"
 
 namespace hl {
 
-class Vex_UIController : public Script, public PointerTarget {
+class Vex_UIController : public Script, public PointerTarget, public ControlValue {
   public:
     static constexpr const char* kTypeName = "Vex_UIController";
     static void describe(Describe<Vex_UIController>& d);
 
-    /// The kit's settings, fetched on first use and kept.
-    const InputRatesSource* VexSettingsInstance = nullptr;
+    /// The kit's settings, fetched on first use and kept (a scene may bind
+    /// them too).
+    Ref<VehicleKitSettings> VexSettingsInstance;
     /// The button and slider on the same element, taken at creation.
     Ref<Button> button;
     Ref<Slider> slider;
@@ -31,10 +33,13 @@ class Vex_UIController : public Script, public PointerTarget {
     int Level = 0;
 
     /// The kit's settings; raises a fault naming `VexSettingsInstance` when
-    /// the kit has none installed.
-    const InputRatesSource& VexSettings();
+    /// the kit has none installed (no settings object enabled in the scene).
+    VehicleKitSettings& VexSettings();
     float sensitivity();
     float gravity();
+
+    /// What the kit's control set reads: `input`.
+    float control_value() const override { return input; }
 
     void awake() override;
     void first_frame() override;

@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
-#include "level/ControlScheme.h"
 #include "level/GP_Manager.h"
 #include "platform/anim/animator.h"
+#include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/control_set.h"
 
 namespace hl {
 
@@ -99,6 +101,7 @@ constexpr int kStartMinutes = 5;
 constexpr int kStartSeconds = 30;
 constexpr float kStartTime = 330.0f;
 constexpr float kFinishDrag = 5.0f;
+constexpr double kMinimapDelay = 0.5;
 
 // At least two digits, zero-padded: 5 -> "05", 12 -> "12".
 std::string two_digits(int v) {
@@ -133,6 +136,7 @@ void GameManager::first_frame() {
     place_truck();
     Trucks->set_active(true);
     start_opening();
+    start(Minimap_Follow());
 }
 
 void GameManager::collect_cargo_pieces() {
@@ -181,6 +185,18 @@ void GameManager::start_opening() {
     if (Level == 8) start(Truck_Accident_Lvl_9());
     // The "Parking" levels 10 to 19 carry cargo pieces 0 to 9.
     if (Level >= 10) Wood[Level - 10]->set_active(true);
+}
+
+// Half a second into the level the scene's minimaps follow the truck. They
+// are the minimap pack's, found wherever the scene put them.
+Routine GameManager::Minimap_Follow() {
+    std::vector<Ref<Minimap>> maps;
+    engine().for_each_object([&](Object& o) {
+        for (Minimap* m : o.get_all<Minimap>()) maps.push_back(Ref<Minimap>(m, "minimap"));
+    });
+    co_await wait(kMinimapDelay);
+    for (const Ref<Minimap>& map : maps)
+        if (map) map->follow(&Trucks.get());
 }
 
 // ---------------------------------------------------------------- countdown
@@ -265,11 +281,16 @@ void GameManager::Image_Change() {
 
 void GameManager::ChangeCont() {
     const int stored = prefs().get("ChangeControl");
-    const int scheme = stored != 0 ? kSchemeSteeringWheel : kSchemeButtons;
-    Object* controls = Vex_Canvas.get_or_null();
+    const int scheme =
+        stored != 0 ? VehicleControlSet::kSteeringWheel : VehicleControlSet::kButtons;
+    Object* canvas = Vex_Canvas.get_or_null();
+    VehicleControlSet* controls =
+        canvas ? canvas->get_in_children<VehicleControlSet>(true) : nullptr;
     // A missing control set is reported; the press still stores the scheme
     // for the next press.
-    if (!controls || !select_control_scheme(*controls, scheme))
+    if (controls)
+        controls->set_control_scheme(scheme);
+    else
         engine().report_fault(this, "ChangeCont", "no on-screen control set under 'Vex_Canvas'");
     prefs().set("ChangeControl", stored == 0 ? 1 : 0);
 }

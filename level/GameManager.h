@@ -126,6 +126,10 @@ public:
     /// "Fail_Panel__": plays the fail sound, waits 2 s, then fails the level.
     Routine Fail_Panel();
 
+    /// Waits 0.5 s, then makes the scene's minimaps (those there at setup)
+    /// follow `Trucks`.
+    Routine Minimap_Follow();
+
     /// Switches the picture of `Start_btn` between green and red.
     void Image_Change();
     /// Applies the stored control scheme (steering wheel or buttons) and

@@ -33,7 +33,7 @@ def main():
     world_spec, truck_specs, level_specs, taxi_spec = gameplay.load_sources(src)
     world = world_mod.World(world_spec)
     game_scene, levels = gameplay.build(world, world_spec, truck_specs, level_specs, taxi_spec)
-    menu_scene = menu.build(truck_specs, level_specs)
+    menu_scene = menu.build(truck_specs, level_specs, gameplay.SOUNDS, gameplay.SPRITES)
     files = {"Gameplay.json": game_scene.to_json() + "\n"}
     if menu_scene is not None:
         files["MainMenu.json"] = menu_scene.to_json() + "\n"

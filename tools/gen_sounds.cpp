@@ -76,6 +76,7 @@ struct Osc {
                 v = phase < duty ? 1.0 : -1.0;
                 v += blep(phase, dt);
                 v -= blep(std::fmod(phase + 1.0 - duty, 1.0), dt);
+                v -= 2.0 * duty - 1.0;  // a narrow pulse sits off centre: take its mean out
                 break;
             }
         }
@@ -126,7 +127,17 @@ float ahr(double t, double attack, double length, double release) {
 
 double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
 
+/// Takes out the constant offset that asymmetric waves leave, which would
+/// only eat headroom. Subtracting the mean keeps a loop's seam intact.
+void remove_dc(Buffer& b) {
+    double mean = 0;
+    for (float v : b) mean += v;
+    mean /= static_cast<double>(std::max<std::size_t>(b.size(), 1));
+    for (float& v : b) v -= static_cast<float>(mean);
+}
+
 void normalize(Buffer& b, float peak = 0.89f) {
+    remove_dc(b);
     float m = 0;
     for (float v : b) m = std::max(m, std::fabs(v));
     if (m <= 0) return;
@@ -172,7 +183,7 @@ Buffer engine_loop() {
     Rng rng{11};
     for (int k = 0; k < kFirings; ++k) {
         float strength = rng.range(0.78f, 1.0f) * (k % 2 == 0 ? 1.0f : 0.86f);
-        Osc body, knock;
+        Osc body, knock{0.25};  // both start at a zero crossing: no click at each firing
         for (int i = 0; i < kPeriod * 3; ++i) {
             double t = static_cast<double>(i) / kRate;
             float v = body.step(Wave::Sine, 62.0) * decay(t, 0.014) * 0.9f + knock.step(Wave::Triangle, 170.0) * decay(t, 0.005) * 0.5f;
@@ -588,6 +599,15 @@ Buffer music_parking() {
     return render_song(s);
 }
 
+/// A millisecond's fade in and five out, so that a one-shot starts and
+/// stops without a click however its wave happens to stand.
+void fade_ends(Buffer& b) {
+    const std::size_t in = std::min<std::size_t>(samples(0.001), b.size());
+    const std::size_t out = std::min<std::size_t>(samples(0.005), b.size());
+    for (std::size_t i = 0; i < in; ++i) b[i] *= static_cast<float>(i) / static_cast<float>(in);
+    for (std::size_t i = 0; i < out; ++i) b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+}
+
 // ---- Output ----------------------------------------------------------------------------
 
 void put16(std::FILE* f, std::uint16_t v) {
@@ -639,9 +659,11 @@ int main(int argc, char** argv) {
         {"cash_register", cash_register}, {"music_cargo", music_cargo},
         {"music_parking", music_parking},
     };
+    const std::string loops[] = {"engine_loop", "police_siren", "footsteps", "music_cargo", "music_parking"};
     int status = 0;
     for (const auto& [name, make] : sounds) {
         Buffer b = make();
+        if (std::find(std::begin(loops), std::end(loops), name) == std::end(loops)) fade_ends(b);
         std::string path = dir + "/" + name + ".wav";
         if (!write_wav(path, b)) {
             std::fprintf(stderr, "gen_sounds: cannot write %s\n", path.c_str());

@@ -2,10 +2,10 @@
 
 #include "level/GameManager.h"
 #include "platform/anim/animator.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "route/Line_Controller.h"
 #include "route/MyPathManager.h"
 #include "route/WayPointScript_3.h"
-#include "truck/FollowCamera.h"
 #include "truck/require.h"
 
 namespace hl {
@@ -219,7 +219,7 @@ void Truck_Collision::route_start(Object&) {
 }
 
 void Truck_Collision::water(Object&) {
-    stop_follow_camera(engine());
+    instance_of(VehicleCamera::instance, "VehicleCamera.instance").clear_target();
     gm().brake_down_For_Finish_End();
 }
 

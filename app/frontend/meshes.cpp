@@ -311,24 +311,36 @@ namespace {
 // triangles of cell (i, j) take the copies of (i, j); with the other
 // diagonal, the second takes the second copy of (i+1, j+1), which no other
 // cell claims.
-MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j1) {
+// Grid lines from `lo` to `hi`, `step` apart, ending on `hi` itself.
+std::vector<int> grid_lines(int lo, int hi, int step) {
+    std::vector<int> v;
+    for (int x = lo; x < hi; x += step) v.push_back(x);
+    v.push_back(hi);
+    return v;
+}
+
+MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j1, int step) {
     MeshData m;
-    const int w = i1 - i0 + 1;
+    const std::vector<int> xs = grid_lines(i0, i1, step), zs = grid_lines(j0, j1, step);
+    const int w = static_cast<int>(xs.size());
     auto grid_index = [&](int i, int j) { return j * d.columns + i; };
     auto point = [&](int i, int j) {
         return d.origin + glm::vec3(static_cast<float>(i) * d.cell,
                                     d.heights[static_cast<std::size_t>(grid_index(i, j))],
                                     static_cast<float>(j) * d.cell);
     };
-    auto copy = [&](int i, int j, int k) { return static_cast<std::uint32_t>(2 * ((j - j0) * w + (i - i0)) + k); };
-    for (int j = j0; j <= j1; ++j)
-        for (int i = i0; i <= i1; ++i)
-            for (int k = 0; k < 2; ++k) m.vertices.push_back({point(i, j), {0, 1, 0}, 0xffffffffu});
+    // Corners are named by their place in xs and zs.
     struct Corner {
-        int i, j;
+        int a, b;
     };
+    auto copy = [&](Corner c, int k) { return static_cast<std::uint32_t>(2 * (c.b * w + c.a) + k); };
+    for (int z : zs)
+        for (int x : xs)
+            for (int k = 0; k < 2; ++k) m.vertices.push_back({point(x, z), {0, 1, 0}, 0xffffffffu});
     auto face = [&](Corner a, Corner b, Corner c, std::uint32_t carrier, int salt) {
-        glm::vec3 pa = point(a.i, a.j), pb = point(b.i, b.j), pc = point(c.i, c.j);
+        auto at = [&](Corner k) { return point(xs[static_cast<std::size_t>(k.a)], zs[static_cast<std::size_t>(k.b)]); };
+        auto index = [&](Corner k) { return grid_index(xs[static_cast<std::size_t>(k.a)], zs[static_cast<std::size_t>(k.b)]); };
+        glm::vec3 pa = at(a), pb = at(b), pc = at(c);
         glm::vec3 n = glm::cross(pb - pa, pc - pa);
         if (n.y < 0) {
             std::swap(b, c);
@@ -336,29 +348,29 @@ MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j
             n = -n;
         }
         n = glm::normalize(n);
-        Color col = face_color(d, pa, pb, pc, grid_index(a.i, a.j), grid_index(b.i, b.j), grid_index(c.i, c.j), n,
-                               jitter(a.i, a.j, salt));
+        Color col = face_color(d, pa, pb, pc, index(a), index(b), index(c), n,
+                               jitter(xs[static_cast<std::size_t>(a.a)], zs[static_cast<std::size_t>(a.b)], salt));
         m.vertices[carrier].normal = n;
         m.vertices[carrier].color = pack_color(col);
         // Turn the corners (keeping the winding) so that the carrier comes last.
-        std::uint32_t ids[3] = {copy(a.i, a.j, 0), copy(b.i, b.j, 0), copy(c.i, c.j, 0)};
-        const Corner cs[3] = {a, b, c};
+        std::uint32_t ids[3] = {copy(a, 0), copy(b, 0), copy(c, 0)};
         int last = 0;
         for (int k = 0; k < 3; ++k)
-            if (copy(cs[k].i, cs[k].j, 0) == (carrier & ~1u)) last = k;
+            if (ids[k] == (carrier & ~1u)) last = k;
         ids[last] = carrier;
         m.indices.insert(m.indices.end(), {ids[(last + 1) % 3], ids[(last + 2) % 3], ids[last]});
     };
-    for (int j = j0; j < j1; ++j) {
-        for (int i = i0; i < i1; ++i) {
-            Corner c00{i, j}, c10{i + 1, j}, c01{i, j + 1}, c11{i + 1, j + 1};
-            // Alternate the diagonal so that the facets do not all lean one way.
-            if ((i + j) % 2 == 0) {
-                face(c00, c10, c11, copy(i, j, 0), 0);
-                face(c00, c11, c01, copy(i, j, 1), 1);
+    for (int b = 0; b + 1 < static_cast<int>(zs.size()); ++b) {
+        for (int a = 0; a + 1 < w; ++a) {
+            Corner c00{a, b}, c10{a + 1, b}, c01{a, b + 1}, c11{a + 1, b + 1};
+            // Alternate the diagonal so that the facets do not all lean one way;
+            // the parity follows the whole grid so that chunks line up.
+            if ((xs[static_cast<std::size_t>(a)] / step + zs[static_cast<std::size_t>(b)] / step) % 2 == 0) {
+                face(c00, c10, c11, copy(c00, 0), 0);
+                face(c00, c11, c01, copy(c00, 1), 1);
             } else {
-                face(c00, c10, c01, copy(i, j, 0), 0);
-                face(c10, c11, c01, copy(i + 1, j + 1, 1), 1);
+                face(c00, c10, c01, copy(c00, 0), 0);
+                face(c10, c11, c01, copy(c11, 1), 1);
             }
         }
     }
@@ -367,16 +379,19 @@ MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j
 
 }  // namespace
 
-std::vector<MeshData> build_terrain(const TerrainDesc& d, int chunk_cells) {
+std::vector<MeshData> build_terrain(const TerrainDesc& d, int chunk_cells, int step) {
     std::vector<MeshData> chunks;
     const std::size_t count = static_cast<std::size_t>(std::max(d.columns, 0)) * std::max(d.rows, 0);
     if (d.columns < 2 || d.rows < 2 || d.heights.size() < count) return chunks;
     if (!d.colors.empty() && d.colors.size() < count) return chunks;
-    chunk_cells = std::max(chunk_cells, 1);
+    step = std::max(step, 1);
+    // Chunks are a whole number of steps; the grid's last line is reached by
+    // the last chunk's last step, which may be short.
+    chunk_cells = std::max(chunk_cells / step, 1) * step;
     for (int cj = 0; cj < d.rows - 1; cj += chunk_cells)
         for (int ci = 0; ci < d.columns - 1; ci += chunk_cells)
             chunks.push_back(build_terrain_chunk(d, ci, cj, std::min(ci + chunk_cells, d.columns - 1),
-                                                 std::min(cj + chunk_cells, d.rows - 1)));
+                                                 std::min(cj + chunk_cells, d.rows - 1), step));
     return chunks;
 }
 

@@ -83,8 +83,10 @@ struct TerrainDesc {
 
 /// Terrain as flat-shaded chunks of at most `chunk_cells` x `chunk_cells`
 /// cells each, so that the renderer can cull what the camera does not see.
+/// With `step` above 1 every step-th grid line is used: the same chunks, in
+/// the same order, with step^2 times fewer faces, for far views and maps.
 /// Returns nothing when the grid is smaller than 2 x 2 or `heights` is short.
-std::vector<MeshData> build_terrain(const TerrainDesc& desc, int chunk_cells = 32);
+std::vector<MeshData> build_terrain(const TerrainDesc& desc, int chunk_cells = 32, int step = 1);
 
 /// A road along a polyline: asphalt `width` wide, continuous edge lines and
 /// a dashed centre line, lifted `lift` above the points.

@@ -1,6 +1,7 @@
 #include "app/frontend/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -60,13 +61,26 @@ gl::Buffer make_corner_buffer(float lo, float hi) {
     return b;
 }
 
-void setup_sky(gl::VertexArray& vao, gl::Buffer& vbo) {
-    const float tri[6] = {-1, -1, 3, -1, -1, 3};
+// A grid of triangles over the whole screen, in normalised device coordinates.
+void setup_sky(gl::VertexArray& vao, gl::Buffer& vbo, GLsizei& count) {
+    constexpr int kColumns = 24, kRows = 16;
+    std::vector<float> v;
+    auto corner = [&](int i, int j) {
+        v.push_back(-1.0f + 2.0f * static_cast<float>(i) / kColumns);
+        v.push_back(-1.0f + 2.0f * static_cast<float>(j) / kRows);
+    };
+    for (int j = 0; j < kRows; ++j) {
+        for (int i = 0; i < kColumns; ++i) {
+            corner(i, j), corner(i + 1, j), corner(i + 1, j + 1);
+            corner(i, j), corner(i + 1, j + 1), corner(i, j + 1);
+        }
+    }
+    count = static_cast<GLsizei>(v.size() / 2);
     vao = gl::make_vertex_array();
     vbo = gl::make_buffer();
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(tri), tri, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
 }
@@ -230,7 +244,7 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
     instance_buffer = gl::make_buffer();
     config.shadow_map_size = std::clamp(config.shadow_map_size, 256, 8192);
     make_shadow_target(shadow_fbo, shadow_map, config.shadow_map_size);
-    setup_sky(sky_vao, sky_vertices);
+    setup_sky(sky_vao, sky_vertices, sky_count);
     setup_route(route_vao, route_vertices);
     setup_particles(particle_vao, particle_corners, particle_instances);
     setup_ui(ui_vao, ui_corners, ui_instances);
@@ -354,28 +368,109 @@ glm::vec2 Renderer::measure_text(std::string_view text, float size, bool bold, f
 
 // ---- One frame -------------------------------------------------------------
 
-RenderStats Renderer::render(const Frame& frame) {
-    Impl& r = *impl_;
-    r.stats = {};
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, frame.width, frame.height);
+void Renderer::Impl::bind_world_target(const Frame& frame) {
+    target_scale = std::clamp(frame.world_scale, 0.25f, 1.0f);
+    if (target_scale > 0.999f) {
+        target_scale = 1;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    const int w = std::max(static_cast<int>(std::lround(static_cast<float>(frame.width) * target_scale)), 1);
+    const int h = std::max(static_cast<int>(std::lround(static_cast<float>(frame.height) * target_scale)), 1);
+    if (!world_fbo || w != world_w || h != world_h) {
+        world_fbo = gl::make_framebuffer();
+        world_color = gl::make_texture();
+        world_depth = gl::make_texture();
+        glBindTexture(GL_TEXTURE_2D, world_color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, world_depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, world_fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, world_color, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, world_depth, 0);
+        world_w = w;
+        world_h = h;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, world_fbo);
+    glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::Impl::present_world_target(const Frame& frame) {
+    if (target_scale >= 1) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, world_fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, world_w, world_h, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+namespace {
+
+// Milliseconds since the last lap, after waiting for the GPU; nothing when off.
+class PassClock {
+public:
+    explicit PassClock(bool on) : on_(on), last_(now()) {}
+    double lap() {
+        if (!on_) return 0;
+        glFinish();
+        double t = now(), d = t - last_;
+        last_ = t;
+        return d;
+    }
+
+private:
+    static double now() {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    }
+    bool on_;
+    double last_;
+};
+
+}  // namespace
+
+RenderStats Renderer::render(const Frame& frame) {
+    Impl& r = *impl_;
+    r.stats = {};
+    PassClock clock(r.config.time_passes);
+    clock.lap();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    // A first view over the whole frame clears it anyway; clearing a frame
+    // costs about a millisecond on a software rasteriser.
+    const bool covered = frame.scene && !frame.views.empty() && frame.views.front().rect.empty() && frame.world_scale > 0.999f;
+    if (!covered) {
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     if (frame.scene && !frame.views.empty()) {
         const Scene& scene = *frame.scene;
         auto focus = std::find_if(frame.views.begin(), frame.views.end(),
                                   [](const WorldView& v) { return v.camera.projection == Projection::Perspective; });
         r.shadow.on = false;
-        if (scene.environment.shadows) r.draw_shadow_map(scene, (focus != frame.views.end() ? *focus : frame.views.front()).camera);
+        if (scene.environment.shadows)
+            r.draw_shadow_map(scene, (focus != frame.views.end() ? *focus : frame.views.front()).camera);
+        r.stats.shadow_ms = clock.lap();
         r.build_particles(scene);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        for (const WorldView& view : frame.views) r.draw_view(frame, scene, view);
+        r.bind_world_target(frame);
+        for (const WorldView& view : frame.views) {
+            r.draw_view(frame, scene, view);
+            if (r.config.time_passes) r.stats.view_ms.push_back(clock.lap());
+        }
+        r.present_world_target(frame);
     }
+    glViewport(0, 0, frame.width, frame.height);
     r.draw_ui(frame);
     r.text.end_frame();
     r.stats.cached_texts = static_cast<int>(r.text.size());
+    r.stats.ui_ms = clock.lap();
     glBindVertexArray(0);
     return r.stats;
 }

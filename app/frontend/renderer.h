@@ -51,6 +51,10 @@ struct MeshInstance {
     Color tint{};
     float emissive = 0;
     bool casts_shadow = false;
+    /// A coarser mesh drawn instead beyond `far_distance` from the camera,
+    /// and in map views: terrain chunks built with a larger step.
+    MeshId far_mesh = 0;
+    float far_distance = 0;
 };
 
 /// A guidance ribbon laid on top of the road, with arrows that move along it.
@@ -68,14 +72,14 @@ struct Environment {
     float sun_strength = 0.85f;
     Color sky_ambient{0.62f, 0.70f, 0.82f};
     Color ground_ambient{0.40f, 0.36f, 0.30f};
-    float ambient_strength = 0.55f;
+    float ambient_strength = 0.65f;
     Color sky_zenith{0.30f, 0.55f, 0.88f};
     Color sky_horizon{0.78f, 0.87f, 0.95f};
     Color fog{0.78f, 0.87f, 0.95f};
     float fog_start = 120.0f, fog_end = 650.0f;
     bool shadows = true;
     /// Half the size of the square around the camera's focus that casts shadows.
-    float shadow_range = 70.0f;
+    float shadow_range = 60.0f;
 };
 
 /// Everything in the world this frame.
@@ -128,11 +132,13 @@ struct WorldView {
     Camera camera;
     ScreenRect rect;
     bool sky = true;
-    bool fog = true;
+    bool fog = true;  // perspective views only
     bool particles = true;
     Color clear{0.78f, 0.87f, 0.95f, 1.0f};  // where the sky is not drawn
     float route_width_scale = 1.0f;          // the minimap draws the route wider
     float min_size = 0;  // meshes smaller than this across (world units) are left out: detail for the minimap
+    /// What this view shows when not the frame's scene: a lighter one for the minimap.
+    const Scene* scene = nullptr;
 };
 
 enum class Align { Left, Center, Right };
@@ -179,6 +185,9 @@ private:
 struct Frame {
     int width = 0, height = 0;  // drawable pixels
     float ui_scale = 1;         // drawable pixels per UI unit
+    /// The world is drawn at this fraction of the drawable's resolution and
+    /// scaled up (the UI stays sharp): the knob for slow, fill-bound machines.
+    float world_scale = 1;
     const Scene* scene = nullptr;
     std::vector<WorldView> views;
     const UiList* ui = nullptr;
@@ -192,14 +201,20 @@ struct RenderStats {
     long long triangles = 0;
     int particles = 0;
     int cached_texts = 0;
+    /// With RendererConfig::time_passes: milliseconds spent in the shadow
+    /// pass, in each world view, and in the UI (each pass waits for the GPU).
+    double shadow_ms = 0, ui_ms = 0;
+    std::vector<double> view_ms;
 };
 
 struct RendererConfig {
     std::string font_regular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string font_bold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    int shadow_map_size = 2048;
+    int shadow_map_size = 1024;
     /// Text textures not drawn for this many frames are freed.
     int text_cache_frames = 90;
+    /// Time each pass (see RenderStats); it costs a GPU wait per pass.
+    bool time_passes = false;
 };
 
 class Renderer {

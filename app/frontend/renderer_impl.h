@@ -61,6 +61,7 @@ struct Cull {
     glm::vec3 eye;
     float min_radius;
     float max_distance;
+    bool map_view;  // orthographic: far meshes everywhere
 };
 
 /// A run of instances of one mesh in the instance buffer.
@@ -130,12 +131,21 @@ struct Renderer::Impl {
     std::vector<InstanceData> staged;
     std::vector<MeshId> staged_meshes;
 
+    // The world's own target when Frame::world_scale is below 1.
+    void bind_world_target(const Frame& frame);
+    void present_world_target(const Frame& frame);
+    gl::Framebuffer world_fbo;
+    gl::Texture world_color, world_depth;
+    int world_w = 0, world_h = 0;
+    float target_scale = 1;
+
     gl::Framebuffer shadow_fbo;
     gl::Texture shadow_map;
     ShadowSetup shadow;
 
     gl::VertexArray sky_vao;
     gl::Buffer sky_vertices;
+    GLsizei sky_count = 0;
 
     gl::VertexArray route_vao;
     gl::Buffer route_vertices;

@@ -76,7 +76,10 @@ float sunlight() {
     return mix(texture(u_shadow_map, s), 1.0, smoothstep(0.85, 1.0, edge));
 }
 void main() {
-    vec3 color = v_base + v_sunlit * sunlight();
+    // Faces turned from the sun need no shadow lookup (the test is the same
+    // for a whole triangle, so the branch costs little).
+    vec3 color = v_base;
+    if (v_sunlit != vec3(0.0)) color += v_sunlit * sunlight();
     o_color = vec4(mix(color, u_fog_color, v_fog), v_alpha);
 }
 )";
@@ -95,33 +98,35 @@ void main() {}
 
 #undef HL_MESH_INPUTS
 
+// The sky is a grid over the screen whose colours are worked out at its
+// corners: the gradient and the sun's glow change slowly enough for that,
+// and the fragment shader only passes the colour on.
 inline constexpr const char* kSkyVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_position;
 uniform mat4 u_inv_view_proj;
-out vec3 v_dir;
+uniform vec3 u_zenith;
+uniform vec3 u_horizon;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+out vec3 v_color;
 void main() {
     vec4 far_point = u_inv_view_proj * vec4(a_position, 1.0, 1.0);
     vec4 near_point = u_inv_view_proj * vec4(a_position, -1.0, 1.0);
-    v_dir = far_point.xyz / far_point.w - near_point.xyz / near_point.w;
+    vec3 d = normalize(far_point.xyz / far_point.w - near_point.xyz / near_point.w);
+    float up = clamp(d.y, 0.0, 1.0);
+    vec3 color = mix(u_horizon, u_zenith, pow(up, 0.55));
+    color = mix(color, u_horizon * 0.92, clamp(-d.y * 6.0, 0.0, 1.0));
+    float s = max(dot(d, u_sun_dir), 0.0);
+    v_color = color + u_sun_color * (pow(s, 24.0) * 0.35 + pow(s, 6.0) * 0.08);
     gl_Position = vec4(a_position, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(#version 330 core
-in vec3 v_dir;
-uniform vec3 u_zenith;
-uniform vec3 u_horizon;
-uniform vec3 u_sun_dir;
-uniform vec3 u_sun_color;
+in vec3 v_color;
 out vec4 o_color;
 void main() {
-    vec3 d = normalize(v_dir);
-    float up = clamp(d.y, 0.0, 1.0);
-    vec3 color = mix(u_horizon, u_zenith, pow(up, 0.55));
-    color = mix(color, u_horizon * 0.92, clamp(-d.y * 6.0, 0.0, 1.0));
-    float s = max(dot(d, u_sun_dir), 0.0);
-    color += u_sun_color * (pow(s, 900.0) * 1.2 + pow(s, 18.0) * 0.18);
-    o_color = vec4(color, 1.0);
+    o_color = vec4(v_color, 1.0);
 }
 )";
 

@@ -41,12 +41,15 @@ struct PixelRect {
     int x, y, w, h;  // GL convention: origin bottom left
 };
 
-PixelRect pixel_rect(const Frame& f, const ScreenRect& r) {
-    if (r.empty()) return {0, 0, f.width, f.height};
-    const float s = f.ui_scale;
+// The view's rectangle in the pixels of a target `scale` times the frame's size.
+PixelRect pixel_rect(const Frame& f, const ScreenRect& r, float scale) {
+    const int width = std::max(static_cast<int>(std::lround(static_cast<float>(f.width) * scale)), 1);
+    const int height = std::max(static_cast<int>(std::lround(static_cast<float>(f.height) * scale)), 1);
+    if (r.empty()) return {0, 0, width, height};
+    const float s = f.ui_scale * scale;
     int x = static_cast<int>(std::lround(r.x * s)), w = static_cast<int>(std::lround(r.w * s));
     int top = static_cast<int>(std::lround(r.y * s)), h = static_cast<int>(std::lround(r.h * s));
-    return {x, f.height - top - h, std::max(w, 1), std::max(h, 1)};
+    return {x, height - top - h, std::max(w, 1), std::max(h, 1)};
 }
 
 }  // namespace
@@ -108,7 +111,13 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
     }
     for (const MeshInstance& inst : scene.instances) {
         if (shadow_casters && !inst.casts_shadow) continue;
-        consider(inst.mesh, inst.model, inst.tint, inst.emissive);
+        MeshId id = inst.mesh;
+        if (inst.far_mesh && mesh(inst.far_mesh)) {
+            const GpuMesh* near_mesh = mesh(inst.mesh);
+            glm::vec3 c = glm::vec3(inst.model * glm::vec4(near_mesh ? near_mesh->centre : glm::vec3(0), 1.0f));
+            if (cull.map_view || glm::length(c - cull.eye) > inst.far_distance) id = inst.far_mesh;
+        }
+        consider(id, inst.model, inst.tint, inst.emissive);
     }
     std::sort(sort_keys.begin(), sort_keys.end());
     out.instances.reserve(staged.size());
@@ -143,7 +152,7 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     const int size = config.shadow_map_size;
     glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction) : glm::vec3(0, 1, 0);
     glm::vec3 forward = glm::length(cam.forward) > 1e-6f ? glm::normalize(cam.forward) : glm::vec3(0, 0, 1);
-    glm::vec3 focus = cam.position + forward * (range * 0.6f);
+    const glm::vec3 focus = cam.position + forward * (range * 0.6f);
 
     // The light looks from the origin; the box around the focus moves in whole
     // texels, so that shadow edges do not crawl as the camera moves.
@@ -161,7 +170,7 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     shadow.lookup = bias * shadow.view_proj;
     shadow.normal_offset = texel * 1.5f;
 
-    collect(scene, Cull{Frustum(shadow.view_proj), focus, 0.0f, 1e30f}, true, false, opaque);
+    collect(scene, Cull{Frustum(shadow.view_proj), cam.position, 0.0f, 1e30f, false}, true, false, opaque);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
@@ -198,15 +207,16 @@ void Renderer::Impl::set_lit_uniforms(const Scene& scene, const WorldView& view,
     gl::set_uniform(lit.uniform("u_camera"), view.camera.position);
     gl::set_uniform(lit.uniform("u_fog_color"), rgb(env.fog));
     float span = env.fog_end - env.fog_start;
-    bool fog = view.fog && span > 0;
+    bool fog = view.fog && span > 0 && view.camera.projection == Projection::Perspective;
     gl::set_uniform(lit.uniform("u_fog"), fog ? glm::vec2(env.fog_start, 1.0f / span) : glm::vec2(0.0f));
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_map);
     glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::Impl::draw_view(const Frame& frame, const Scene& scene, const WorldView& view) {
-    PixelRect px = pixel_rect(frame, view.rect);
+void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, const WorldView& view) {
+    const Scene& scene = view.scene ? *view.scene : frame_scene;
+    PixelRect px = pixel_rect(frame, view.rect, target_scale);
     glViewport(px.x, px.y, px.w, px.h);
     glScissor(px.x, px.y, px.w, px.h);
     glEnable(GL_SCISSOR_TEST);
@@ -219,7 +229,8 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& scene, const Wor
     // Beyond the end of the fog everything has the fog's colour: nothing to draw.
     const bool fogged = view.fog && cam.projection == Projection::Perspective &&
                         scene.environment.fog_end > scene.environment.fog_start;
-    const Cull cull{Frustum(view_proj), cam.position, view.min_size * 0.5f, fogged ? scene.environment.fog_end : 1e30f};
+    const Cull cull{Frustum(view_proj), cam.position, view.min_size * 0.5f, fogged ? scene.environment.fog_end : 1e30f,
+                    cam.projection == Projection::Orthographic};
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -313,7 +324,7 @@ void Renderer::Impl::draw_sky(const Scene& scene, const glm::mat4& view_proj) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(sky_vao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, sky_count);
     ++stats.draw_calls;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

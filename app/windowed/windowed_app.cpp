@@ -40,6 +40,12 @@ Settings load_settings(const WindowedConfig& c, std::vector<std::string>& proble
     return Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
 }
 
+/// The command line as the player's settings amend it.
+Options with_settings(Options o, const Settings& s) {
+    o.ads = o.ads && s.show_ads;
+    return o;
+}
+
 }  // namespace
 
 WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
@@ -48,7 +54,7 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
       settings_(load_settings(config_, early_log_)),
       window_(window_config(options_, settings_, config_)),
       renderer_(),
-      game_(options_),
+      game_(with_settings(options_, settings_)),
       index_(game_.engine()),
       fade_(game_.engine()),
       scene_draw_(renderer_),
@@ -61,7 +67,6 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         bridge_ = std::make_unique<AudioBridge>(*mixer_);
         bridge_->apply(settings_);
     }
-    board_ = std::make_unique<HouseAds>(game_.engine(), settings_.show_ads);
 }
 
 WindowedApp::~WindowedApp() {
@@ -89,12 +94,13 @@ float WindowedApp::fingertip_px() const {
 bool WindowedApp::start() {
     if (!game_.start()) return false;
     started_ = true;
+    board_ = game_.engine().system<HouseAds>();
     for (const std::string& line : early_log_) game_.engine().log().write(LogLevel::Info, line);
     early_log_.clear();
     if (bridge_) bridge_->set_library(&game_.scenes());
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
-    input_->set_ads(board_.get());
+    input_->set_ads(board_);
     resized();
     game_.engine().log().write(LogLevel::Info, "window " + std::to_string(window_.width()) + "x" +
                                                    std::to_string(window_.height()) + " (" +
@@ -189,7 +195,7 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     for (const MinimapView& m : maps) c.minimaps.push_back(m.element);
     ui_draw_.canvases(c, ui);
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
-    ui_draw_.ads(board_->view(), w, h, ui);
+    if (board_) ui_draw_.ads(board_->view(), w, h, ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
     else if (settings_.show_fps) draw_fps(frame_times_.fps(), w, ui);
     const auto now = Clock::now();
@@ -216,6 +222,7 @@ void WindowedApp::draw() {
     f.width = window_.drawable_width();
     f.height = window_.drawable_height();
     f.ui_scale = window_.pixel_ratio();
+    f.world_scale = settings_.render_scale;
     f.scene = &scene_;
     frontend::WorldView main;
     main.camera = camera_.camera;

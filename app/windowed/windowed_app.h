@@ -120,7 +120,7 @@ private:
     Game game_;
     SceneIndex index_;
     TransitionFade fade_;
-    std::unique_ptr<HouseAds> board_;
+    HouseAds* board_ = nullptr;  // the game's
     std::unique_ptr<InputMap> input_;
     SceneDraw scene_draw_;
     UiDraw ui_draw_;

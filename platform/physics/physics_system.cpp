@@ -163,6 +163,15 @@ void PhysicsSystem::rebuild(RigidBody& rb) {
             add_entry(rb.body_, std::move(e));
         } else {
             world_.set_shape(rb.body_, shape);
+            // A script may have placed the object since the last exchange
+            // (a truck put on its start point, then loaded): the body goes
+            // there too, or the new shape would snap the object back.
+            if (Entry* e = entry(rb.body_)) {
+                Vec3 p;
+                Quat q;
+                body_pose(*e, p, q);
+                if (!(p == e->position && q == e->rotation)) world_.set_transform(rb.body_, p, q);
+            }
         }
     } catch (const std::exception& ex) {
         engine_.report_fault(&rb, "physics", ex.what());

@@ -8,6 +8,8 @@ void register_vehicle_classes() {
     r.add<VehicleCamera>();
     r.add<VehicleCameraConfig>();
     r.add<VehicleKitSettings>();
+    r.add<VehicleControlSet>();
+    r.add<SteeringWheel>();
 }
 
 }  // namespace hl

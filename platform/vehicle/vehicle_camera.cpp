@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace hl {
 
@@ -75,6 +76,7 @@ Ref<VehicleCamera> VehicleCamera::instance;
 
 void VehicleCamera::describe(Describe<VehicleCamera>& d) {
     d.field("target", &VehicleCamera::target)
+        .field("followPlayer", &VehicleCamera::follow_player)
         .field("pitch", &VehicleCamera::pitch)
         .field("distance", &VehicleCamera::distance)
         .field("height", &VehicleCamera::height)
@@ -90,6 +92,7 @@ void VehicleCamera::follow(Object* vehicle) {
 
 void VehicleCamera::clear_target() {
     target.reset();
+    follow_player = false;
 }
 
 void VehicleCamera::first_frame() {
@@ -100,6 +103,12 @@ void VehicleCamera::first_frame() {
 
 void VehicleCamera::late_update() {
     Object* t = target.get_or_null();
+    if (!t && follow_player) {
+        if (VehicleController* player = VehicleController::player(engine())) {
+            follow(&player->object());
+            t = &player->object();
+        }
+    }
     if (!t) return;
     place(*t, delta_time(), !placed_);
     placed_ = true;

@@ -38,6 +38,9 @@ class VehicleCamera : public Script {
     static Ref<VehicleCamera> instance;
 
     Ref<Object> target;
+    /// With no target, follow the player's truck (see
+    /// VehicleController::player) once there is one; clear_target ends this.
+    bool follow_player = true;
     float pitch = 15.0f;     // degrees down, third person
     float distance = 10.0f;  // used when the target has no camera configuration
     float height = 4.0f;
@@ -46,7 +49,7 @@ class VehicleCamera : public Script {
     float lead = 0.4f;          // seconds of turning it looks ahead into a turn
 
     void follow(Object* vehicle);
-    /// Stops following; the camera stays where it is.
+    /// Stops following, the player's truck too; the camera stays where it is.
     void clear_target();
     Object* following() const { return target.get_or_null(); }
 

@@ -29,6 +29,17 @@ VehicleController::~VehicleController() {
     on_disable();
 }
 
+void VehicleController::set_control_input(const VehicleInput& in) {
+    input = in;
+    fed_ = true;
+}
+
+VehicleController* VehicleController::player(const Engine& engine) {
+    for (Object* o : engine.find_with_tag("Player"))
+        if (VehicleController* vc = o->get<VehicleController>(); vc && vc->is_active()) return vc;
+    return nullptr;
+}
+
 void VehicleController::first_frame() {
     level_ = prefs().get("level");
 }
@@ -89,7 +100,7 @@ void VehicleController::update_reverse_flag(const VehicleInput& in) {
 void VehicleController::fixed_update() {
     if (!ensure_truck() || !truck_) return;
     VehicleInput in = input;
-    if (keyboard) {
+    if (keyboard && !fed_) {
         VehicleInput k = keys_.update(engine().input(), VehicleKitSettings::current(),
                                       clock().fixed_delta_time());
         in.gas = std::max(in.gas, k.gas);

@@ -34,15 +34,22 @@ class VehicleController : public Script {
     int wheel_count = 6;       // 4 or 6, for the standard layout
     List<Ref<Object>> wheels;  // wheel objects: their places make the layout, and they turn
     float wheel_radius = 0.5f;
-    bool keyboard = true;  // read keys and gamepad axes too
+    /// Read keys and gamepad axes too, while no on-screen control set feeds
+    /// the truck (the set reads them itself).
+    bool keyboard = true;
     /// At a standstill the brake engages reverse only while this is set. In
     /// "Cargo" levels (index 0 to 9) the controller keeps it up to date: it is
     /// set when the truck stands still with the brake released and cleared
     /// when it rolls forward. In higher levels it keeps its start value.
     bool allow_reverse = true;
 
-    /// The on-screen control set's inputs, written every frame.
+    /// The on-screen controls' inputs, written every frame.
     VehicleInput input;
+    /// Written by the on-screen control set every frame, keys and gamepad
+    /// included: from the first call on, the controller reads no keys of its
+    /// own.
+    void set_control_input(const VehicleInput& in);
+    bool fed_by_control_set() const { return fed_; }
     /// When set, drives instead of the player (the autopilot).
     std::function<VehicleInput(const TruckState&)> pilot;
 
@@ -54,6 +61,10 @@ class VehicleController : public Script {
     float rpm() const { return truck_ ? truck_->rpm() : 0.0f; }
     int gear() const { return truck_ ? truck_->gear() : 1; }
     int level() const { return level_; }
+
+    /// The player's truck: the first active controller on an active object
+    /// tagged "Player", in scene order; nullptr when there is none.
+    static VehicleController* player(const Engine& engine);
 
     void first_frame() override;
     void fixed_update() override;
@@ -71,6 +82,7 @@ class VehicleController : public Script {
     KeyboardDriving keys_;
     VehicleInput applied_;
     int level_ = 0;
+    bool fed_ = false;
 };
 
 }  // namespace hl

@@ -1,9 +1,10 @@
-# Runs haulage headless twice for one second and checks the journals.
+# Runs haulage headless twice for one second, each from a fresh store (the
+# menu writes to it at start-up), and checks the journals.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 foreach(run a b)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/data XDG_STATE_HOME=${WORK}/state
+    COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/data_${run} XDG_STATE_HOME=${WORK}/state
             ${HAULAGE} --headless --seconds 1 --journal ${WORK}/${run}.jsonl --journal-omit-rt
     RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)

@@ -19,7 +19,7 @@ namespace hl::test {
 namespace {
 
 // A standing truck's origin rides this high above the road surface.
-constexpr float kRideHeight = 0.75f;
+constexpr float kRideHeight = 0.73f;
 
 struct Police {
     const char* tag;
@@ -162,7 +162,10 @@ TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
         {"Lr_Testing", {"Waypoints", "waiting", "counter"}},
     };
     const auto& scene = scene_json("Gameplay");
-    for (const auto& [cls, skip] : filled_at_run_time) {
+    for (const auto& entry : filled_at_run_time) {
+        // Named copies: clang 14 cannot capture structured bindings in lambdas.
+        const auto& cls = entry.first;
+        const auto& skip = entry.second;
         SCOPED_TRACE(cls);
         const ClassInfo* info = Registry::get().find(cls);
         ASSERT_NE(info, nullptr);

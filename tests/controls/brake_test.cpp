@@ -32,9 +32,9 @@ struct BrakeRun {
     }
     static std::string path(int truck) { return "/Trucks/Truck_" + std::to_string(truck); }
 
-    KitRates rates{2, 2};
     GameplayRun run;
     Vex_UIController& brake;
+    VehicleKitSettings& rates = add_kit_settings(run.h.engine, 2, 2);
 };
 
 TEST(BrakeHold, PressedHoldsOnlyInParkingLevelsAndReleaseAlwaysFreesTheTruck) {
@@ -114,8 +114,8 @@ TEST(BrakeHold, ActsOnTheTruckBeingDriven) {
 TEST(BrakeHold, WithoutAGameManagerOrATruckNothingChanges) {
     for (bool with_manager : {false, true}) {
         SCOPED_TRACE(with_manager ? "manager without a truck" : "no manager");
-        KitRates rates(2, 2);
         Harness h;
+        add_kit_settings(h.engine, 2, 2);
         h.engine.prefs().set("level", 10);
         Object& truck = h.engine.create("Truck");
         truck.add<RigidBody>();

@@ -1,4 +1,4 @@
-// Pieces shared by the driving-control tests: the kit's button rates, and
+// Pieces shared by the driving-control tests: the kit's settings, and
 // reading timed values back out of the journal.
 #pragma once
 
@@ -7,25 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "controls/InputRates.h"
+#include "platform/vehicle/kit_settings.h"
 #include "support/harness.h"
 
 namespace hl::test {
 
-/// The kit's settings as the controls see them, installed while it lives.
-class KitRates : public InputRatesSource {
-  public:
-    explicit KitRates(float sensitivity, float gravity) : rates_{sensitivity, gravity} {
-        install(this);
-    }
-    ~KitRates() override { install(nullptr); }
-    KitRates(const KitRates&) = delete;
-    KitRates& operator=(const KitRates&) = delete;
-    InputRates input_rates() const override { return rates_; }
-
-  private:
-    InputRates rates_;
-};
+/// The kit's settings object, with these button rates, added to the running
+/// scene; it becomes the kit's settings when it is born, at the next frame.
+inline VehicleKitSettings& add_kit_settings(Engine& e, float sensitivity, float gravity) {
+    auto& s = e.create("Kit_Settings").add<VehicleKitSettings>();
+    s.sensitivity = sensitivity;
+    s.gravity = gravity;
+    return s;
+}
 
 /// The number after `"key":` in a journal line.
 inline double number_in(const std::string& line, const std::string& key) {

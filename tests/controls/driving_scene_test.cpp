@@ -1,5 +1,6 @@
 // The driving controls end to end, in a scene file: the game manager sets up
-// a Parking level, the pedals feed the kit's control set frame by frame, the
+// a Parking level, the pedals feed the kit's control set, and through it the
+// truck's controller, frame by frame; the
 // brake pedal's bound press and release hold the truck, and the pause panel
 // pauses sound around its ad requests.
 #include <gtest/gtest.h>
@@ -13,37 +14,29 @@
 #include "platform/audio/audio.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/kit.h"
 
 namespace hl::test {
 namespace {
 
-/// Stands in for the vehicle kit's on-screen control set: after every frame
-/// it reads the input of each of its controls, as the kit passes them on to
-/// the truck.
-class FixtureControlSet : public Script {
-  public:
-    static constexpr const char* kTypeName = "FixtureControlSet";
-    static void describe(Describe<FixtureControlSet>& d) {
-        d.field("gas", &FixtureControlSet::gas).field("brake", &FixtureControlSet::brake);
-    }
-    void late_update() override { read.push_back({gas->input, brake->input}); }
-    Ref<Vex_UIController> gas, brake;
-    std::vector<std::pair<float, float>> read;
-};
-
 struct DrivingScene {
     DrivingScene() {
         register_platform_classes();
+        register_vehicle_classes();
         register_level_scripts();
         register_controls_scripts();
-        Registry::get().add<FixtureControlSet>();
         h.engine.prefs().replace_all({{"level", 10}, {"Car_no", 0}});
         load_scene_file(h.engine, std::string(HL_TEST_DATA) + "/fixtures/driving.json");
         step();
     }
-    void step() { h.frames(1, 50000); }
+    /// One frame, and what the truck's controller was given in it.
+    void step() {
+        h.frames(1, 50000);
+        const VehicleInput& in = truck().input;
+        read.push_back({in.gas, in.brake});
+    }
     Object& obj(const char* path) const { return *h.engine.find_path(path); }
-    FixtureControlSet& controls() const { return *obj("/Vex_Canvas").get<FixtureControlSet>(); }
+    VehicleController& truck() const { return *obj("/Trucks/Truck_0").get<VehicleController>(); }
 
     /// A finger on or off a pedal, routed by the UI to the front-most
     /// element at its centre.
@@ -52,14 +45,15 @@ struct DrivingScene {
         ASSERT_TRUE(down ? ui.down(obj(path), &why) : ui.up(obj(path), &why)) << why;
     }
 
-    KitRates rates{2, 2};
     Harness h;
     UiSystem ui{h.engine};
     HouseAds board{h.engine};
+    std::vector<std::pair<float, float>> read;
 };
 
 TEST(DrivingScene, PedalsDriveTheTruckFrameByFrameAndTheBrakeHoldsItInTheJournal) {
     DrivingScene s;
+    EXPECT_TRUE(s.truck().fed_by_control_set());
     ASSERT_EQ(s.h.count({"\"ev\":\"fault\""}), 0) << s.h.journal.back();
     ASSERT_EQ(GameManager::Instance->Trucks.get_or_null(), &s.obj("/Trucks/Truck_0"));
 
@@ -74,7 +68,7 @@ TEST(DrivingScene, PedalsDriveTheTruckFrameByFrameAndTheBrakeHoldsItInTheJournal
     using Reads = std::vector<std::pair<float, float>>;
     const Reads expected = {{0, 0},       {0.1f, 0},    {0.2f, 0},    {0.3f, 0}, {0.4f, 0},
                             {0.3f, 0.1f}, {0.2f, 0.2f}, {0.1f, 0.3f}, {0, 0.4f}, {0, 0.3f}};
-    const Reads& read = s.controls().read;
+    const Reads& read = s.read;
     ASSERT_EQ(read.size(), expected.size());
     for (std::size_t i = 0; i < read.size(); ++i) {
         SCOPED_TRACE(i);

@@ -11,7 +11,8 @@ namespace {
 
 /// A driving canvas with one control a test: a button, a slider, or both.
 struct Controls {
-    explicit Controls(float sensitivity = 2, float gravity = 4) : rates(sensitivity, gravity) {
+    explicit Controls(float sensitivity = 2, float gravity = 4) {
+        add_kit_settings(h.engine, sensitivity, gravity);
         canvas = &h.engine.create("Vex_Canvas");
     }
     Vex_UIController& add(const char* name, bool with_button, bool with_slider) {
@@ -25,7 +26,6 @@ struct Controls {
     /// Births the controls and runs their first frame, at time 0.
     void start() { h.frames(1); }
 
-    KitRates rates;
     Harness h;
     Object* canvas = nullptr;
 };
@@ -176,6 +176,22 @@ TEST(PedalControl, ReadsTheLevelFromTheStoreOnItsFirstFrame) {
     EXPECT_EQ(brake.Level, 0);
     c.start();
     EXPECT_EQ(brake.Level, 13);
+}
+
+TEST(PedalControl, UsesTheSettingsItIsBoundToElseFetchesAndKeepsTheKits) {
+    Controls c(2, 2);  // the kit's settings: the first enabled
+    VehicleKitSettings& own = add_kit_settings(c.h.engine, 4, 4);
+    auto& bound = c.button("Bound");
+    bound.VexSettingsInstance = Ref<VehicleKitSettings>(&own, bound.VexSettingsInstance.field());
+    auto& fetched = c.button("Fetched");
+    c.start();
+    press(bound);
+    press(fetched);
+    c.h.run_for(0.1);
+    EXPECT_NEAR(bound.input, 0.4f, 1e-4);
+    EXPECT_NEAR(fetched.input, 0.2f, 1e-4);
+    EXPECT_EQ(fetched.VexSettingsInstance.get_or_null(), VehicleKitSettings::instance.get_or_null());
+    EXPECT_NE(VehicleKitSettings::instance.get_or_null(), &own) << "a later settings object is not the kit's";
 }
 
 TEST(PedalControl, WithoutTheKitsSettingsAButtonFaultsAndASliderStillWorks) {

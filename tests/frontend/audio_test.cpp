@@ -155,7 +155,7 @@ TEST(Mixer, PlaysAndFallsSilentUnderTheGlobalPause) {
     EXPECT_TRUE(log.lines.empty());
 }
 
-TEST(Mixer, SourcesMuteStopAndReportUnknownClipsOnce) {
+TEST(Mixer, SourcesMuteVolumesScaleAndUnknownClipsAreReportedOnce) {
     DiskOutput disk;
     Logged log;
     Mixer m(log.config());
@@ -167,6 +167,15 @@ TEST(Mixer, SourcesMuteStopAndReportUnknownClipsOnce) {
     EXPECT_EQ(peak(disk.after(300ms)), 0);
     EXPECT_TRUE(m.playing(1));  // muted, not stopped
     m.set_mute(1, false);
+    m.set_master_volume(0);
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    EXPECT_EQ(peak(disk.after(300ms)), 0);
+    m.set_master_volume(1);
+    m.set_effects_volume(0.5f);
+    std::this_thread::sleep_for(250ms);
+    disk.mark();
+    EXPECT_GT(rms(disk.after(300ms)), 0.02);
     m.stop(1);
     EXPECT_FALSE(m.playing(1));
     m.play(1, "no_such_clip");

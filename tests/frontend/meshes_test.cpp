@@ -110,22 +110,33 @@ TEST(Terrain, ChunksCoverTheGridAndSitOnIt) {
     EXPECT_EQ(triangles, 64u * 32u * 2u);
 }
 
-TEST(Terrain, EveryFaceOwnsTheVertexThatCarriesItsNormal) {
+TEST(Terrain, EveryFaceOwnsTheVertexThatCarriesItsNormalAtEveryStep) {
     // The renderer shades a triangle by its last vertex: that vertex must be
-    // the triangle's alone and hold the triangle's own upward normal.
-    TerrainDesc d = slope_terrain(9, 7);
+    // the triangle's alone and hold the triangle's own upward normal. Coarser
+    // steps (10 columns: the last step is short) must still cover the grid once.
+    TerrainDesc d = slope_terrain(10, 7);
     for (int j = 0; j < d.rows; ++j)
         for (int i = 0; i < d.columns; ++i)
             d.heights[static_cast<std::size_t>(j * d.columns + i)] += static_cast<float>((i * 7 + j * 3) % 5) * 0.4f;
-    for (const MeshData& m : build_terrain(d, 4)) {
-        std::set<std::uint32_t> carriers;
-        for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &c = m.vertices[m.indices[t + 2]];
-            glm::vec3 n = glm::normalize(glm::cross(b.position - a.position, c.position - a.position));
-            EXPECT_GT(n.y, 0.0f);
-            EXPECT_NEAR(glm::distance(n, c.normal), 0.0f, 1e-4f);
-            EXPECT_TRUE(carriers.insert(m.indices[t + 2]).second) << "a vertex carries two faces";
+    for (int step : {1, 2, 3}) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        std::vector<MeshData> chunks = build_terrain(d, 4, step);
+        ASSERT_FALSE(chunks.empty());
+        float area = 0;
+        for (const MeshData& m : chunks) {
+            std::set<std::uint32_t> carriers;
+            for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+                const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                             &c = m.vertices[m.indices[t + 2]];
+                glm::vec3 n = glm::cross(b.position - a.position, c.position - a.position);
+                area += 0.5f * std::abs(n.y);
+                n = glm::normalize(n);
+                EXPECT_GT(n.y, 0.0f);
+                EXPECT_NEAR(glm::distance(n, c.normal), 0.0f, 1e-4f);
+                EXPECT_TRUE(carriers.insert(m.indices[t + 2]).second) << "a vertex carries two faces";
+            }
         }
+        EXPECT_NEAR(area, 9 * 6 * 4.0f, 1e-2f);
     }
 }
 

@@ -223,5 +223,66 @@ TEST_F(RendererTest, UploadedMeshesDrawAndBadIdsAreSkipped) {
     EXPECT_EQ(st.instances, 3);
 }
 
+TEST_F(RendererTest, FarMeshesStandInFarAwayAndOnMaps) {
+    MeshData red_box = build_primitive(Primitive::Box), blue_box = build_primitive(Primitive::Box);
+    for (Vertex& v : red_box.vertices) v.color = pack_color(kRed);
+    for (Vertex& v : blue_box.vertices) v.color = pack_color(kBlue);
+    MeshInstance inst{renderer().upload_mesh(red_box), at({0, 0, 0}, glm::vec3(4)), {1, 1, 1, 1}, 1.0f};
+    inst.far_mesh = renderer().upload_mesh(blue_box);
+    inst.far_distance = 50;
+    Scene s;
+    s.environment.shadows = false;
+    s.instances = {inst};
+    struct Case {
+        Camera camera;
+        Color seen;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Camera::look_at({0, 0, -20}, {0, 0, 0}), kRed, "near"},
+        {Camera::look_at({0, 0, -80}, {0, 0, 0}), kBlue, "beyond far_distance"},
+        {Camera::top_down({0, 0, 0}, 20), kBlue, "a map view"},
+    };
+    for (const Case& c : cases) {
+        Frame f = world_frame(s, c.camera);
+        f.views[0].camera.fov_deg = 20;
+        EXPECT_TRUE(near(draw(f).at(kWidth / 2, kHeight / 2), c.seen)) << c.what;
+    }
+}
+
+TEST_F(RendererTest, AViewCanShowItsOwnScene) {
+    Scene main, map;
+    main.environment.shadows = map.environment.shadows = false;
+    main.meshes = {flat(Primitive::Plane, at({0, 0, 0}, glm::vec3(100)), kGrass)};
+    map.meshes = {flat(Primitive::Plane, at({0, 0, 0}, glm::vec3(100)), kBlue)};
+    Frame f = world_frame(main, Camera::look_at({0, 10, -10}, {0, 0, 0}));
+    WorldView v;
+    v.camera = Camera::top_down({0, 0, 0}, 50);
+    v.rect = {10, 10, 100, 100};
+    v.scene = &map;
+    f.views.push_back(v);
+    Image img = draw(f);
+    EXPECT_TRUE(near(img.at(60, 60), kBlue));
+    EXPECT_TRUE(near(img.at(kWidth / 2, kHeight - 20), kGrass));
+}
+
+TEST_F(RendererTest, WorldScaleDrawsTheWorldSmallerAndKeepsTheUiSharp) {
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {flat(Primitive::Box, at({0, 0, 10}, {4, 4, 1}), kRed)};
+    UiList ui;
+    ui.rect({.x = 101, .y = 50, .w = 40, .h = 40, .color = {1, 1, 1, 1}});
+    Frame f = world_frame(s, Camera::look_at({0, 0, 0}, {0, 0, 1}));
+    f.ui = &ui;
+    Image full = draw(f);
+    f.world_scale = 0.5f;
+    Image half = draw(f);
+    EXPECT_TRUE(near(half.at(kWidth / 2, kHeight / 2), kRed));
+    EXPECT_TRUE(near(half.at(101, 60), {1, 1, 1}));  // the UI is still drawn at full resolution
+    EXPECT_TRUE(near(half.at(100, 60), full.at(100, 60)));
+    EXPECT_GT(differing(full, half, 0.05f), 0);  // the box's edges are softer
+    EXPECT_LT(differing(full, half, 0.05f), kWidth * kHeight / 20);
+}
+
 }  // namespace
 }  // namespace hl::frontend::testing

@@ -7,8 +7,10 @@
 #include "platform/ads/ad_service.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
+#include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/kit.h"
 
 namespace hl::test {
 
@@ -65,6 +67,10 @@ void build_trucks(Engine& e, GameManager& gm, const FixtureOptions& o) {
     for (int t = 0; t < 2; ++t) {
         Object& truck = make(e, "Truck_" + std::to_string(t), &trucks, false);
         if (o.truck_bodies) truck.add<RigidBody>();
+        if (o.kit_camera) {
+            truck.add<VehicleController>();
+            truck.add<VehicleCameraConfig>();
+        }
         Object& cargo = make(e, "Cargo", &truck);
         for (int i = 0; i < kCargoPieces; ++i) make(e, "Piece_" + std::to_string(i), &cargo, false);
         gm.Truckno.push_back(&truck);
@@ -74,10 +80,17 @@ void build_trucks(Engine& e, GameManager& gm, const FixtureOptions& o) {
 
 void build_view(Engine& e, GameManager& gm, const FixtureOptions& o) {
     Object& canvas = make(e, "Vex_Canvas");
-    if (o.with_controls) canvas.add<FixtureControls>();
+    if (o.with_controls) {
+        auto& controls = canvas.add<VehicleControlSet>();
+        row(controls.schemes, e, canvas, "Scheme_", VehicleControlSet::kSchemeCount, true);
+    }
     bind(gm.Vex_Canvas, &canvas);
-    bind(gm.Vex_Camera, &make(e, "Vex_Camera"));
-    bind(gm.Mini_map, &make(e, "Mini_map"));
+    Object& camera = make(e, "Vex_Camera");
+    if (o.kit_camera && o.follow_camera) camera.add<VehicleCamera>();
+    bind(gm.Vex_Camera, &camera);
+    Object& map = make(e, "Mini_map");
+    map.add<Minimap>();
+    bind(gm.Mini_map, &map);
     bind(gm.Envionment, &make(e, "Envionment", nullptr, false));
     bind(gm.I_Shape, &make(e, "I_Shape"));
 

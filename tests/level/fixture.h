@@ -1,5 +1,6 @@
 // A small gameplay scene built in code: twenty level roots and start points,
-// two trucks with fourteen cargo pieces each, the driving view, the labels,
+// two trucks with fourteen cargo pieces each, the driving view (the kit's
+// control set and a minimap), the labels,
 // panels and sounds that level play touches, and an ad service. Tests load it
 // with a chosen store and step it at a fixed frame time.
 #pragma once
@@ -8,22 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "level/ControlScheme.h"
 #include "level/GP_Manager.h"
 #include "level/GameManager.h"
 #include "support/harness.h"
 
 namespace hl::test {
-
-/// Stands in for the driving kit's on-screen control set: remembers the
-/// scheme it was asked for.
-class FixtureControls : public Component, public ControlSchemeSwitch {
-public:
-    static constexpr const char* kTypeName = "FixtureControls";
-    static void describe(Describe<FixtureControls>&) {}
-    void set_control_scheme(int s) override { scheme = s; }
-    int scheme = -1;
-};
 
 /// Keeps what each save request made durable.
 class SavedStore : public PrefsBackend {
@@ -40,8 +30,14 @@ private:
 
 struct FixtureOptions {
     bool with_ads = true;
+    /// The kit's control set on the driving canvas, with a group per scheme
+    /// ("/Vex_Canvas/Scheme_0" to "Scheme_3").
     bool with_controls = true;
     bool truck_bodies = true;
+    /// The vehicle kit's pieces: each truck's controller and camera
+    /// configuration, and the follow camera on "/Vex_Camera".
+    bool kit_camera = false;
+    bool follow_camera = true;
 };
 
 inline constexpr int kLevels = 20;

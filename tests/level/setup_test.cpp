@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "fixture.h"
+#include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/control_set.h"
 
 namespace hl::test {
 namespace {
@@ -207,13 +209,17 @@ TEST(Buttons, ImageChangeAlternatesFromGreen) {
 TEST(Buttons, ChangeContAppliesTheStoredSchemeAndStoresTheOther) {
     GameplayRun run;
     run.step();
-    auto* controls = run.obj("/Vex_Canvas").get<FixtureControls>();
+    auto* controls = run.obj("/Vex_Canvas").get<VehicleControlSet>();
+    EXPECT_EQ(controls->scheme(), 0) << "a level starts with the control set's own scheme";
     struct Press {
         int scheme, stored;
     };
     for (Press p : {Press{0, 1}, Press{2, 0}, Press{0, 1}}) {
         run.h.engine.call(run.gm(), "ChangeCont", {});
-        EXPECT_EQ(controls->scheme, p.scheme);
+        EXPECT_EQ(controls->scheme(), p.scheme);
+        for (int i = 0; i < VehicleControlSet::kSchemeCount; ++i)
+            EXPECT_EQ(run.shown("/Vex_Canvas/Scheme_" + std::to_string(i)), i == p.scheme)
+                << "only the chosen scheme's controls show";
         EXPECT_EQ(run.h.engine.prefs().get("ChangeControl"), p.stored);
     }
     EXPECT_EQ(run.h.count({"\"ev\":\"pref\"", "\"op\":\"save\""}), 0) << "no save is requested";
@@ -225,6 +231,18 @@ TEST(Buttons, ChangeContWithoutAControlSetIsReportedAndStillStores) {
     run.h.engine.call(run.gm(), "ChangeCont", {});
     EXPECT_EQ(run.h.count({"\"ev\":\"fault\"", "no on-screen control set"}), 1);
     EXPECT_EQ(run.h.engine.prefs().get("ChangeControl"), 1);
+}
+
+TEST(LevelSetup, TheMinimapFollowsTheChosenTruckHalfASecondIn) {
+    for (int truck : {0, 1}) {
+        GameplayRun run({{"Car_no", truck}}, {}, 10000);
+        Minimap& map = *run.obj("/Mini_map").get<Minimap>();
+        run.run_to(0.49);
+        EXPECT_EQ(map.target.get_or_null(), nullptr) << "not before 0.5 s";
+        run.run_to(0.5);
+        EXPECT_EQ(map.target.get_or_null(), &run.obj("/Trucks/Truck_" + std::to_string(truck)));
+        EXPECT_EQ(run.h.engine.fault_count(), 0u);
+    }
 }
 
 }  // namespace

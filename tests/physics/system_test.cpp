@@ -295,5 +295,25 @@ TEST(PhysicsSystem, BadShapesAreFaultsNotCrashes) {
     s.steps(2);
 }
 
+// A body placed by a script and then given a new part in the same frame (a
+// truck put on its start point, then loaded) stays where it was placed.
+TEST(PhysicsSystem, ABodyMovedThenReshapedStaysWhereItWasPut) {
+    Scene s;
+    Object& truck = s.box("Truck", {0, 0, 0}, false);
+    Object& load = s.h.engine.create("Load");
+    load.set_parent(&truck, false);
+    load.set_local_position({0, 1, 0});
+    load.add<BoxCollider>();
+    load.set_active(false);
+    s.h.engine.born(load);
+    s.steps(1);
+    truck.set_position({50, 2, -30});
+    load.set_active(true);
+    s.steps(3);
+    EXPECT_NEAR(truck.position().x, 50, 1e-3);
+    EXPECT_NEAR(truck.position().y, 2, 1e-3);
+    EXPECT_NEAR(truck.position().z, -30, 1e-3);
+}
+
 }  // namespace
 }  // namespace hl

@@ -1,46 +1,13 @@
-#include "platform/scene/scene.h"
-
 #include <gtest/gtest.h>
 
 #include "level/GameManager.h"
-#include "level/register.h"
-#include "support/harness.h"
 #include "taxi/CarCollision.h"
 #include "taxi/PassangerAI.h"
 #include "taxi/TaxiControls.h"
-#include "taxi/register.h"
-#include "taxi_fixture.h"
+#include "taxi_scene.h"
 
 namespace hl::test {
 namespace {
-
-/// The fixture scene file, loaded with truck index 2 and level index 0.
-class TaxiScene {
-  public:
-    TaxiScene() {
-        register_platform_classes();
-        register_level_scripts();
-        register_taxi_scripts();
-        h.engine.prefs().set("Car_no", 2);
-        h.engine.prefs().set("level", 0);
-        load_scene_file(h.engine, HL_TEST_DATA "/fixtures/taxi.json");
-        h.frames(1, kFrameUs);
-    }
-    Object& at(const char* path) {
-        Object* o = h.engine.find_path(path);
-        if (!o) throw Fault(std::string("no ") + path);
-        return *o;
-    }
-    template <class T>
-    T& on(const char* path) {
-        T* c = at(path).get<T>();
-        if (!c) throw Fault(std::string("no ") + T::kTypeName + " on " + path);
-        return *c;
-    }
-    void frames(int n) { h.frames(n, kFrameUs); }
-
-    Harness h;
-};
 
 TEST(TaxiSceneFile, BindsEveryTaxiFieldByItsSceneName) {
     TaxiScene s;

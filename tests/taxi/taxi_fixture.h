@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "level/GameManager.h"
 #include "platform/anim/animator.h"
@@ -25,6 +26,14 @@ namespace hl::test {
 constexpr int64_t kFrameUs = 10000;
 constexpr int frames_in(double seconds) {
     return static_cast<int>(seconds * 100 + 0.5);
+}
+
+/// Frames of the journal lines holding every one of `parts`, in order.
+inline std::vector<long> frames_of(const Harness& h, std::initializer_list<std::string> parts) {
+    std::vector<long> out;
+    for (const std::string& l : h.lines_with(parts))
+        out.push_back(std::strtol(l.c_str() + l.find("\"f\":") + 4, nullptr, 10));
+    return out;
 }
 
 /// The journal text of an animation flag being set.
@@ -86,9 +95,8 @@ class TaxiFixture {
 
     /// Frame of the first journal line holding every part, or -1.
     long frame_of(std::initializer_list<std::string> parts) const {
-        auto lines = h.lines_with(parts);
-        if (lines.empty()) return -1;
-        return std::strtol(lines.front().c_str() + lines.front().find("\"f\":") + 4, nullptr, 10);
+        auto f = frames_of(h, parts);
+        return f.empty() ? -1 : f.front();
     }
     long frame() const { return static_cast<long>(h.engine.frame_count()); }
 

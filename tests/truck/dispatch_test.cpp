@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "platform/anim/animator.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "route/Line_Controller.h"
 #include "route/MyPathManager.h"
 #include "route/WayPointScript_3.h"
@@ -159,11 +160,11 @@ TEST(TruckDispatch, TheFourthPenaltyOfAnyKindFailsAndEveryLaterOneStartsTheFailP
 TEST(TruckDispatch, WaterFailsAtOnceAndTheFollowCameraStopsFollowing) {
     TruckRun run;
     run.run_to(1.0);
-    auto* camera = run.obj("/View/Vex_Camera").get<test::FollowCameraStandIn>();
-    camera->target = Ref<Object>(&run.truck_object());
+    auto* camera = run.obj("/View/Vex_Camera").get<VehicleCamera>();
+    ASSERT_EQ(camera->following(), &run.truck_object());
     Object& water = run.volume("Water_hit");
     run.enter(water);
-    EXPECT_FALSE(camera->target);
+    EXPECT_EQ(camera->following(), nullptr);
     EXPECT_EQ(run.h.count({"\"sound\"", "/Sounds/Fail"}), 1);
     EXPECT_TRUE(water.active_self());
     run.run_for(2.0);

@@ -7,6 +7,7 @@
 #include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/vehicle_camera.h"
 #include "route/Line_Controller.h"
 #include "route/Lr_Testing.h"
 #include "route/MyPathManager.h"
@@ -69,7 +70,9 @@ void build_trucks(Engine& e, GameManager& gm, const TruckSceneOptions& o) {
     for (int t = 0; t < kTrucks; ++t) {
         Object& truck = make(e, "Truck_" + std::to_string(t), &trucks, t == o.truck);
         truck.set_tag("Player");
-        truck.add<RigidBody>().mass = 8000.0f;
+        auto& body = truck.add<RigidBody>();
+        body.mass = 8000.0f;
+        body.use_gravity = false;  // the trucks glide: a speed once set holds
         truck.add<BoxCollider>().size = {2.5f, 3.0f, 8.0f};
         auto& tc = truck.add<Truck_Collision>();
         bind(tc.Hit_Car, &*label(e, ui, "Hit_Car_" + std::to_string(t)));
@@ -90,7 +93,7 @@ void build_view(Engine& e, GameManager& gm) {
     Object& view = make(e, "View");
     Object& camera = make(e, "Vex_Camera", &view);
     camera.add<Camera>();
-    camera.add<FollowCameraStandIn>();
+    bind(camera.add<VehicleCamera>().target, gm.Trucks.get_or_null());
     bind(gm.Vex_Camera, &camera);
     bind(gm.Vex_Canvas, &make(e, "Vex_Canvas", &view));
     bind(gm.Mini_map, &make(e, "Mini_map", &view));
@@ -200,6 +203,7 @@ void build_truck_scene(Engine& e, const TruckSceneOptions& o) {
 
 TruckRun::TruckRun(TruckSceneOptions o) : options(o) {
     Engine& e = h.engine;
+    if (o.physics) physics = std::make_unique<PhysicsSystem>(e);
     e.prefs().set("level", o.level);
     e.prefs().set("Car_no", o.truck);
     e.register_scene("Gameplay", [o](Engine& en) { build_truck_scene(en, o); });
@@ -257,6 +261,12 @@ Object& TruckRun::place(const std::string& tag, Vec3 at, bool trigger) {
     box.is_trigger = trigger;
     e.born(v);
     return v;
+}
+
+void TruckRun::drive(Vec3 at, Vec3 v) {
+    Object& truck = truck_object();
+    truck.set_position(at);
+    truck.get<RigidBody>()->set_velocity(v);
 }
 
 void TruckRun::enter(Object& other) {

@@ -6,28 +6,18 @@
 #pragma once
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "level/GP_Manager.h"
 #include "level/GameManager.h"
+#include "platform/physics/physics_system.h"
 #include "support/harness.h"
 #include "truck/Truck_Collision.h"
 
 namespace hl::test {
-
-/// Stands in for the vehicle kit's follow camera (hl::VehicleCamera) until the
-/// kit is part of the build: the one thing the truck does with it is clear
-/// the vehicle it follows.
-class FollowCameraStandIn : public Script {
-public:
-    static constexpr const char* kTypeName = "VehicleCamera";
-    static void describe(Describe<FollowCameraStandIn>& d) {
-        d.field("target", &FollowCameraStandIn::target);
-    }
-    Ref<Object> target;
-};
 
 inline constexpr int kLevels = 20;
 inline constexpr int kTrucks = 3;
@@ -38,6 +28,9 @@ inline constexpr int64_t kFrameUs = 10000;
 struct TruckSceneOptions {
     int level = 0;
     int truck = 0;
+    /// Runs the physics system, so trigger and contact events come from real
+    /// bodies.
+    bool physics = false;
 };
 
 void build_truck_scene(Engine& e, const TruckSceneOptions& o);
@@ -67,6 +60,8 @@ public:
     Object& volume(const std::string& tag, Vec3 at = {});
     /// A new solid object with `tag` on the road at `at`.
     Object& solid(const std::string& tag, Vec3 at = {});
+    /// Places the truck at `at` with speed `v`, as a driver would have it.
+    void drive(Vec3 at, Vec3 v);
 
     // The truck's physics callbacks, run as the engine runs them: a fault
     // ends the call and is reported.
@@ -82,6 +77,7 @@ public:
 
     Harness h;
     TruckSceneOptions options;
+    std::unique_ptr<PhysicsSystem> physics;
 
 private:
     Object& place(const std::string& tag, Vec3 at, bool trigger);

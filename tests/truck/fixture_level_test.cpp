@@ -1,7 +1,8 @@
-// A whole level from a scene file, played by a scenario: the truck is
-// teleported from volume to volume along level 1's road (route start, hurdle,
-// checkpoint, cargo loading, police stop, delivery point), and the journal
-// shows each sequence's steps at their times and the complete panel at the end.
+// A whole level from a scene file, played by a scenario with physics: the
+// truck is teleported from volume to volume along level 1's road (route
+// start, hurdle, checkpoint, cargo loading, police stop, delivery point), the
+// volumes report it, and the journal shows each sequence's steps at their
+// times and the complete panel at the end.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include "fixture.h"
 #include "level/register.h"
 #include "platform/packs/packs.h"
+#include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scenario.h"
 #include "platform/scene/scene.h"
@@ -25,6 +27,7 @@ using ::testing::ElementsAre;
 
 struct LevelRun {
     test::Harness h;
+    PhysicsSystem physics{h.engine};
     SceneLibrary scenes{h.engine};
 
     LevelRun() {
@@ -42,18 +45,6 @@ struct LevelRun {
         if (!o) throw Fault("the fixture level has no " + std::string(path));
         return *o;
     }
-    /// Places the truck on the volume, as the scenario's teleport does, and
-    /// lets the truck's script see it enter.
-    // Trigger events come from the physics system once it is part of the
-    // build; until then this hook delivers the entry the volume would report.
-    static void teleport_into(Object& truck, const Object& volume) {
-        truck.set_position(volume.position());
-        truck.set_rotation(volume.rotation());
-        if (auto* body = truck.get<RigidBody>()) body->set_velocity({});
-        auto* script = truck.get<Truck_Collision>();
-        Object& v = const_cast<Object&>(volume);
-        truck.engine().guard(script, "on_trigger_enter", [&] { script->on_trigger_enter(v); });
-    }
     std::vector<double> times(std::initializer_list<std::string> parts) const {
         std::vector<double> out;
         for (const std::string& l : h.lines_with(parts))
@@ -70,17 +61,18 @@ struct LevelRun {
         auto scenario =
             Scenario::load(std::string(HL_TEST_DATA) + "/scenes/fixture_level.scenario", &error);
         ASSERT_TRUE(scenario) << error;
-        ScenarioHooks hooks;
-        hooks.teleport = teleport_into;
-        ScenarioResult r = scenario->play(
-            h.engine, [&] { h.engine.frame(test::kFrameUs); }, hooks);
+        ScenarioResult r = scenario->play(h.engine, [&] { h.engine.frame(test::kFrameUs); });
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_NEAR(to_s(h.engine.clock().game_us()), 34.0, 0.011);
     }
 };
 
+// A volume reports the truck at the fixed step after the teleport, one frame
+// later; times below are counted on the scenario's clock.
+constexpr double kReported = test::kFrameUs * 1e-6;
+
 MATCHER_P(At, t, "") {
-    return std::abs(arg - t) < 1e-6;
+    return std::abs(arg - (t + kReported)) < 1e-6;
 }
 
 TEST(TruckFixtureLevel, DrivenThroughItJournalsEverySequenceOnTimeAndEndsComplete) {

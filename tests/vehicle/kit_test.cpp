@@ -121,6 +121,46 @@ TEST(VehicleKit, ReverseFlagFollowsTheLevel) {
     }
 }
 
+TEST(VehicleKit, TheReverseFlagIsUpdatedInCargoLevelsOnlyUpToIndexNine) {
+    struct Case {
+        int level;
+        bool start_flag, flag_at_rest;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, false, true, "cargo: at rest with the brake off the truck may reverse"},
+        {9, false, true, "the last cargo level still updates it"},
+        {10, false, false, "the first parking level keeps its start value"},
+    };
+    for (const Case& c : cases) {
+        KitScene s(c.level, c.start_flag);  // has stood for a second
+        EXPECT_EQ(s.controller().allow_reverse, c.flag_at_rest) << c.why;
+    }
+}
+
+TEST(VehicleKit, BelowLevelZeroTheCameraKeepsItsOwnSettings) {
+    KitScene s(-1);
+    EXPECT_FLOAT_EQ(s.follow_camera().pitch, 15.0f);
+    const VehicleCameraConfig& cfg = *s.truck->get<VehicleCameraConfig>();
+    EXPECT_TRUE(cfg.automatic_fit);
+    EXPECT_FLOAT_EQ(cfg.distance, 10.0f);
+    EXPECT_FLOAT_EQ(cfg.height, 4.0f);
+    EXPECT_NEAR(cfg.fitted_distance(), 1.2f * 8.4f + 4.0f, 1e-4f) << "fitted to the truck's box";
+}
+
+TEST(VehicleKit, ACameraWithNoTargetFollowsThePlayersTruckUntilCleared) {
+    KitScene s;
+    s.follow_camera().target.reset();
+    s.h.frames(1);
+    EXPECT_EQ(s.follow_camera().following(), nullptr) << "no truck is tagged Player";
+    s.truck->set_tag("Player");
+    s.h.frames(1);
+    EXPECT_EQ(s.follow_camera().following(), s.truck);
+    s.follow_camera().clear_target();
+    s.h.frames(2);
+    EXPECT_EQ(s.follow_camera().following(), nullptr);
+}
+
 TEST(VehicleKit, AHeldTruckIgnoresTheGasAndIsReleasedFromRest) {
     KitScene s;
     s.hold("Up", 3.0);

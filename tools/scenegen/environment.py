@@ -17,8 +17,10 @@ def terrain(scene, world):
         scene.assets["meshes"][name] = {"primitive": "terrain", "rows": t["rows"], "cols": t["cols"],
                                         "size": [(t["cols"] - 1) * world.cell, 1, (t["rows"] - 1) * world.cell],
                                         "heights": t["heights"]}
-        tiles.append(obj(t["name"], pos=(t["x0"], 0, t["z0"]), comps={"MeshRenderer": {
-            "mesh": name, "material": "sand" if t["desert"] else "grass", "castShadows": False}}))
+        tiles.append(obj(t["name"], pos=(t["x0"], 0, t["z0"]), comps={
+            "MeshRenderer": {"mesh": name, "material": "sand" if t["desert"] else "grass", "castShadows": False},
+            "TerrainCollider": {"columns": t["cols"], "rows": t["rows"], "spacing": world.cell,
+                                "heights": t["heights"]}}))
     return obj("Terrain", children=tiles)
 
 
@@ -29,9 +31,29 @@ def roads(scene, world):
         scene.assets["meshes"][name] = {"primitive": "road", "width": road.width,
                                         "points": [[round(p[0], 3), round(p[1], 3), round(p[2], 3)]
                                                    for p in road.line.points]}
-        out.append(obj(road.name, comps={"MeshRenderer": {"mesh": name, "material": "asphalt",
-                                                          "castShadows": False}}))
+        verts, tris = road_strip(road)
+        out.append(obj(road.name, comps={
+            "MeshRenderer": {"mesh": name, "material": "asphalt", "castShadows": False},
+            "MeshCollider": {"vertices": verts, "triangles": tris}}))
     return obj("Roads", children=out)
+
+
+def road_strip(road):
+    """The road's surface as triangles: its two edges along the centre line,
+    level across, at the surface height."""
+    pts = road.line.points
+    half = road.width / 2
+    verts, tris = [], []
+    for i, p in enumerate(pts):
+        a = pts[max(0, i - 1)]
+        b = pts[min(len(pts) - 1, i + 1)]
+        r = geom.right_of(geom.sub(b, a))
+        for side in (-1, 1):
+            verts.append([round(p[0] + r[0] * half * side, 3), round(p[1], 3), round(p[2] + r[2] * half * side, 3)])
+    for i in range(len(pts) - 1):
+        l0, r0, l1, r1 = 2 * i, 2 * i + 1, 2 * i + 2, 2 * i + 3
+        tris += [l0, r0, l1, r0, r1, l1]
+    return verts, tris
 
 
 def lake(world):
@@ -50,7 +72,7 @@ def lake(world):
         half = rx * math.sqrt(max(0.0, 1 - ((max(abs(z - cz), abs(z + band - cz))) / rz) ** 2)) - 6
         if half > 5:
             children.append(obj(f"Water_hit_{i}", tag="Water_hit", pos=(cx, water - 1.0, zc),
-                                comps=box_trigger((2 * half, 5.0, band))))
+                                comps=box_trigger((2 * half, 2.5, band))))
             i += 1
         z += band
     for k in range(10):

@@ -31,11 +31,9 @@ SPRITES = {
     "green_s": {"file": "sprites/panel.png", "color": [0.2, 0.75, 0.3, 1], "border": [12, 12, 12, 12]},
 }
 
-# Scripts that are part of the build; the generator leaves out components of
-# classes that a build does not have yet.
-AVAILABLE = {"GameManager", "GP_Manager", "MyPathManager", "Line_Controller", "Lr_Testing", "WayPointScript_3",
-             "Player_AI"}
-
+# The top banner strip covers the screen's top 56 units; the driving screen
+# starts below it.
+TOP = 62
 BLUE = (0.16, 0.5, 0.9, 1)
 GREEN = (0.2, 0.7, 0.32, 1)
 RED = (0.85, 0.22, 0.18, 1)
@@ -56,25 +54,6 @@ def load_sources(src):
     with open(os.path.join(src, "taxi.json")) as f:
         taxi = json.load(f)
     return world_spec, truck_specs, levels, taxi
-
-
-def strip_unavailable(o):
-    """Drops components of classes this build does not have, everywhere."""
-    if isinstance(o, dict):
-        comps = o.get("components")
-        if isinstance(comps, dict):
-            for k in [k for k in comps if k in OPTIONAL and k not in AVAILABLE]:
-                del comps[k]
-        for v in o.values():
-            strip_unavailable(v)
-    elif isinstance(o, list):
-        for v in o:
-            strip_unavailable(v)
-
-
-OPTIONAL = {"Truck_Collision", "Truck_Object_collide_", "TaxiControls", "CarCollision", "PassangerAI",
-            "VehicleController", "VehicleCamera", "VehicleCameraConfig", "Vex_UIController", "Banner_Ads",
-            "OnScreenControls"}
 
 
 def build(world, world_spec, truck_specs, level_specs, taxi_spec):
@@ -102,6 +81,8 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
     truck_objs = [trucks.truck(spec, i, truck_components(spec, i)) for i, spec in enumerate(truck_specs)]
 
     scene.objects = [
+        obj("Ads", comps={"AdService": {"drivingScreen": "/Vex_Canvas"}}),
+        obj("Vehicle_Kit", comps={"VehicleKitSettings": {"sensitivity": 3.0, "gravity": 3.0}}),
         hub_game_manager(levels, truck_specs, refs),
         hub_gp_manager(level_specs),
         obj("MyPathManager", comps={"MyPathManager": {
@@ -112,19 +93,25 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
                                                 "Line": "/Route_Line"}}),
         env,
         obj("Levels", children=[o for _, o in levels]),
-        obj("Trucks", children=truck_objs),
+        # Each truck is a root of its own: the taxi stop control holds the rigid
+        # body on the root of its hierarchy.
+        *truck_objs,
         vex_camera(),
         effects(),
         audio(),
+        vex_canvas(),
         canvas(),
     ]
-    strip_unavailable(scene.objects)
-    strip_unavailable(scene.prefabs)
     return scene, levels
 
 
 def truck_components(spec, index):
+    path = f"/{spec['name']}"
     comps = {"Rigidbody": {"mass": float(spec["mass"]), "drag": 0.05, "angularDrag": 0.01}}
+    # The on-screen control set reads the keyboard for the truck it drives.
+    comps["VehicleController"] = {"wheelCount": spec["wheels"], "wheels": trucks.wheel_paths(spec, path),
+                                  "wheelRadius": trucks.WHEEL_R, "keyboard": False}
+    comps["VehicleCameraConfig"] = {"automaticFit": False, "distance": 13.0, "height": 9.0}
     comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/Crash_Marker"}
     comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",
                              "CarPointoutside": "./CarPointoutside", "Door": "./Door"}
@@ -133,7 +120,7 @@ def truck_components(spec, index):
 
 
 def hub_game_manager(levels, truck_specs, refs):
-    trucks_path = [f"/Trucks/{t['name']}" for t in truck_specs]
+    trucks_path = [f"/{t['name']}" for t in truck_specs]
     fields = {
         "m_timerLabel": "/Canvas/HUD/Timer/Label",
         "Level_NO_Text_UI": "/Canvas/HUD/Level_Box/Number",
@@ -143,7 +130,7 @@ def hub_game_manager(levels, truck_specs, refs):
         "Levelno": [l.path for l, _ in levels],
         "Truckno": trucks_path,
         "Startingpoint": [l.start_path for l, _ in levels],
-        "Vex_Canvas": "/Canvas/Vex_Canvas",
+        "Vex_Canvas": "/Vex_Canvas",
         "Vex_Camera": "/Vex_Camera",
         "Mini_map": "/Canvas/Mini_map",
         "Police_Cut_Scene": refs.as_list("Police_Cut_Scene", 8),
@@ -196,7 +183,9 @@ def hub_gp_manager(level_specs):
 
 
 def vex_camera():
-    return obj("Vex_Camera", pos=(-640, 12, 240), rot=(20, 180, 0), comps={"Camera": {"fov": 60, "priority": 0}})
+    return obj("Vex_Camera", pos=(-640, 12, 240), rot=(20, 180, 0), comps={
+        "Camera": {"fov": 60, "priority": 0},
+        "VehicleCamera": {"pitch": 27.24, "distance": 13.0, "height": 9.0, "followSpeed": 5.0, "turnSpeed": 2.5}})
 
 
 def effects():
@@ -224,29 +213,26 @@ def gp(btn):
 
 
 def hud():
-    pulse = {"Animator": {"clips": [{"name": "twinkle", "loop": True, "keys": [
-        {"time": 0, "path": "", "scale": [0.6, 0.6, 1]}, {"time": 0.35, "path": "", "scale": [1.25, 1.25, 1]},
-        {"time": 0.7, "path": "", "scale": [0.6, 0.6, 1]}]}]}}
-    sparks = group("Sparks", rect((0.5, 0), (10, 10), (0, 44), pivot=(0.5, 0.5)), children=[
-        image(f"Spark_{i + 1}", rect((0.5, 0.5), (40, 40), off), (1.0, 0.9, 0.3, 1), sprite="star", active=False,
-              raycast=False, comps=pulse)
-        for i, off in enumerate([(-150, -6), (150, -6), (0, 46)])])
+    sparks = group("Sparks", rect((0.5, 0), (10, 10), (0, TOP + 34), pivot=(0.5, 0.5)), children=[
+        image(f"Spark_{i + 1}", rect((0.5, 0.5), size, off), (1.0, 0.88, 0.3, 1), sprite="star", active=False,
+              raycast=False)
+        for i, (off, size) in enumerate([((-148, 0), (38, 38)), ((148, 0), (38, 38)), ((0, 52), (30, 30))])])
     return group("HUD", fill(), children=[
-        image("Timer", rect((0.5, 0), (230, 66), (0, 10), pivot=(0.5, 0)), DARK, sprite="panel", raycast=False,
+        image("Timer", rect((0.5, 0), (230, 66), (0, TOP), pivot=(0.5, 0)), DARK, sprite="panel", raycast=False,
               children=[label("Label", "05:30", fill(), size=46, bold=True)]),
-        image("Level_Box", rect((0, 0), (170, 66), (14, 10)), DARK, sprite="panel", raycast=False, children=[
+        image("Level_Box", rect((0, 0), (170, 66), (14, TOP)), DARK, sprite="panel", raycast=False, children=[
             label("Caption", "LEVEL", rect((0, 0.5), (90, 40), (14, 0), pivot=(0, 0.5)), size=22,
                   col=(0.75, 0.85, 1, 1), align="left"),
             label("Number", "1", rect((1, 0.5), (70, 56), (-12, 0), pivot=(1, 0.5)), size=42, bold=True,
                   align="right")]),
-        image("Penalty_Box", rect((1, 0), (150, 66), (-104, 10), pivot=(1, 0)), DARK, sprite="panel", raycast=False,
+        image("Penalty_Box", rect((1, 0), (150, 66), (-104, TOP), pivot=(1, 0)), DARK, sprite="panel", raycast=False,
               children=[
                   image("Icon", rect((0, 0.5), (40, 40), (14, 0), pivot=(0, 0.5)), (1, 0.45, 0.2, 1), sprite="star",
                         raycast=False),
                   label("Hit_Car", "0/4", rect((1, 0.5), (90, 56), (-12, 0), pivot=(1, 0.5)), size=38, bold=True,
                         align="right")]),
-        button("Pause", None, rect((1, 0), (76, 66), (-14, 10), pivot=(1, 0)), gp("Paused"), DARK, icon="pause"),
-        button("Route_Hint", "ROUTE", rect((0, 0), (124, 50), (14, 318)), gp("checkpoint"), DARK, size=24),
+        button("Pause", None, rect((1, 0), (76, 66), (-14, TOP), pivot=(1, 0)), gp("Paused"), DARK, icon="pause"),
+        button("Route_Hint", "ROUTE", rect((0, 0), (124, 50), (14, TOP + 318)), gp("checkpoint"), DARK, size=24),
         button("Start_btn", "HORN", rect((1, 0.5), (96, 78), (-14, -96), pivot=(1, 0.5)),
                [call(GM, "GameManager.Image_Change")], RED, sprite="red_s", size=24),
         button("Control_Switch", None, rect((1, 0.5), (96, 78), (-14, 0), pivot=(1, 0.5)),
@@ -255,28 +241,44 @@ def hud():
 
 
 def minimap():
-    return image("Mini_map", rect((0, 0), (230, 230), (14, 84)), (0.05, 0.07, 0.1, 0.85), sprite="panel",
+    return image("Mini_map", rect((0, 0), (230, 230), (14, TOP + 76)), (0.05, 0.07, 0.1, 0.85), sprite="panel",
                  raycast=False, comps={"Minimap": {"height": 140, "viewSize": 220}}, children=[
                      image("Frame", fill(6), (0.2, 0.3, 0.25, 0.6), raycast=False),
                      image("Arrow", rect((0.5, 0.5), (26, 26)), (1, 0.85, 0.2, 1), sprite="arrow", raycast=False)])
 
 
 def vex_canvas():
-    """The on-screen driving controls: steering buttons and pedals, and a
-    steering wheel for the other control scheme."""
-    return group("Vex_Canvas", fill(), children=[
+    """The on-screen driving controls, a canvas of their own under the
+    panels. The pedals are always there; the steering is either two buttons
+    or a wheel, the two schemes of the kit's control set that the game
+    switches between. Each button's input rises while it is held; the brake
+    also holds the truck hard in parking levels."""
+    def control(name, r, col, sprite=None, icon=None, brake=False):
+        comps = {"Vex_UIController": {}}
+        if brake:
+            comps["EventTrigger"] = {"onPointerDown": [call(".", "Vex_UIController.break_down")],
+                                     "onPointerUp": [call(".", "Vex_UIController.break_up")]}
+        return button(name, None, r, [], col, sprite=sprite or "panel", icon=icon, icon_size=(80, 80), extra=comps)
+    pedal = (0.2, 0.2, 0.24, 0.85)
+    root = "/Vex_Canvas"
+    return obj("Vex_Canvas", comps={
+        "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 0},
+        "RectTransform": fill(),
+        "VehicleControls": {"gas": f"{root}/Pedals/Gas", "brake": f"{root}/Pedals/Brake",
+                            "left": f"{root}/Buttons/Steer_Left", "right": f"{root}/Buttons/Steer_Right",
+                            "steeringWheel": f"{root}/Wheel/Steering_Wheel",
+                            "schemes": [f"{root}/Buttons", None, f"{root}/Wheel", None], "controlScheme": 0,
+                            "keyboard": True}}, children=[
         group("Buttons", fill(), children=[
-            button("Steer_Left", None, rect((0, 1), (130, 130), (24, -28), pivot=(0, 1)), [], DARK, icon="arrow",
-                   icon_size=(80, 80)),
-            button("Steer_Right", None, rect((0, 1), (130, 130), (174, -28), pivot=(0, 1)), [], DARK, icon="arrow",
-                   icon_size=(80, 80)),
-            button("Brake", None, rect((1, 1), (120, 150), (-184, -28), pivot=(1, 1)), [], (0.2, 0.2, 0.24, 0.85),
-                   sprite="pedal_brake"),
-            button("Gas", None, rect((1, 1), (120, 170), (-36, -28), pivot=(1, 1)), [], (0.2, 0.2, 0.24, 0.85),
-                   sprite="pedal_gas")]),
+            control("Steer_Left", rect((0, 1), (130, 130), (24, -28), pivot=(0, 1)), DARK, icon="arrow"),
+            control("Steer_Right", rect((0, 1), (130, 130), (174, -28), pivot=(0, 1)), DARK, icon="arrow")]),
         group("Wheel", fill(), active=False, children=[
-            image("Steering_Wheel", rect((0, 1), (220, 220), (30, -24), pivot=(0, 1)), (1, 1, 1, 0.9),
-                  sprite="steering_wheel")])])
+            image("Steering_Wheel", rect((0, 1), (230, 230), (30, -20), pivot=(0, 1)), (1, 1, 1, 0.92),
+                  sprite="steering_wheel", comps={"SteeringWheel": {"maxAngle": 180, "returnSpeed": 360}})]),
+        group("Pedals", fill(), children=[
+            control("Brake", rect((1, 1), (120, 150), (-184, -28), pivot=(1, 1)), pedal, sprite="pedal_brake",
+                    brake=True),
+            control("Gas", rect((1, 1), (120, 170), (-36, -28), pivot=(1, 1)), pedal, sprite="pedal_gas")])])
 
 
 def panel_buttons(buttons, y=0.82):
@@ -289,7 +291,7 @@ def panel_buttons(buttons, y=0.82):
 
 
 def canvas():
-    paused = group("Paused_Panel", fill(), active=False, children=[dim(), card("Card", (640, 420), [
+    paused = group("Paused_Panel", fill(), active=False, comps={"Banner_Ads": {}}, children=[dim(), card("Card", (640, 420), [
         label("Title", "PAUSED", rect((0.5, 0.16), (600, 70)), size=54, bold=True),
         label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
         label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True)] + panel_buttons([
@@ -329,17 +331,21 @@ def canvas():
         image("Shade", fill(), (0, 0, 0, 0.18), raycast=False),
         image("Bar_Top", rect((0, 0), (0, 96), anchor_max=(1, 0), pivot=(0.5, 0)), (0, 0, 0, 1), raycast=False),
         image("Bar_Bottom", rect((0, 1), (0, 96), anchor_max=(1, 1), pivot=(0.5, 1)), (0, 0, 0, 1), raycast=False)])
-    scan = {"Animator": {"clips": [{"name": "scan", "loop": True, "keys": [
-        {"time": 0, "path": "Bar/Sweep", "position": [-200, 0, 0]},
-        {"time": 1.2, "path": "Bar/Sweep", "position": [200, 0, 0]},
-        {"time": 2.4, "path": "Bar/Sweep", "position": [-200, 0, 0]}]}]}}
+    lights = 8
+    scan_keys = []
+    for i in range(lights):
+        scan_keys += [{"time": round(i * 0.3, 2), "path": f"Bar/Light_{i}", "active": True},
+                      {"time": round(i * 0.3 + 0.3, 2), "path": f"Bar/Light_{i}", "active": False}]
+    scan = {"Animator": {"clips": [{"name": "scan", "loop": True, "keys": sorted(scan_keys, key=lambda k: k["time"])}]}}
     security = group("Security_Checking", fill(), active=False, comps=scan, children=[
         image("Badge", rect((0.5, 0), (120, 120), (0, 110), pivot=(0.5, 0)), (0.2, 0.4, 0.9, 1), sprite="star",
               raycast=False),
         label("Title", "SECURITY CHECK", rect((0.5, 0), (800, 64), (0, 236), pivot=(0.5, 0)), size=50, bold=True),
         label("Text", "Police officers are inspecting your truck", rect((0.5, 0), (800, 40), (0, 300), pivot=(0.5, 0)),
               size=28, col=(0.8, 0.88, 1, 1)),
-        image("Bar", rect((0.5, 0), (440, 16), (0, 350), pivot=(0.5, 0)), (1, 1, 1, 0.25), raycast=False, children=[
-            image("Sweep", rect((0.5, 0.5), (60, 16)), (0.3, 0.7, 1, 1), raycast=False)])])
-    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5}}, children=[
-        hud(), minimap(), vex_canvas(), warning, hint, black, security, paused, complete, fail])
+        image("Bar", rect((0.5, 0), (440, 18), (0, 350), pivot=(0.5, 0)), (1, 1, 1, 0.25), raycast=False, children=[
+            image(f"Light_{i}", rect((0, 0.5), (48, 18), (4 + i * 55, 0), pivot=(0, 0.5)), (0.3, 0.7, 1, 1),
+                  active=False, raycast=False) for i in range(lights)])])
+    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5,
+                                           "sortOrder": 1}}, children=[
+        hud(), minimap(), warning, hint, black, security, paused, complete, fail])

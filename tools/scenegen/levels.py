@@ -114,8 +114,8 @@ class Level:
     def volume(self, name, tag, s, depth=4.0, width=VOLUME_WIDTH, height=5.0, what=None, children=None, active=None):
         self.claim(s - depth / 2 - 2, s + depth / 2 + 2, what or tag)
         (x, y, z), yaw = self.route.frame(s, 0, ground=False)
-        return obj(name, tag=tag, pos=(x, y - 0.6, z), rot=(0, yaw, 0), active=active,
-                   comps=box_trigger((width, height, depth), (0, height / 2, 0)), children=children)
+        return obj(name, tag=tag, pos=(x, y, z), rot=(0, yaw, 0), active=active,
+                   comps=box_trigger((width, height, depth)), children=children)
 
     def local_frame(self, s):
         return self.route.frame(s, 0, ground=False)
@@ -459,7 +459,7 @@ class Level:
         name = e.get("name", f"Animal_Walk_{int(s)}")
         start = self.local_pt(s, side * near, -length / 2)
         animal = obj("Animal", prefab=e.get("kind", "Cow"), tag="Waypoint_Animal_Hit", pos=start, comps={
-            "BoxCollider": {"isTrigger": True, "size": [1.2, 1.8, 2.4], "center": [0, 0.9, 0]},
+            **box_trigger((1.2, 1.8, 2.4)),
             "Animator": {"flags": {"Dead": False}, "clips": [_fall("Dead")]},
             "WayPointScript_3": {"MoveToW": [f"{self.ev_path(name)}/Waypoints/Waypoint_{i}" for i in range(4)],
                                  "speed": e.get("speed", 1.3), "Distance": 1}})
@@ -470,7 +470,7 @@ class Level:
         lat = self.side(e, 9.0)
         return self.place(e.get("name", f"Animal_{int(s)}"), s, lat, turn=e.get("turn", 90),
                           prefab=e.get("kind", "Cow"), tag="Animal_Hit", comps={
-                              "BoxCollider": {"isTrigger": True, "size": [1.2, 1.8, 2.4], "center": [0, 0.9, 0]},
+                              **box_trigger((1.2, 1.8, 2.4)),
                               "Animator": {"flags": {"Dead": False}, "clips": [_fall("Dead")]}})
 
     def ev_pedestrians(self, e):

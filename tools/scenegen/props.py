@@ -165,17 +165,18 @@ def car(body="red"):
 
 
 def police_car():
-    flash = {"Animator": {"clips": [{"name": "flash", "loop": True, "keys": [
-        {"time": 0, "path": "Bar_Red", "active": True}, {"time": 0, "path": "Bar_Blue", "active": False},
-        {"time": 0.25, "path": "Bar_Red", "active": False}, {"time": 0.25, "path": "Bar_Blue", "active": True},
-        {"time": 0.5, "path": "Bar_Red", "active": True}]}]}}
+    """A patrol car whose light bar turns, red and blue."""
+    spin = {"Animator": {"clips": [{"name": "lights", "loop": True, "keys": [
+        {"time": 0, "path": "Lights", "rotation": [0, 0, 0]}, {"time": 0.4, "path": "Lights", "rotation": [0, 180, 0]},
+        {"time": 0.8, "path": "Lights", "rotation": [0, 360, 0]}]}]}}
     c = car("white")
-    c["components"] = flash
+    c["components"] = spin
     c["children"] += [
         mesh("Stripe", "box", "police", (0, 0.7, 0), (1.84, 0.22, 3.2)),
         mesh("Bar", "box", "steel_dark", (0, 1.6, -0.2), (1.2, 0.1, 0.3)),
-        mesh("Bar_Red", "box", "light_red", (-0.35, 1.72, -0.2), (0.45, 0.16, 0.28), shadows=False),
-        mesh("Bar_Blue", "box", "light_blue", (0.35, 1.72, -0.2), (0.45, 0.16, 0.28), shadows=False, active=False)]
+        obj("Lights", pos=(0, 1.72, -0.2), children=[
+            mesh("Red", "box", "light_red", (-0.3, 0, 0), (0.45, 0.16, 0.26), shadows=False),
+            mesh("Blue", "box", "light_blue", (0.3, 0, 0), (0.45, 0.16, 0.26), shadows=False)])]
     return c
 
 

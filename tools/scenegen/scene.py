@@ -60,8 +60,12 @@ def mesh(name, mesh_name, material, pos=(0, 0, 0), size=(1, 1, 1), rot=None, tin
     return obj(name, pos=pos, rot=rot, scale=size, comps=c, children=children, active=active, tag=tag)
 
 
-def box_trigger(size, center=(0, 0, 0)):
-    return {"BoxCollider": {"isTrigger": True, "size": r3(size), "center": r3(center)}}
+def box_trigger(size, center=None):
+    """A trigger volume `size[1]` tall above its object's origin. Volumes
+    keep their box centred on the origin (a centre offset would keep them from
+    reporting), so the box reaches as far below the origin as above it."""
+    del center
+    return {"BoxCollider": {"isTrigger": True, "size": r3((size[0], 2 * size[1], size[2]))}}
 
 
 def box_solid(size, center=(0, 0, 0)):

@@ -7,9 +7,12 @@ import math
 from .scene import obj, mesh
 from . import props
 
-RIDE = 0.75          # the truck's origin rides this high above the road
+RIDE = 0.73          # the truck's origin rides this high above the road (the vehicle kit's rest height)
 WHEEL_R = 0.5
-WHEEL_Y = -RIDE + WHEEL_R
+# Wheel centres with the suspension unloaded: the kit hangs each wheel its
+# rest length below the suspension's top and moves the wheel objects to
+# where the suspension holds them.
+WHEEL_Y = -0.30
 
 
 def layout(spec):
@@ -105,21 +108,43 @@ def truck_body(spec, lay):
         for x in (-0.9, 0.9):
             parts.append(mesh(f"Bullbar_Post_{'L' if x < 0 else 'R'}", "box", "chrome", (x, 0.55, bumper_z + 0.2),
                               (0.1, 0.9, 0.1)))
-    # Wheels.
-    dual = spec.get("dual", False) or spec["wheels"] == 8
+    parts += mudguards(lay)
+    return obj("Body", children=parts)
+
+
+def wheels(spec, lay):
+    """The wheel objects, which the vehicle kit takes for its wheel layout and
+    then turns and moves with the suspension. Each carries its tyre and hub."""
+    dual = spec.get("dual", False)
+    out = []
     for ai, z in enumerate(lay["axles"]):
         for side in (-1, 1):
             s = "L" if side < 0 else "R"
-            parts.append(mesh(f"Wheel_{ai}{s}", "cylinder", "rubber", (side * 1.05, WHEEL_Y, z),
-                              (2 * WHEEL_R, 0.42, 2 * WHEEL_R), rot=(0, 0, 90)))
-            parts.append(mesh(f"Hub_{ai}{s}", "cylinder", "chrome", (side * 1.27, WHEEL_Y, z), (0.5, 0.04, 0.5),
-                              rot=(0, 0, 90)))
+            parts = [mesh("Tyre", "cylinder", "rubber", (0, 0, 0), (2 * WHEEL_R, 0.42, 2 * WHEEL_R), rot=(0, 0, 90)),
+                     mesh("Hub", "cylinder", "chrome", (side * 0.22, 0, 0), (0.5, 0.04, 0.5), rot=(0, 0, 90)),
+                     mesh("Spoke", "box", "steel_dark", (side * 0.23, 0, 0), (0.02, 0.6, 0.12))]
             if dual and ai > 0:
-                parts.append(mesh(f"Wheel_{ai}{s}2", "cylinder", "rubber", (side * 0.6, WHEEL_Y, z),
+                parts.append(mesh("Tyre_Inner", "cylinder", "rubber", (-side * 0.45, 0, 0),
                                   (2 * WHEEL_R, 0.38, 2 * WHEEL_R), rot=(0, 0, 90)))
-        if ai > 0:
-            parts.append(mesh(f"Mudguard_{ai}", "box", "steel_dark", (0, 0.32, z), (2.5, 0.06, 1.15)))
-    return obj("Body", children=parts)
+            out.append(obj(f"Wheel_{ai}{s}", pos=(side * 1.05, WHEEL_Y, z), children=parts))
+    return out
+
+
+def mudguards(lay):
+    return [mesh(f"Mudguard_{ai}", "box", "steel_dark", (0, 0.32, z), (2.5, 0.06, 1.15))
+            for ai, z in enumerate(lay["axles"]) if ai > 0]
+
+
+def hull(spec, lay):
+    """The truck's solid shape: the cab and the bed with its frame."""
+    cab = lay["cab"]
+    cab_h = 2.4 if spec["cab"] == "flat" else 2.2
+    front = lay["hood"] or cab
+    parts = [obj("Hull_Cab", pos=(0, 0.15 + cab_h / 2, mid((cab[0], front[1]))),
+                 comps={"BoxCollider": {"size": [2.4, cab_h, round(front[1] - cab[0] + 0.2, 3)]}}),
+             obj("Hull_Bed", pos=(0, 0.3, mid(lay["bed"])),
+                 comps={"BoxCollider": {"size": [2.45, 0.6, round(span(lay["bed"]), 3)]}})]
+    return parts
 
 
 # ------------------------------------------------------------------ cargo
@@ -128,7 +153,8 @@ def _piece(name, size, parts):
     """One load on the bed: its parts and a collider that fits them, so the
     load can touch what it passes."""
     return obj(name, active=False, comps={"BoxCollider": {"size": [round(c, 3) for c in size],
-                                                           "center": [0, round(size[1] / 2, 3), 0]}},
+                                                           "center": [0, round(size[1] / 2, 3), 0]},
+                                          "Truck_Object_collide_": {}},
                children=parts)
 
 
@@ -244,7 +270,7 @@ def truck(spec, index, components):
     cab = lay["cab"]
     cab_h = 2.4 if spec["cab"] == "flat" else 2.2
     door_z = cab[1] - 0.25
-    children = [truck_body(spec, lay)]
+    children = [truck_body(spec, lay)] + wheels(spec, lay) + hull(spec, lay)
     children.append(obj("Cargo", pos=(0, 0.6, mid(lay["bed"])), children=cargo_pieces()))
     children.append(confetti("Confetti", height=6.0))
     eye = (-7.5, 3.2, lay["front"] + 6.5)
@@ -260,7 +286,15 @@ def truck(spec, index, components):
     return obj(spec["name"], tag="Player", active=False, comps=components, children=children)
 
 
+def wheel_paths(spec, root):
+    lay = layout(spec)
+    return [f"{root}/Wheel_{ai}{s}" for ai in range(len(lay["axles"])) for s in ("L", "R")]
+
+
 def show_truck(spec, active):
     """The garage's copy of a truck: the same look, no scripts."""
     lay = layout(spec)
-    return obj(spec["name"], active=active, children=[truck_body(spec, lay)])
+    wl = wheels(spec, lay)
+    for w in wl:   # standing on the turntable, the suspension holds the wheels up
+        w["transform"]["position"][1] = round(-RIDE + WHEEL_R, 3)
+    return obj(spec["name"], active=active, children=[truck_body(spec, lay)] + wl)

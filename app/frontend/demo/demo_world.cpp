@@ -7,14 +7,7 @@
 
 namespace hl::frontend::demo {
 
-namespace {
-
-constexpr float kRoadWidth = 9.0f;
-constexpr glm::vec2 kLake{20.0f, 10.0f};
-constexpr float kLakeRadius = 70.0f;
-constexpr float kTruckSpeed = 13.0f;  // m/s
-constexpr int kCheckpoints = 6;
-
+// xorshift32: the same world on every machine.
 struct Rng {
     std::uint32_t s;
     float next() {
@@ -25,6 +18,15 @@ struct Rng {
     }
     float range(float a, float b) { return a + (b - a) * next(); }
 };
+
+namespace {
+
+constexpr float kRoadWidth = 9.0f;
+constexpr glm::vec2 kLake{20.0f, 10.0f};
+constexpr float kLakeRadius = 70.0f;
+constexpr float kTruckSpeed = 13.0f;  // m/s
+constexpr int kCheckpoints = 6;
+
 
 float smoothstep(float e0, float e1, float x) {
     float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
@@ -60,7 +62,7 @@ std::string two_digits(int v) {
 
 DemoWorld::DemoWorld(Renderer& renderer, const DemoOptions& options) : renderer_(renderer), options_(options) {
     make_road();
-    make_terrain();
+    if (options_.world) make_terrain();
     place_props();
     const std::string sprites = options_.content_dir + "/sprites/";
     pause_ = renderer_.load_texture(sprites + "pause.png");
@@ -84,12 +86,12 @@ void DemoWorld::make_road() {
     }
     // Heights follow the land, smoothed so that the road has no bumps.
     std::vector<float> raw(road_.size());
-    for (std::size_t i = 0; i < road_.size(); ++i) raw[i] = base_height(road_[i].x, road_[i].z);
+    for (std::size_t i = 0; i < road_.size(); ++i) raw[i] = options_.world ? base_height(road_[i].x, road_[i].z) : 0.0f;
     const int n = static_cast<int>(road_.size());
     for (int i = 0; i < n; ++i) {
         float sum = 0;
         for (int k = -8; k <= 8; ++k) sum += raw[static_cast<std::size_t>((i + k + n) % n)];
-        road_[static_cast<std::size_t>(i)].y = std::max(sum / 17.0f, 1.2f);
+        road_[static_cast<std::size_t>(i)].y = options_.world ? std::max(sum / 17.0f, 1.2f) : 0.0f;
     }
     road_dist_.resize(road_.size());
     float d = 0;
@@ -131,11 +133,16 @@ void DemoWorld::make_terrain() {
             terrain_.heights[static_cast<std::size_t>(j * terrain_.columns + i)] = (road_h - 0.2f) * (1 - w) + h * w;
         }
     }
-    for (const MeshData& chunk : build_terrain(terrain_, 32)) terrain_chunks_.push_back(renderer_.upload_mesh(chunk));
+    for (const MeshData& chunk : build_terrain(terrain_, 16)) terrain_chunks_.push_back(renderer_.upload_mesh(chunk));
+    for (const MeshData& chunk : build_terrain(terrain_, 16, 2)) terrain_far_.push_back(renderer_.upload_mesh(chunk));
 }
 
 void DemoWorld::place_props() {
     Rng rng{12345};
+    if (!options_.world) {
+        place_crates(rng);
+        return;
+    }
     auto road_distance = [&](float x, float z) {
         float best = 1e9f;
         for (const glm::vec3& p : road_) best = std::min(best, glm::length(glm::vec2(p.x - x, p.z - z)));
@@ -149,13 +156,13 @@ void DemoWorld::place_props() {
         if (h > 30) continue;
         float s = rng.range(0.8f, 1.4f);
         Color leaf = leaves[placed % 4];
-        props_.push_back(draw(Primitive::Cylinder, place({x, h + 1.2f * s, z}, glm::vec3(0.45f, 2.4f, 0.45f) * s),
-                              {0.45f, 0.32f, 0.22f}));
+        detail_.push_back(draw(Primitive::Box, place({x, h + 1.2f * s, z}, glm::vec3(0.4f, 2.4f, 0.4f) * s, rng.range(0, 6)),
+                               {0.45f, 0.32f, 0.22f}));
         if (placed % 3 == 0) {
-            props_.push_back(draw(Primitive::Sphere, place({x, h + 3.6f * s, z}, glm::vec3(3.6f) * s, rng.range(0, 6)), leaf));
+            detail_.push_back(draw(Primitive::Sphere, place({x, h + 3.6f * s, z}, glm::vec3(3.6f) * s, rng.range(0, 6)), leaf));
         } else {
-            props_.push_back(draw(Primitive::Cone, place({x, h + 3.9f * s, z}, glm::vec3(3.4f, 4.6f, 3.4f) * s, rng.range(0, 6)), leaf));
-            props_.push_back(draw(Primitive::Cone, place({x, h + 5.9f * s, z}, glm::vec3(2.4f, 3.2f, 2.4f) * s, rng.range(0, 6)), leaf));
+            detail_.push_back(draw(Primitive::Cone, place({x, h + 3.9f * s, z}, glm::vec3(3.4f, 4.6f, 3.4f) * s, rng.range(0, 6)), leaf));
+            detail_.push_back(draw(Primitive::Cone, place({x, h + 5.9f * s, z}, glm::vec3(2.4f, 3.2f, 2.4f) * s, rng.range(0, 6)), leaf));
         }
         ++placed;
     }
@@ -169,12 +176,12 @@ void DemoWorld::place_props() {
         glm::vec3 c = p + side * out;
         c.y = terrain_.height_at(c.x, c.z);
         float yaw = std::atan2(d.x, d.z);
-        props_.push_back(draw(Primitive::Box, place(c + glm::vec3(0, 2.5f, 0), {8, 5, 10}, yaw), walls[k % 4]));
+        landmarks_.push_back(draw(Primitive::Box, place(c + glm::vec3(0, 2.5f, 0), {8, 5, 10}, yaw), walls[k % 4]));
         // A box turned 45 degrees about its length makes a gable roof.
         glm::mat4 roof = place(c + glm::vec3(0, 5.0f, 0), {1, 1, 1}, yaw);
         roof = glm::rotate(roof, kPi / 4, glm::vec3(0, 0, 1));
-        props_.push_back(draw(Primitive::Box, glm::scale(roof, {6.1f, 6.1f, 10.8f}), {0.72f, 0.30f, 0.25f}));
-        props_.push_back(draw(Primitive::Box, place(c + glm::vec3(0, 1.2f, 0) + side * (out > 0 ? -4.02f : 4.02f), {1.6f, 2.4f, 0.1f}, yaw + kPi / 2),
+        landmarks_.push_back(draw(Primitive::Box, glm::scale(roof, {6.1f, 6.1f, 10.8f}), {0.72f, 0.30f, 0.25f}));
+        detail_.push_back(draw(Primitive::Box, place(c + glm::vec3(0, 1.2f, 0) + side * (out > 0 ? -4.02f : 4.02f), {1.6f, 2.4f, 0.1f}, yaw + kPi / 2),
                               {0.45f, 0.30f, 0.22f}));
     }
     // A depot: crates stacked by the road.
@@ -184,21 +191,26 @@ void DemoWorld::place_props() {
     for (int i = 0; i < 18; ++i) {
         glm::vec3 c = depot + ds * (-13.0f - static_cast<float>(i % 3) * 2.2f) + dd * (static_cast<float>(i / 3 % 3) * 2.2f - 10);
         c.y = terrain_.height_at(c.x, c.z) + 1.0f + 2.0f * static_cast<float>(i / 9);
-        props_.push_back(draw(Primitive::Box, place(c, glm::vec3(2.0f), rng.range(-0.1f, 0.1f)), crate[i % 4]));
+        landmarks_.push_back(draw(Primitive::Box, place(c, glm::vec3(2.0f), rng.range(-0.1f, 0.1f)), crate[i % 4]));
     }
     // Cones on a bend.
     for (int i = 0; i < 10; ++i) {
         float s = road_length_ * 0.4f + static_cast<float>(i) * 6.0f;
         glm::vec3 p = road_point(s), d = road_dir(s);
         glm::vec3 c = p + glm::vec3(d.z, 0, -d.x) * (kRoadWidth * 0.5f + 0.8f);
-        props_.push_back(draw(Primitive::Cone, place(c + glm::vec3(0, 0.4f, 0), {0.5f, 0.8f, 0.5f}), {1.0f, 0.45f, 0.10f}));
+        detail_.push_back(draw(Primitive::Cone, place(c + glm::vec3(0, 0.4f, 0), {0.5f, 0.8f, 0.5f}), {1.0f, 0.45f, 0.10f}));
     }
+    place_crates(rng);
+}
+
+void DemoWorld::place_crates(Rng& rng) {
+    const Color crate[] = {{0.80f, 0.60f, 0.35f}, {0.70f, 0.52f, 0.30f}, {0.30f, 0.55f, 0.80f}, {0.85f, 0.35f, 0.25f}};
     for (int i = 0; i < options_.extra_boxes; ++i) {
         float a = rng.range(0, 2 * kPi), r = 150.0f * std::sqrt(rng.next());
         float x = r * std::cos(a), z = r * std::sin(a);
         float size = rng.range(1.5f, 3.0f);
-        float h = std::max(terrain_.height_at(x, z), 0.0f) + size * 0.5f;
-        props_.push_back(draw(Primitive::Box, place({x, h, z}, glm::vec3(size), rng.range(0, 3)), crate[i % 4]));
+        float ground = options_.world ? std::max(terrain_.height_at(x, z), 0.0f) : 0.0f;
+        detail_.push_back(draw(Primitive::Box, place({x, ground + size * 0.5f, z}, glm::vec3(size), rng.range(0, 3)), crate[i % 4]));
     }
 }
 
@@ -242,11 +254,37 @@ void DemoWorld::update(float t, float dt, int frame_index) {
 }
 
 void DemoWorld::add_static(Scene& scene) const {
-    scene.meshes.insert(scene.meshes.end(), props_.begin(), props_.end());
-    for (MeshId id : terrain_chunks_) scene.instances.push_back({id, glm::mat4(1.0f), Color{}, 0, false});
+    scene.meshes.insert(scene.meshes.end(), landmarks_.begin(), landmarks_.end());
+    scene.meshes.insert(scene.meshes.end(), detail_.begin(), detail_.end());
+    if (!options_.world) {
+        scene.meshes.push_back(draw(Primitive::Plane, place({0, 0, 0}, {700, 1, 700}), {0.42f, 0.68f, 0.30f}));
+        return;
+    }
+    for (std::size_t i = 0; i < terrain_chunks_.size(); ++i) {
+        MeshInstance chunk{terrain_chunks_[i], glm::mat4(1.0f), Color{}, 0, false};
+        chunk.far_mesh = terrain_far_[i];
+        chunk.far_distance = 160.0f;
+        scene.instances.push_back(chunk);
+    }
     scene.instances.push_back({road_mesh_, glm::mat4(1.0f), Color{}, 0, false});
     scene.meshes.push_back(draw(Primitive::Plane, place({kLake.x, 0.0f, kLake.y}, {2.3f * kLakeRadius, 1, 2.3f * kLakeRadius}),
                                 {0.22f, 0.52f, 0.78f, 0.82f}, 0.12f));
+}
+
+// The map shows the land, the road, buildings and what moves, not every tree.
+void DemoWorld::add_map(Scene& map) const {
+    map.clear();
+    map.environment.shadows = false;
+    map.meshes.insert(map.meshes.end(), landmarks_.begin(), landmarks_.end());
+    if (options_.world) {
+        for (MeshId id : terrain_far_) map.instances.push_back({id, glm::mat4(1.0f), Color{}, 0, false});
+        map.instances.push_back({road_mesh_, glm::mat4(1.0f), Color{}, 0, false});
+        map.meshes.push_back(draw(Primitive::Plane, place({kLake.x, 0.0f, kLake.y}, {2.3f * kLakeRadius, 1, 2.3f * kLakeRadius}),
+                                  {0.22f, 0.52f, 0.78f, 0.82f}, 0.12f));
+    } else {
+        map.meshes.push_back(draw(Primitive::Plane, place({0, 0, 0}, {700, 1, 700}), {0.42f, 0.68f, 0.30f}));
+        map.meshes.insert(map.meshes.end(), detail_.begin(), detail_.end());
+    }
 }
 
 void DemoWorld::add_truck(Scene& scene) const {
@@ -277,6 +315,10 @@ void DemoWorld::add_truck(Scene& scene) const {
     for (int i = 0; i < 9; ++i)
         part(Primitive::Box, {0, 2.85f, -4.5f + 0.72f * static_cast<float>(i)}, {2.62f, 2.8f, 0.12f}, {0.90f, 0.58f, 0.14f});
     part(Primitive::Box, {0, 4.38f, -1.65f}, {2.45f, 0.06f, 6.0f}, {0.93f, 0.62f, 0.16f});
+    // Rear doors: a seam and four locking bars.
+    const Color bar{0.62f, 0.40f, 0.10f};
+    part(Primitive::Box, {0, 2.85f, -4.72f}, {0.05f, 2.9f, 0.04f}, bar);
+    for (float x : {-0.95f, -0.35f, 0.35f, 0.95f}) part(Primitive::Box, {x, 2.85f, -4.73f}, {0.07f, 2.7f, 0.05f}, bar);
     part(Primitive::Box, {0.6f, 1.2f, -4.75f}, {0.35f, 0.2f, 0.1f}, {1.0f, 0.15f, 0.1f}, 1.0f);
     part(Primitive::Box, {-0.6f, 1.2f, -4.75f}, {0.35f, 0.2f, 0.1f}, {1.0f, 0.15f, 0.1f}, 1.0f);
     // Wheels: cylinders turned onto their side.
@@ -318,6 +360,10 @@ void DemoWorld::build(Frame& frame, Scene& scene, UiList& ui, int width, int hei
     route.width = 2.2f;
     scene.routes.push_back(route);
     scene.particles = &particles_;
+    add_map(map_scene_);
+    add_truck(map_scene_);
+    add_checkpoint(map_scene_);
+    map_scene_.routes = scene.routes;
 
     glm::vec3 tp = road_point(truck_s_), td = road_dir(truck_s_);
     WorldView main;
@@ -338,7 +384,7 @@ void DemoWorld::build(Frame& frame, Scene& scene, UiList& ui, int width, int hei
     map.sky = map.fog = map.particles = false;
     map.clear = {0.35f, 0.5f, 0.35f, 1};
     map.route_width_scale = 3.0f;
-    map.min_size = 2.5f;
+    map.scene = &map_scene_;
 
     frame.width = width;
     frame.height = height;
@@ -348,6 +394,7 @@ void DemoWorld::build(Frame& frame, Scene& scene, UiList& ui, int width, int hei
     if (options_.minimap) frame.views.push_back(map);
     scene.environment.shadows = options_.shadows;
     frame.ui = &ui;
+    frame.world_scale = options_.world_scale;
     frame.fade = {0.02f, 0.03f, 0.05f, std::clamp(1.0f - static_cast<float>(frame_) / 40.0f, 0.0f, 1.0f)};
     ui.clear();
     if (options_.hud) build_hud(ui, w, h);

@@ -10,11 +10,17 @@
 
 namespace hl::frontend::demo {
 
+struct Rng;
+
 struct DemoOptions {
     std::string content_dir;
     int extra_boxes = 0;     // crates scattered around the lake, for the benchmark
     bool benchmark_camera = false;  // an orbit above the crates instead of the chase view
     bool shadows = true, minimap = true, hud = true;
+    /// The full world (terrain, road, trees, houses); without it, a flat
+    /// field for the extra boxes and the truck.
+    bool world = true;
+    float world_scale = 1;
 };
 
 class DemoWorld {
@@ -33,9 +39,11 @@ private:
     void make_terrain();
     void make_road();
     void place_props();
+    void place_crates(Rng& rng);
     void add_truck(Scene& scene) const;
     void add_checkpoint(Scene& scene) const;
     void add_static(Scene& scene) const;
+    void add_map(Scene& map) const;
     void build_hud(UiList& ui, float width, float height) const;
     glm::vec3 road_point(float s) const;  // s: metres along the loop
     glm::vec3 road_dir(float s) const;
@@ -43,12 +51,14 @@ private:
     Renderer& renderer_;
     DemoOptions options_;
     TerrainDesc terrain_;
-    std::vector<MeshId> terrain_chunks_;
+    std::vector<MeshId> terrain_chunks_, terrain_far_;
     MeshId road_mesh_ = 0;
     std::vector<glm::vec3> road_;     // closed loop
     std::vector<float> road_dist_;    // along the loop at each point
     float road_length_ = 0;
-    std::vector<MeshDraw> props_;
+    std::vector<MeshDraw> landmarks_;  // shown on the map too
+    std::vector<MeshDraw> detail_;     // trees, cones, crates: the driving view only
+    Scene map_scene_;
     ParticleSystem particles_{7};
     int glow_emitter_ = 0;
     TextureId pause_ = 0, coin_ = 0, wheel_ = 0, gas_ = 0, brake_ = 0, arrow_ = 0, star_ = 0;

@@ -3,7 +3,10 @@
 //   frontend_demo --frames 120 --screenshot out.png
 //   frontend_demo --benchmark [--boxes 2000] [--frames 600]
 // Other options: --width W --height H, --fullscreen, --no-audio, --content DIR,
-// and to see what costs what: --no-shadows, --shadow-map SIZE, --no-minimap, --no-hud.
+// --world-scale PERCENT (the world drawn at a lower resolution), --field (a flat
+// field instead of the world: the benchmark's default; --world for the world),
+// and to see what costs what: --time-passes, --no-shadows, --shadow-map SIZE,
+// --no-minimap, --no-hud.
 // Keys: F11 fullscreen, H horn, P pause sound, Esc quit.
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -33,8 +36,10 @@ struct Options {
     int width = 1280, height = 720;
     int boxes = -1;
     bool benchmark = false, fullscreen = false, audio = true;
-    bool shadows = true, minimap = true, hud = true;
-    int shadow_map = 2048;
+    bool shadows = true, minimap = true, hud = true, world = true, time_passes = false;
+    int shadow_map = 1024;
+    float world_scale = 1;
+    bool world_set = false;
     std::string screenshot;
     std::string content = HL_CONTENT_DIR;
 };
@@ -44,6 +49,7 @@ struct Options {
                  "frontend_demo: %s\n"
                  "usage: frontend_demo [--frames N] [--screenshot FILE] [--benchmark] [--boxes N]\n"
                  "                     [--width W] [--height H] [--fullscreen] [--no-audio] [--content DIR]\n"
+                 "                     [--world | --field] [--world-scale PERCENT] [--time-passes]\n"
                  "                     [--no-shadows] [--shadow-map SIZE] [--no-minimap] [--no-hud]\n",
                  why);
     std::exit(2);
@@ -77,9 +83,14 @@ Options parse(int argc, char** argv) {
         else if (a == "--no-minimap") o.minimap = false;
         else if (a == "--no-hud") o.hud = false;
         else if (a == "--shadow-map") o.shadow_map = number();
+        else if (a == "--world-scale") o.world_scale = std::clamp(number() / 100.0f, 0.25f, 1.0f);
+        else if (a == "--world") o.world = true, o.world_set = true;
+        else if (a == "--field") o.world = false, o.world_set = true;
+        else if (a == "--time-passes") o.time_passes = true;
         else usage(("unknown option " + a).c_str());
     }
     if (o.benchmark) {
+        if (!o.world_set) o.world = false;
         if (o.boxes < 0) o.boxes = 2000;
         if (o.frames == 0) o.frames = 600;
         o.audio = false;
@@ -100,18 +111,39 @@ double cpu_seconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-void report(const Options& o, const Window& w, const std::vector<double>& ms, double cpu_ms, const RenderStats& s) {
+struct PassTimes {
+    double shadow = 0, ui = 0;
+    std::vector<double> views;
+    int frames = 0;
+    void add(const RenderStats& s) {
+        shadow += s.shadow_ms;
+        ui += s.ui_ms;
+        views.resize(std::max(views.size(), s.view_ms.size()));
+        for (std::size_t i = 0; i < s.view_ms.size(); ++i) views[i] += s.view_ms[i];
+        ++frames;
+    }
+};
+
+void report(const Options& o, const Window& w, const std::vector<double>& ms, double cpu_ms, const RenderStats& s,
+            const PassTimes& passes) {
     double median = percentile(ms, 0.5), p99 = percentile(ms, 0.99);
     const char* threads = std::getenv("LP_NUM_THREADS");
     std::printf("frontend_demo benchmark\n");
     std::printf("  renderer      %s (LP_NUM_THREADS=%s)\n", w.gl_renderer().c_str(), threads ? threads : "unset");
-    std::printf("  frame         %dx%d, %d extra boxes, %zu frames timed\n", w.drawable_width(), w.drawable_height(),
-                o.boxes, ms.size());
+    std::printf("  scene         %s, %d boxes, world drawn at %.0f%%, shadow map %d\n", o.world ? "world" : "field",
+                o.boxes, o.world_scale * 100.0, o.shadows ? o.shadow_map : 0);
+    std::printf("  frame         %dx%d, %zu frames timed\n", w.drawable_width(), w.drawable_height(), ms.size());
     std::printf("  per frame     %d draw calls, %d instances drawn, %d culled, %lld triangles\n", s.draw_calls,
                 s.instances, s.culled, s.triangles);
     std::printf("  median        %.2f ms  (%.1f fps)\n", median, median > 0 ? 1000.0 / median : 0.0);
     std::printf("  p99           %.2f ms\n", p99);
     std::printf("  cpu           %.2f ms a frame, all threads of this process\n", cpu_ms);
+    if (passes.frames > 0) {
+        const double n = passes.frames;
+        std::printf("  passes        shadow %.2f ms", passes.shadow / n);
+        for (std::size_t i = 0; i < passes.views.size(); ++i) std::printf(", view %zu %.2f ms", i, passes.views[i] / n);
+        std::printf(", ui %.2f ms\n", passes.ui / n);
+    }
 }
 
 int run(const Options& o) {
@@ -124,6 +156,7 @@ int run(const Options& o) {
     Window window(wc);
     RendererConfig rc;
     rc.shadow_map_size = o.shadow_map;
+    rc.time_passes = o.time_passes;
     Renderer renderer(rc);
     demo::DemoOptions dopt;
     dopt.content_dir = o.content;
@@ -132,6 +165,8 @@ int run(const Options& o) {
     dopt.shadows = o.shadows;
     dopt.minimap = o.minimap;
     dopt.hud = o.hud;
+    dopt.world = o.world;
+    dopt.world_scale = o.world_scale;
     demo::DemoWorld world(renderer, dopt);
 
     std::unique_ptr<Mixer> mixer;
@@ -150,6 +185,7 @@ int run(const Options& o) {
     Frame frame;
     RenderStats stats;
     std::vector<double> frame_ms;
+    PassTimes passes;
     const int warmup = o.benchmark ? 60 : 0;
     double cpu_start = cpu_seconds();
     bool running = true, sound_paused = false;
@@ -168,6 +204,10 @@ int run(const Options& o) {
                 if (k == SDLK_p && mixer) mixer->set_global_pause(sound_paused = !sound_paused);
             }
         }
+        if (o.frames == 0 && window.minimized()) {
+            SDL_Delay(50);  // nothing to show: do not spin
+            continue;
+        }
         // Scripted runs step a fixed 1/60 s so that their pictures repeat.
         float t = o.frames > 0 ? static_cast<float>(i) / 60.0f
                                : std::chrono::duration<float>(t0 - start).count();
@@ -178,6 +218,7 @@ int run(const Options& o) {
         }
         world.build(frame, scene, ui, window.drawable_width(), window.drawable_height(), window.pixel_ratio());
         stats = renderer.render(frame);
+        if (o.time_passes && i >= warmup) passes.add(stats);
         if (o.benchmark) glFinish();
         bool last = o.frames > 0 && i + 1 == o.frames + warmup;
         if (last && !o.screenshot.empty() && !window.save_screenshot(o.screenshot)) {
@@ -190,7 +231,9 @@ int run(const Options& o) {
         if (i >= warmup) frame_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
         if (i + 1 == warmup) cpu_start = cpu_seconds();
     }
-    if (o.benchmark) report(o, window, frame_ms, (cpu_seconds() - cpu_start) * 1000.0 / static_cast<double>(frame_ms.size()), stats);
+    if (o.benchmark)
+        report(o, window, frame_ms, (cpu_seconds() - cpu_start) * 1000.0 / static_cast<double>(frame_ms.size()), stats,
+               passes);
     return 0;
 }
 

@@ -1,0 +1,31 @@
+// The driving screen of the shipped gameplay scene under a player's fingers:
+// the pedals drive the truck, and the control switch brings up the wheel.
+#include <gtest/gtest.h>
+
+#include "content/drive.h"
+#include "platform/scene/scenario.h"
+
+namespace hl::test {
+namespace {
+
+TEST(DrivingScreen, ThePedalsDriveTheTruckAndTheSwitchBringsUpTheWheel) {
+    GameRun run("Gameplay", {{"level", 0}, {"Car_no", 1}});
+    ASSERT_TRUE(run.started);
+    std::string error;
+    auto scenario = Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/drive_by_hand.txt", &error);
+    ASSERT_TRUE(scenario) << error;
+    run.run_for(1.0 / 60);
+    Object& truck = *GameManager::Instance->Trucks;
+    const Vec3 from = truck.position();
+    ScenarioResult r = scenario->play(run.engine(), [&] { run.run_for(1.0 / 60); });
+    ASSERT_TRUE(r.ok) << r.message;
+    const float moved = distance(truck.position(), from);
+    EXPECT_GT(moved, 4.0f) << "the gas pedal moved the truck";
+    EXPECT_LT(truck.get<VehicleController>()->speed_kmh(), 1.0f) << "the brake stopped it";
+    EXPECT_TRUE(run.engine().find_path("/Vex_Canvas/Wheel")->active_self());
+    EXPECT_FALSE(run.engine().find_path("/Vex_Canvas/Buttons")->active_self());
+    EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace hl::test

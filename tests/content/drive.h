@@ -1,0 +1,60 @@
+// The autopilot on a level of the shipped gameplay scene: it drives the
+// chosen truck along the level's waypoints, as a player keeping to the blue
+// line would, through every held sequence on the way.
+#pragma once
+
+#include <cstdio>
+
+#include "content/content.h"
+#include "level/GP_Manager.h"
+#include "level/GameManager.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle_controller.h"
+#include "route/Lr_Testing.h"
+
+namespace hl::test {
+
+inline std::string level_root(int level) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "/Levels/Level_%02d", level + 1);
+    return buf;
+}
+
+struct DriveResult {
+    bool completed = false, failed = false;
+    double finished_at = -1;  // game time of the complete or fail panel
+    Vec3 truck_at{};
+};
+
+/// Drives level `level` with truck `truck` until the level's outcome panel
+/// shows or `limit` seconds of game time pass.
+inline DriveResult autopilot_level(GameRun& run, int level, double limit = 330.0, double dt = 1.0 / 60) {
+    DriveResult r;
+    run.run_for(dt);  // the setup's frame: the level and truck are placed
+    GameManager* gm = GameManager::Instance.get_or_null();
+    if (!gm) return r;
+    Object& truck = *gm->Trucks;
+    auto* controller = truck.get<VehicleController>();
+    if (!controller) return r;
+    std::vector<Vec3> route;
+    for (Object* wp : run.engine().find_path(level_root(level) + "/Waypoints")->children())
+        route.push_back(wp->position());
+    auto pilot = std::make_shared<Autopilot>();
+    pilot->set_route(route, false);
+    controller->pilot = [pilot](const TruckState& s) { return pilot->drive(s); };
+    const double start = to_s(run.engine().clock().game_us());
+    while (to_s(run.engine().clock().game_us()) - start < limit) {
+        run.run_for(0.5, dt);
+        GP_Manager* gp = GP_Manager::Instance.get_or_null();
+        if (gp && (gp->is_complete() || gp->is_fail())) {
+            r.completed = gp->is_complete();
+            r.failed = gp->is_fail();
+            r.finished_at = to_s(run.engine().clock().game_us());
+            break;
+        }
+    }
+    r.truck_at = truck.position();
+    return r;
+}
+
+}  // namespace hl::test
