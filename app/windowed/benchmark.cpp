@@ -163,7 +163,7 @@ int run_benchmark(const Options& given) {
         hooks.autopilot = [&](bool on) {
             app.game().autopilot().set_enabled(on);
             measuring = on;
-            app.game().take_physics_timing();
+            app.take_physics_timing();
             drive_start = Clock::now();
         };
         ScenarioResult r = scenario->play(
@@ -173,7 +173,7 @@ int run_benchmark(const Options& given) {
                 app.step(dt);
                 if (!measuring) return;
                 frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-                StepTiming t = app.game().take_physics_timing();
+                StepTiming t = app.take_physics_timing();
                 physics_ns += t.total_ns;
                 f.physics_steps += t.steps;
                 if (const VehicleController* v = app.game().autopilot().vehicle()) {

@@ -199,6 +199,8 @@ void WindowedApp::tick(int64_t real_dt_us) {
     if (bridge_) bridge_->update(index_.driven());
     StepTiming t = game_.take_physics_timing();
     if (t.steps > 0) physics_us_ = physics_us_ * 0.9 + t.us_per_step() * 0.1;
+    physics_sum_.total_ns += t.total_ns;
+    physics_sum_.steps += t.steps;
     if (after_tick) after_tick();
 }
 

@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frontend/audio.h"
@@ -115,6 +116,9 @@ public:
     bool finish_recording();
     /// The fixed frame time of recordings, scenarios and the benchmark.
     int64_t fixed_frame_us() const { return to_us(options_.dt); }
+    /// The physics steps' wall time since the last call (the game's own
+    /// count is read every frame for the overlay).
+    StepTiming take_physics_timing() { return std::exchange(physics_sum_, StepTiming{}); }
     bool overlay_shown() const { return overlay_; }
     void set_overlay(bool on) { overlay_ = on; }
 
@@ -164,6 +168,7 @@ private:
     frontend::RenderStats render_stats_;
     FrameTimes frame_times_;
     double physics_us_ = 0;
+    StepTiming physics_sum_;
     float game_dt_ = 0;
     bool overlay_ = false;
     bool quit_ = false;
