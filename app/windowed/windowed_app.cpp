@@ -65,6 +65,8 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         mixer_ = std::make_unique<frontend::Mixer>(mc);
         mixer_->load_folder((content_dir() / "sounds").string());
         bridge_ = std::make_unique<AudioBridge>(*mixer_);
+        // Sources that play as the first scene wakes need its assets already.
+        bridge_->set_assets([this] { return game_.current_assets(); });
         bridge_->apply(settings_);
     }
 }
@@ -97,7 +99,6 @@ bool WindowedApp::start() {
     board_ = game_.engine().system<HouseAds>();
     for (const std::string& line : early_log_) game_.engine().log().write(LogLevel::Info, line);
     early_log_.clear();
-    if (bridge_) bridge_->set_library(&game_.scenes());
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
     input_->set_ads(board_);
