@@ -52,7 +52,9 @@ inline const nlohmann::json* find_object(const nlohmann::json& scene, const std:
 /// kept in memory.
 class GameRun {
 public:
-    GameRun(const std::string& scene, const std::map<std::string, int>& store) {
+    /// `autopilot`: the game's autopilot drives the level's truck, as with
+    /// `haulage --autopilot`.
+    GameRun(const std::string& scene, const std::map<std::string, int>& store, bool autopilot = false) {
         namespace fs = std::filesystem;
         dir_ = fs::temp_directory_path() / ("haulage_content_" + std::to_string(::getpid()) + "_" +
                                             std::to_string(counter()++));
@@ -66,6 +68,7 @@ public:
         o.headless = true;
         o.scene = scene;
         o.prefs = (dir_ / "prefs.json").string();
+        o.autopilot = autopilot;
         game_ = std::make_unique<app::Game>(o);
         game_->engine().journal().set_omit_real_time(true);
         game_->engine().journal().add_listener([this](const std::string& l) { journal.push_back(l); });
@@ -83,6 +86,7 @@ public:
         while (engine().clock().game_us() + 1 < end) game_->frame(step);
     }
     Engine& engine() { return game_->engine(); }
+    app::Game& game() { return *game_; }
 
     std::vector<std::string> lines_with(const std::string& part) const {
         std::vector<std::string> out;

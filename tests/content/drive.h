@@ -1,6 +1,6 @@
-// The autopilot on a level of the shipped gameplay scene: it drives the
-// chosen truck along the level's waypoints, as a player keeping to the blue
-// line would, through every held sequence on the way.
+// The game's autopilot on a level of the shipped gameplay scene: it drives
+// the chosen truck along the level's waypoints, as a player keeping to the
+// blue line would, through every held sequence on the way.
 #pragma once
 
 #include <cstdio>
@@ -10,7 +10,6 @@
 #include "level/GameManager.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle_controller.h"
-#include "route/Lr_Testing.h"
 
 namespace hl::test {
 
@@ -26,22 +25,15 @@ struct DriveResult {
     Vec3 truck_at{};
 };
 
-/// Drives level `level` with truck `truck` until the level's outcome panel
-/// shows or `limit` seconds of game time pass.
+/// Waits, `limit` seconds of game time at most, while the game's autopilot
+/// drives level `level` (the run must have been started with it on), until
+/// the level's outcome panel shows.
 inline DriveResult autopilot_level(GameRun& run, int level, double limit = 330.0, double dt = 1.0 / 60) {
     DriveResult r;
     run.run_for(dt);  // the setup's frame: the level and truck are placed
     GameManager* gm = GameManager::Instance.get_or_null();
-    if (!gm) return r;
+    if (!gm || gm->Level != level || !gm->Trucks) return r;
     Object& truck = *gm->Trucks;
-    auto* controller = truck.get<VehicleController>();
-    if (!controller) return r;
-    std::vector<Vec3> route;
-    for (Object* wp : run.engine().find_path(level_root(level) + "/Waypoints")->children())
-        route.push_back(wp->position());
-    auto pilot = std::make_shared<Autopilot>();
-    pilot->set_route(route, false);
-    controller->pilot = [pilot](const TruckState& s) { return pilot->drive(s); };
     const double start = to_s(run.engine().clock().game_us());
     while (to_s(run.engine().clock().game_us()) - start < limit) {
         run.run_for(0.5, dt);

@@ -14,7 +14,7 @@ class DriveEachLevel : public ::testing::TestWithParam<int> {};
 TEST_P(DriveEachLevel, TheAutopilotDeliversInsideTheCountdown) {
     const int level = GetParam();
     const int truck = level % 5;
-    GameRun run("Gameplay", {{"level", level}, {"Car_no", truck}});
+    GameRun run("Gameplay", {{"level", level}, {"Car_no", truck}}, true);
     ASSERT_TRUE(run.started);
     DriveResult r = autopilot_level(run, level);
     EXPECT_TRUE(r.completed) << "level index " << level << " with truck " << truck << " ended at (" << r.truck_at.x

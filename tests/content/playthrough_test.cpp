@@ -68,7 +68,7 @@ DriveResult play_from_menu(GameRun& run, const std::string& scenario_file, int l
 }
 
 TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
-    GameRun run("MainMenu", {});
+    GameRun run("MainMenu", {}, true);
     ASSERT_TRUE(run.started);
     DriveResult r = play_from_menu(run, "menu_to_first_level.txt", 0);
     ASSERT_TRUE(r.completed) << "ended at (" << r.truck_at.x << ", " << r.truck_at.z << ")";
@@ -153,7 +153,7 @@ TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
 }
 
 TEST(Playthrough, ParkingLevelOneFromTheMenuToTheCompletePanel) {
-    GameRun run("MainMenu", {});
+    GameRun run("MainMenu", {}, true);
     ASSERT_TRUE(run.started);
     DriveResult r = play_from_menu(run, "menu_to_parking_level.txt", 10);
     ASSERT_TRUE(r.completed) << "ended at (" << r.truck_at.x << ", " << r.truck_at.z << ")";

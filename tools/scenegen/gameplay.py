@@ -112,7 +112,7 @@ def truck_components(spec, index):
     comps["VehicleController"] = {"wheelCount": spec["wheels"], "wheels": trucks.wheel_paths(spec, path),
                                   "wheelRadius": trucks.WHEEL_R, "keyboard": False}
     comps["VehicleCameraConfig"] = {"automaticFit": False, "distance": 13.0, "height": 9.0}
-    comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/Crash_Marker"}
+    comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/PArticle_1"}
     comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",
                              "CarPointoutside": "./CarPointoutside", "Door": "./Door"}
     comps["CarCollision"] = {"Health": 100}
@@ -143,9 +143,9 @@ def hub_game_manager(levels, truck_specs, refs):
         "Level_8_Truck_Accident_Animation": refs.as_list("Level_8_Truck_Accident_Animation", 3),
         "Level_9_Truck_Accident_Animation": refs.as_list("Level_9_Truck_Accident_Animation", 3),
         "Mini_Map": "/Canvas/Mini_map/Frame",
-        "Spark_HIT_Particle_Truck_1": "/Canvas/HUD/Sparks/Spark_1",
-        "Spark_HIT_Particle_Truck_2": "/Canvas/HUD/Sparks/Spark_2",
-        "Spark_HIT_Particle_Truck_3": "/Canvas/HUD/Sparks/Spark_3",
+        "Spark_HIT_Particle_Truck_1": "/Vex_Camera/Spark_HIT_Particle_Truck_1",
+        "Spark_HIT_Particle_Truck_2": "/Vex_Camera/Spark_HIT_Particle_Truck_2",
+        "Spark_HIT_Particle_Truck_3": "/Vex_Camera/Spark_HIT_Particle_Truck_3",
         "Envionment": "/Envionment",
         "I_Shape": "/Envionment/I_Shape",
         "Black_Panel": "/Canvas/Black_Panel",
@@ -183,13 +183,18 @@ def hub_gp_manager(level_specs):
 
 
 def vex_camera():
-    return obj("Vex_Camera", pos=(-640, 12, 240), rot=(20, 180, 0), comps={
+    """The kit's follow camera. The three checkpoint effects ride with it,
+    where the truck is in its view, so their sparks fly round the truck."""
+    sparks = [obj(f"Spark_HIT_Particle_Truck_{i + 1}", active=False, pos=p)
+              for i, p in enumerate([(-1.6, -1.0, 15.0), (1.6, -1.0, 15.0), (0, 1.2, 16.5)])]
+    return obj("Vex_Camera", pos=(-640, 12, 240), rot=(20, 180, 0), children=sparks, comps={
         "Camera": {"fov": 60, "priority": 0},
         "VehicleCamera": {"pitch": 27.24, "distance": 13.0, "height": 9.0, "followSpeed": 5.0, "turnSpeed": 2.5}})
 
 
 def effects():
-    marker = obj("Crash_Marker", active=False, children=[
+    # The marker a crash leaves: a warning beacon with a soft glow.
+    marker = obj("PArticle_1", active=False, children=[
         mesh("Sign", "cone", "warning_glow", (0, 0, 0), (0.9, 1.1, 0.9), shadows=False),
         mesh("Ring", "cylinder", "white", (0, -0.45, 0), (1.3, 0.08, 1.3), shadows=False)])
     return obj("FX", children=[marker])
@@ -213,10 +218,6 @@ def gp(btn):
 
 
 def hud():
-    sparks = group("Sparks", rect((0.5, 0), (10, 10), (0, TOP + 34), pivot=(0.5, 0.5)), children=[
-        image(f"Spark_{i + 1}", rect((0.5, 0.5), size, off), (1.0, 0.88, 0.3, 1), sprite="star", active=False,
-              raycast=False)
-        for i, (off, size) in enumerate([((-148, 0), (38, 38)), ((148, 0), (38, 38)), ((0, 52), (30, 30))])])
     return group("HUD", fill(), children=[
         image("Timer", rect((0.5, 0), (230, 66), (0, TOP), pivot=(0.5, 0)), DARK, sprite="panel", raycast=False,
               children=[label("Label", "05:30", fill(), size=46, bold=True)]),
@@ -236,8 +237,7 @@ def hud():
         button("Start_btn", "HORN", rect((1, 0.5), (96, 78), (-14, -96), pivot=(1, 0.5)),
                [call(GM, "GameManager.Image_Change")], RED, sprite="red_s", size=24),
         button("Control_Switch", None, rect((1, 0.5), (96, 78), (-14, 0), pivot=(1, 0.5)),
-               [call(GM, "GameManager.ChangeCont")], DARK, icon="steering_wheel"),
-        sparks])
+               [call(GM, "GameManager.ChangeCont")], DARK, icon="steering_wheel")])
 
 
 def minimap():

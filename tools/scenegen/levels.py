@@ -286,8 +286,9 @@ class Level:
         hold = s - 6
         base = self.local_frame(hold)
         vol = self.volume(e["tag"], e["tag"], s, depth=4, what="delivery")
-        conf = trucks.confetti("Confetti", height=6.5, spread=5)
-        conf["transform"] = {"position": [round(c, 3) for c in self.local_pt(hold, 0, 0)]}
+        conf = trucks.confetti("Confetti")
+        p = self.local_pt(hold, 0, 0, up=6.5)
+        conf["transform"] = {"position": [round(c, 3) for c in p]}
         cargo = cargo_look(e["cargo"], "Unloaded_Cargo")
         cargo["active"] = False
         cargo["transform"] = {"position": [round(c, 3) for c in self.local_pt(hold, 5.8, 0)],

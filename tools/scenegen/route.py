@@ -6,6 +6,30 @@ import math
 from . import geom
 
 
+def circular_arc(a, c, b, step=1.5):
+    """Points strictly between a and b on the circle that touches the line
+    a-c at a and the line c-b at b (a and b equally far from the corner c)."""
+    u = geom.normalize((c[0] - a[0], 0.0, c[2] - a[2]))
+    v = geom.normalize((b[0] - c[0], 0.0, b[2] - c[2]))
+    turn = math.atan2(u[2] * v[0] - u[0] * v[2], u[0] * v[0] + u[2] * v[2])  # signed, right positive
+    cut = geom.dist_xz(a, c)
+    if abs(turn) < 1e-4 or cut < 1e-6:
+        return []
+    radius = cut / math.tan(abs(turn) / 2)
+    r = geom.right_of(u)
+    side = 1.0 if turn > 0 else -1.0
+    o = (a[0] + r[0] * radius * side, 0.0, a[2] + r[2] * radius * side)
+    a0 = math.atan2(a[2] - o[2], a[0] - o[0])
+    sweep = -turn  # a right turn goes clockwise seen from above (+y), a negative angle in x-z
+    n = max(3, int(math.ceil(radius * abs(turn) / step)))
+    out = []
+    for k in range(1, n):
+        t = k / n
+        ang = a0 + sweep * t
+        out.append((o[0] + radius * math.cos(ang), a[1] + (b[1] - a[1]) * t, o[2] + radius * math.sin(ang)))
+    return out
+
+
 class Route:
     def __init__(self, world, spans, corner_radius=14.0):
         self.world = world
@@ -34,7 +58,7 @@ class Route:
         self.stations = {}
         for name, (_, road, s) in self.anchors.items():
             d, off = self.line.nearest(road.line.at(s))
-            if off < 15.0:
+            if off < 40.0:
                 self.stations[name] = d
 
     @staticmethod
@@ -59,12 +83,7 @@ class Route:
             cut = radius * math.tan(math.radians(min(turn, 150)) / 2)
             cut = min(cut, 0.45 * s, 0.45 * (line.length - s), 30.0)
             a, c, b = line.at(s - cut), line.at(s), line.at(s + cut)
-            arc = []
-            n = max(4, int(cut / 1.5))
-            for k in range(1, n):
-                t = k / n
-                p = geom.add(geom.add(geom.mul(a, (1 - t) ** 2), geom.mul(c, 2 * (1 - t) * t)), geom.mul(b, t * t))
-                arc.append(p)
+            arc = circular_arc(a, c, b)
             before = [p for p, d in zip(line.points, line.dist) if d < s - cut - 1e-6]
             after = [p for p, d in zip(line.points, line.dist) if d > s + cut + 1e-6]
             line = geom.Polyline(before + [a] + arc + [b] + after)

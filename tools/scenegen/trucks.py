@@ -223,21 +223,11 @@ def cargo_pieces():
 
 # ----------------------------------------------------------- celebrations
 
-def confetti(name, height=5.0, spread=3.0, active=False, count=22):
-    flakes, keys = [], []
-    for i in range(count):
-        a = i * 2.39996
-        r = spread * (0.3 + 0.7 * ((i * 37) % 11) / 10.0)
-        x, z = r * math.cos(a), r * math.sin(a)
-        y0 = height + (i % 4) * 0.6
-        flakes.append(mesh(f"Flake_{i}", "box", f"confetti_{i % len(props.CONFETTI)}", (x, y0, z), (0.22, 0.03, 0.15),
-                           shadows=False))
-        keys.append({"time": 0, "path": f"Flake_{i}", "position": [round(x, 2), round(y0, 2), round(z, 2)],
-                     "rotation": [0, i * 17 % 360, 0]})
-        keys.append({"time": 2.4, "path": f"Flake_{i}", "position": [round(x * 1.3, 2), 0.2, round(z * 1.3, 2)],
-                     "rotation": [(i * 53) % 360, (i * 17 + 300) % 360, 180]})
-    return obj(name, active=active, comps={"Animator": {"clips": [{"name": "fall", "loop": True, "keys": keys}]}},
-               children=flakes)
+def confetti(name, height=5.0, spread=3.0, active=False):
+    """A celebration: the front end's confetti pours from an effect object
+    named "Confetti" while it is shown. A ring of flags marks the spot."""
+    del spread
+    return obj(name, active=active, pos=(0, height, 0))
 
 
 def look_at(eye, target):

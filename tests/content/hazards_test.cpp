@@ -1,0 +1,88 @@
+// The hazards laid along the shipped levels do what their tags promise when
+// the truck meets them: a hurdle, a marked car and a crash object each count
+// a penalty, water fails the level at once, and a load that touches the
+// scaffolding of a parking lane fails it.
+#include <gtest/gtest.h>
+
+#include "content/drive.h"
+#include "platform/vehicle/vehicle_camera.h"
+
+namespace hl::test {
+namespace {
+
+/// Puts the truck at `at` facing along `facing`'s heading, `lateral` metres
+/// to that object's right, and lets a second of frames pass.
+void put_truck(GameRun& run, const Object& at, float lateral, float up = 0.73f) {
+    Object& truck = *GameManager::Instance->Trucks;
+    Vec3 p = at.position() + at.right() * lateral;
+    truck.set_position({p.x, p.y + up, p.z});
+    truck.set_rotation(at.rotation());
+    run.run_for(1.0);
+}
+
+/// The first shown object with this tag, in scene order.
+Object* first_tagged(Object& under, const std::string& tag) {
+    if (!under.active_self()) return nullptr;
+    if (under.tag() == tag) return &under;
+    for (Object* c : under.children())
+        if (Object* o = first_tagged(*c, tag)) return o;
+    return nullptr;
+}
+
+struct Hazard {
+    const char* name;
+    int level;
+    const char* tag;      // the first object of the level with this tag
+    float lateral;        // where the truck stands, from the object
+    const char* expect;   // a journal line part
+};
+
+class Hazards : public ::testing::TestWithParam<Hazard> {};
+
+TEST_P(Hazards, TheTruckMeetingItGetsWhatItsTagPromises) {
+    const Hazard& h = GetParam();
+    GameRun run("Gameplay", {{"level", h.level}, {"Car_no", 0}});
+    ASSERT_TRUE(run.started);
+    run.run_for(0.5);
+    Object* o = first_tagged(*run.engine().find_path(level_root(h.level) + "/Events"), h.tag);
+    ASSERT_NE(o, nullptr) << h.tag;
+    put_truck(run, *o, h.lateral);
+    EXPECT_FALSE(run.lines_with(h.expect).empty()) << h.name;
+    EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gameplay, Hazards,
+    ::testing::Values(
+        Hazard{"a hurdle counts", 0, "_Hit11", 0, "\"value\":\"1/4\""},
+        Hazard{"a hurdle warns", 0, "_Hit11", 0, "\"path\":\"/Canvas/Warning_Panel\",\"value\":true"},
+        Hazard{"a marked car counts", 0, "Car_6", 0, "\"value\":\"1/4\""},
+        Hazard{"a crash object counts", 0, "_Hit", 1.6f, "\"value\":\"1/4\""},
+        Hazard{"a crash leaves a marker", 0, "_Hit", 1.6f, "\"path\":\"/PArticle_1\",\"value\":true"},
+        Hazard{"an animal falls", 0, "Animal_Hit", 0, "\"flag\":\"Dead\",\"value\":true"},
+        Hazard{"a pedestrian falls", 0, "People_Hit", 0, "\"flag\":\"Dying\",\"value\":true"},
+        Hazard{"the load must not touch scaffolding", 10, "Truck_Item_Hit", 1.4f,
+               "\"path\":\"/Audio/Fail_Sound\",\"op\":\"play\""}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& c : n)
+            if (c == ' ') c = '_';
+        return n;
+    });
+
+TEST(Hazards, DrivingIntoTheLakeFailsTheLevelAndTheCameraLetsGo) {
+    GameRun run("Gameplay", {{"level", 1}, {"Car_no", 2}});
+    ASSERT_TRUE(run.started);
+    run.run_for(0.5);
+    Object& water = *run.engine().find_path("/Envionment/Mirror_Lake/Water_hit_5");
+    put_truck(run, water, 0, 0.5f);
+    run.run_for(2.5);
+    EXPECT_FALSE(run.lines_with("\"path\":\"/Audio/Fail_Sound\",\"op\":\"play\"").empty());
+    EXPECT_FALSE(run.lines_with("\"path\":\"/Canvas/Fail_Panel\",\"value\":true").empty());
+    ASSERT_TRUE(VehicleCamera::instance);
+    EXPECT_EQ(VehicleCamera::instance->following(), nullptr);
+    EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace hl::test
