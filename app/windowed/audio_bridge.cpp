@@ -18,7 +18,7 @@ AudioBridge::~AudioBridge() {
 AudioBridge::Resolved AudioBridge::resolve(const AudioClip& clip) const {
     Resolved r;
     r.clip = clip.name;
-    if (const SceneAssets* assets = scenes_ ? scenes_->current_assets() : nullptr) {
+    if (const SceneAssets* assets = assets_ ? assets_() : nullptr) {
         auto it = assets->sounds.find(clip.name);
         if (it != assets->sounds.end()) {
             r.clip = std::filesystem::path(it->second.file).stem().string();
