@@ -7,7 +7,10 @@
 
 namespace hl::app {
 
-AudioBridge::AudioBridge(frontend::Mixer& mixer) : mixer_(mixer) { Audio::set_backend(this); }
+AudioBridge::AudioBridge(frontend::Mixer& mixer) : mixer_(mixer), game_paused_(Audio::paused()) {
+    Audio::set_backend(this);
+    apply_pause();
+}
 
 AudioBridge::~AudioBridge() {
     if (Audio::backend() == this) Audio::set_backend(nullptr);

@@ -241,6 +241,11 @@ void WindowedApp::turn(int64_t real_dt_us) {
     if (!window_.minimized()) {
         draw();
         present();
+        if (!shown_first_) {
+            shown_first_ = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created_).count();
+            game_.engine().log().write(LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+        }
     }
     frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 }

@@ -108,6 +108,8 @@ private:
     void pace(std::chrono::steady_clock::time_point frame_start);
     int run_scenario();
 
+    std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
+    bool shown_first_ = false;
     Options options_;
     WindowedConfig config_;
     Settings settings_;
