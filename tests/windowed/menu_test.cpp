@@ -162,7 +162,7 @@ TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
     auto g = open("menu.json");
     ASSERT_TRUE(g && g->started);
     g->frames(2);
-    g->app().ads().show_top();
+    g->app().ads().show_top(false);
     g->app().ads().show_interstitial(false);
     g->frames(1);
     frontend::Image img = g->shot("menu_interstitial");
