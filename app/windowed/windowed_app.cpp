@@ -67,6 +67,8 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         mixer_ = std::make_unique<frontend::Mixer>(mc);
         mixer_->load_folder((content_dir() / "sounds").string());
         bridge_ = std::make_unique<AudioBridge>(*mixer_);
+        // Sources that play as the first scene wakes need its assets already.
+        bridge_->set_assets([this] { return game_.current_assets(); });
         bridge_->apply(settings_);
     }
 }
@@ -101,7 +103,6 @@ bool WindowedApp::start() {
     board_ = game_.engine().system<HouseAds>();
     for (const std::string& line : early_log_) game_.engine().log().write(LogLevel::Info, line);
     early_log_.clear();
-    if (bridge_) bridge_->set_library(&game_.scenes());
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
     input_->set_ads(board_);
@@ -261,6 +262,11 @@ void WindowedApp::turn(int64_t real_dt_us) {
     if (!window_.minimized()) {
         draw();
         present();
+        if (!shown_first_) {
+            shown_first_ = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created_).count();
+            game_.engine().log().write(LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+        }
     }
     frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
 }

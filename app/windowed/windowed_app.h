@@ -141,6 +141,8 @@ private:
     /// now (`all`), or those that have just come on.
     void apply_scheme(bool all);
 
+    std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
+    bool shown_first_ = false;
     Options options_;
     WindowedConfig config_;
     Settings settings_;

@@ -34,7 +34,7 @@ AdView AdService::visible() const {
 
 void AdService::ShowTopBanner() {
     journal("ShowTopBanner");
-    if (HouseAds* b = board()) b->show_top();
+    if (HouseAds* b = board()) b->show_top(driving_screen_up());
 }
 
 void AdService::ShowRectangleBannerBottomLeft() {

@@ -81,8 +81,11 @@ void HouseAds::close_interstitial() {
     hide(AdPlacement::Interstitial, "close");
 }
 
-void HouseAds::show_top() {
+void HouseAds::show_top(bool driving) {
     if (!enabled_) return decline(AdPlacement::Top, "off");
+    // The strip would lie over the driving screen's top row (time, level,
+    // penalties, pause), so nothing is shown while driving.
+    if (driving) return decline(AdPlacement::Top, "driving");
     show(AdPlacement::Top);
 }
 
@@ -110,6 +113,7 @@ void HouseAds::show_interstitial(bool driving) {
 }
 
 void HouseAds::driving_screen_up() {
+    hide(AdPlacement::Top, "driving");
     hide(AdPlacement::Rectangle, "driving");
     hide(AdPlacement::Interstitial, "driving");
 }

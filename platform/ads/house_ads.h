@@ -72,7 +72,7 @@ class HouseAds : public System {
 
     // Requests as the service passes them on. `driving` says the driving
     // screen is up; ads that would cover its controls are then declined.
-    void show_top();
+    void show_top(bool driving);
     void show_rectangle(bool driving);
     void hide_banners();
     void show_interstitial(bool driving);

@@ -119,22 +119,24 @@ TEST(HouseAds, NothingCoversTheDrivingScreen) {
     s.service().ShowTopBanner();
     s.service().ShowRectangleBannerBottomLeft();
     s.service().ShowInterstitial();
-    EXPECT_TRUE(s.view().top) << "the top strip lies clear of the driving controls";
+    EXPECT_FALSE(s.view().top) << "the strip would cover the driving screen's top row";
     EXPECT_FALSE(s.view().rectangle);
     EXPECT_FALSE(s.view().interstitial);
+    EXPECT_EQ(s.declined("top", "driving"), 1);
     EXPECT_EQ(s.declined("rectangle", "driving"), 1);
     EXPECT_EQ(s.declined("interstitial", "driving"), 1);
 
     s.driving_screen().set_active(false);
+    s.service().ShowTopBanner();
     s.service().ShowRectangleBannerBottomLeft();
     s.service().ShowInterstitial();
-    ASSERT_TRUE(s.view().rectangle && s.view().interstitial)
+    ASSERT_TRUE(s.view().top && s.view().rectangle && s.view().interstitial)
         << "a declined interstitial does not start the gap";
     s.driving_screen().set_active(true);  // a level starts under the ads
     s.h.frames(1, s.frame_us);
     EXPECT_FALSE(s.view().rectangle) << "withdrawn before the frame is drawn";
     EXPECT_FALSE(s.view().interstitial);
-    EXPECT_TRUE(s.view().top);
+    EXPECT_FALSE(s.view().top);
 }
 
 TEST(HouseAds, SwitchedOffInTheSettingsEveryRequestIsJournaledAndNothingShows) {

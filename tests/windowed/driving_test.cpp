@@ -73,8 +73,7 @@ TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     ASSERT_NE(g->app().mixer(), nullptr);
     EXPECT_TRUE(g->app().mixer()->engine_running()) << "the engine sound of the driven truck";
     if (g->app().mixer()->driver() == "dummy") {
-        std::ifstream log(g->dir() / "state" / "haulage" / "haulage.log");
-        std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        const std::string text = g->log_text();
         const std::string says = "silent dummy driver";
         const auto first = text.find(says);
         EXPECT_NE(first, std::string::npos) << "without a sound device the log says so";

@@ -85,9 +85,7 @@ TEST_F(PlayerTools, F12SavesAScreenshotF3ShowsTheOverlayF11GoesFullScreen) {
     auto saved = frontend::read_png(files[0].string());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->width, WindowedGame::kWidth);
-    std::ifstream log(g->dir() / "state" / "haulage" / "haulage.log");
-    std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("screenshot saved to " + files[0].string()), std::string::npos) << "the log says where";
+    EXPECT_NE(g->log_text().find("screenshot saved to " + files[0].string()), std::string::npos) << "the log says where";
 
     g->tap_key(SDLK_F3);
     ASSERT_TRUE(g->app().overlay_shown());
@@ -105,6 +103,28 @@ TEST_F(PlayerTools, F12SavesAScreenshotF3ShowsTheOverlayF11GoesFullScreen) {
     g->key(SDLK_RETURN, true, KMOD_LALT);
     g->key(SDLK_RETURN, false, KMOD_LALT);
     EXPECT_FALSE(g->app().window().fullscreen()) << "Alt+Enter toggles back";
+}
+
+TEST_F(PlayerTools, SoundsPlayThroughTheMixerAtTheSettingsVolumes) {
+    auto g = open("menu.json", {}, /*audio=*/true, R"({"musicVolume": 0.3, "effectsVolume": 0.8})");
+    ASSERT_TRUE(g && g->started);
+    frontend::Mixer* mixer = g->app().mixer();
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_FLOAT_EQ(mixer->music_volume(), 0.3f);
+    EXPECT_FLOAT_EQ(mixer->effects_volume(), 0.8f);
+    g->frames(2);
+    EXPECT_TRUE(mixer->music_playing()) << "the menu's music loop, played as the scene woke";
+
+    const AudioSource& click = *g->obj("/Sounds/Click").get<AudioSource>();
+    const Rect play = g->rect("/Canvas/Play");
+    g->click(WindowedGame::cx(play), WindowedGame::cy(play) - play.h * 0.3f);
+    EXPECT_TRUE(mixer->playing(app::AudioBridge::id(click))) << "the button's click sound";
+
+    Audio::set_paused(g->engine(), true);
+    EXPECT_TRUE(mixer->global_pause());
+    Audio::set_paused(g->engine(), false);
+    EXPECT_FALSE(mixer->global_pause());
+    EXPECT_NE(dynamic_cast<SpawnUrlOpener*>(&url_opener()), nullptr) << "links open in the desktop's browser";
 }
 
 }  // namespace

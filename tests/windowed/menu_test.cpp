@@ -45,6 +45,22 @@ TEST_F(MenuWindow, EachElementShowsItsColourWhereItsRectangleIs) {
     EXPECT_GT(img.at(static_cast<int>(s.x + s.w * 0.1f), mid).b, 0.8f);
     EXPECT_LT(luminance(img.at(static_cast<int>(s.x + s.w * 0.6f), mid)), 0.25f);
 
+    // An element turned with its object: the arrow that points up points left when turned 90 degrees.
+    auto white = [](Color c) { return luminance(c) > 0.95f; };
+    auto halves = [&](const Rect& r, bool across) {
+        Rect a = across ? Rect{r.x, r.y, r.w * 0.5f, r.h} : Rect{r.x, r.y, r.w, r.h * 0.5f};
+        Rect b = across ? Rect{r.x + r.w * 0.5f, r.y, r.w * 0.5f, r.h} : Rect{r.x, r.y + r.h * 0.5f, r.w, r.h * 0.5f};
+        return std::pair{count_in(img, a, white), count_in(img, b, white)};
+    };
+    auto [up_top, up_bottom] = halves(g->rect("/Canvas/Arrow_Up"), false);
+    auto [up_left, up_right] = halves(g->rect("/Canvas/Arrow_Up"), true);
+    auto [left_left, left_right] = halves(g->rect("/Canvas/Arrow_Left"), true);
+    auto [left_top, left_bottom] = halves(g->rect("/Canvas/Arrow_Left"), false);
+    EXPECT_NE(up_top, up_bottom);
+    EXPECT_NEAR(up_left, up_right, (up_left + up_right) / 10 + 2);
+    EXPECT_EQ(left_left < left_right, up_top < up_bottom) << "the tip went from the top to the left";
+    EXPECT_NEAR(left_top, left_bottom, (left_top + left_bottom) / 10 + 2);
+
     // The showroom behind the UI: the truck's blue trailer under the orbiting camera.
     EXPECT_EQ(g->app().camera().kind, app::CameraKind::Showroom);
     const Rect middle{200, 110, 400, 130};
@@ -146,7 +162,7 @@ TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
     auto g = open("menu.json");
     ASSERT_TRUE(g && g->started);
     g->frames(2);
-    g->app().ads().show_top();
+    g->app().ads().show_top(false);
     g->app().ads().show_interstitial(false);
     g->frames(1);
     frontend::Image img = g->shot("menu_interstitial");

@@ -73,11 +73,13 @@ public:
     static constexpr int kWidth = 800, kHeight = 450;
     static constexpr int64_t kFrameUs = 16667;
 
-    explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {}, bool audio = false) {
+    explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {}, bool audio = false,
+                          const std::string& settings = "") {
         static int runs = 0;
         dir_ = fs::temp_directory_path() / ("haulage_windowed_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
         fs::create_directories(dir_);
         std::ofstream(dir_ / "prefs.json") << R"({"haulage_prefs": 1, "values": {)" << values(store) << "}}";
+        if (!settings.empty()) std::ofstream(dir_ / "settings.json") << settings;
         ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
@@ -176,6 +178,12 @@ public:
         send(e);
     }
 
+    /// The game's log file so far.
+    std::string log_text() const {
+        std::ifstream in(dir_ / "state" / "haulage" / "haulage.log");
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
     int count(const std::string& part) const {
         int n = 0;
         for (const auto& l : journal) n += l.find(part) != std::string::npos ? 1 : 0;
@@ -203,9 +211,9 @@ protected:
         if (std::string why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
     }
     std::unique_ptr<WindowedGame> open(const std::string& fixture, const std::map<std::string, int>& store = {},
-                                       bool audio = false) {
+                                       bool audio = false, const std::string& settings = "") {
         try {
-            auto g = std::make_unique<WindowedGame>(fixture, store, audio);
+            auto g = std::make_unique<WindowedGame>(fixture, store, audio, settings);
             EXPECT_TRUE(g->started) << "the game did not start on " << fixture;
             return g;
         } catch (const frontend::FrontendError& e) {

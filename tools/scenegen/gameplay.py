@@ -253,12 +253,12 @@ def vex_canvas():
     or a wheel, the two schemes of the kit's control set that the game
     switches between. Each button's input rises while it is held; the brake
     also holds the truck hard in parking levels."""
-    def control(name, r, col, sprite=None, icon=None, brake=False):
+    def control(name, r, col, sprite=None, text=None, brake=False):
         comps = {"Vex_UIController": {}}
         if brake:
             comps["EventTrigger"] = {"onPointerDown": [call(".", "Vex_UIController.break_down")],
                                      "onPointerUp": [call(".", "Vex_UIController.break_up")]}
-        return button(name, None, r, [], col, sprite=sprite or "panel", icon=icon, icon_size=(80, 80), extra=comps)
+        return button(name, text, r, [], col, sprite=sprite or "panel", size=72, extra=comps)
     pedal = (0.2, 0.2, 0.24, 0.85)
     root = "/Vex_Canvas"
     return obj("Vex_Canvas", comps={
@@ -270,8 +270,8 @@ def vex_canvas():
                             "schemes": [f"{root}/Buttons", None, f"{root}/Wheel", None], "controlScheme": 0,
                             "keyboard": True}}, children=[
         group("Buttons", fill(), children=[
-            control("Steer_Left", rect((0, 1), (130, 130), (24, -28), pivot=(0, 1)), DARK, icon="arrow"),
-            control("Steer_Right", rect((0, 1), (130, 130), (174, -28), pivot=(0, 1)), DARK, icon="arrow")]),
+            control("Steer_Left", rect((0, 1), (130, 130), (24, -28), pivot=(0, 1)), DARK, text="\u25c0"),
+            control("Steer_Right", rect((0, 1), (130, 130), (174, -28), pivot=(0, 1)), DARK, text="\u25b6")]),
         group("Wheel", fill(), active=False, children=[
             image("Steering_Wheel", rect((0, 1), (230, 230), (30, -20), pivot=(0, 1)), (1, 1, 1, 0.92),
                   sprite="steering_wheel", comps={"SteeringWheel": {"maxAngle": 180, "returnSpeed": 360}})]),
@@ -329,8 +329,8 @@ def canvas():
                         rect((0.5, 0.72), (680, 40)), size=24, col=(0.75, 0.9, 1, 1))])])
     black = group("Black_Panel", fill(), active=False, children=[
         image("Shade", fill(), (0, 0, 0, 0.18), raycast=False),
-        image("Bar_Top", rect((0, 0), (0, 96), anchor_max=(1, 0), pivot=(0.5, 0)), (0, 0, 0, 1), raycast=False),
-        image("Bar_Bottom", rect((0, 1), (0, 96), anchor_max=(1, 1), pivot=(0.5, 1)), (0, 0, 0, 1), raycast=False)])
+        image("Bar_Top", rect((0, 0), (0, 140), anchor_max=(1, 0), pivot=(0.5, 0)), (0, 0, 0, 1), raycast=False),
+        image("Bar_Bottom", rect((0, 1), (0, 110), anchor_max=(1, 1), pivot=(0.5, 1)), (0, 0, 0, 1), raycast=False)])
     lights = 8
     scan_keys = []
     for i in range(lights):
@@ -338,12 +338,12 @@ def canvas():
                       {"time": round(i * 0.3 + 0.3, 2), "path": f"Bar/Light_{i}", "active": False}]
     scan = {"Animator": {"clips": [{"name": "scan", "loop": True, "keys": sorted(scan_keys, key=lambda k: k["time"])}]}}
     security = group("Security_Checking", fill(), active=False, comps=scan, children=[
-        image("Badge", rect((0.5, 0), (120, 120), (0, 110), pivot=(0.5, 0)), (0.2, 0.4, 0.9, 1), sprite="star",
+        image("Badge", rect((0.5, 0), (110, 110), (0, 150), pivot=(0.5, 0)), (0.55, 0.75, 1, 1), sprite="star",
               raycast=False),
-        label("Title", "SECURITY CHECK", rect((0.5, 0), (800, 64), (0, 236), pivot=(0.5, 0)), size=50, bold=True),
-        label("Text", "Police officers are inspecting your truck", rect((0.5, 0), (800, 40), (0, 300), pivot=(0.5, 0)),
+        label("Title", "SECURITY CHECK", rect((0.5, 0), (800, 64), (0, 266), pivot=(0.5, 0)), size=50, bold=True),
+        label("Text", "Police officers are inspecting your truck", rect((0.5, 0), (800, 40), (0, 330), pivot=(0.5, 0)),
               size=28, col=(0.8, 0.88, 1, 1)),
-        image("Bar", rect((0.5, 0), (440, 18), (0, 350), pivot=(0.5, 0)), (1, 1, 1, 0.25), raycast=False, children=[
+        image("Bar", rect((0.5, 0), (440, 18), (0, 380), pivot=(0.5, 0)), (1, 1, 1, 0.25), raycast=False, children=[
             image(f"Light_{i}", rect((0, 0.5), (48, 18), (4 + i * 55, 0), pivot=(0, 0.5)), (0.3, 0.7, 1, 1),
                   active=False, raycast=False) for i in range(lights)])])
     return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5,

@@ -44,7 +44,7 @@ def build(truck_specs, level_specs, sounds, sprites):
             "Click_Btn_Sound": "/Sounds/Click", "Selection_btn": "/Sounds/Arrow", "Horn__": "/Sounds/Horn",
             "All_levels": buttons}}),
         showroom(),
-        obj("Showroom_Camera", pos=(0, 4.2, -11), rot=(14, 200, 0), comps={
+        obj("Showroom_Camera", pos=(-4.3, 4.2, -11.7), rot=(14, 20, 0), comps={
             "Camera": {"fov": 50, "priority": 0},
             "RotateAround": {"target": "/Garage/Point_Truck", "distance": 12.5, "rotationSpeed": 1.0,
                              "yMinLimit": 4, "yMaxLimit": 40}}),
@@ -78,6 +78,10 @@ def showroom():
         mesh("Floor_Stripe_1", "box", "yellow", (-9, 0.01, 0), (0.3, 0.02, 30), shadows=False),
         mesh("Floor_Stripe_2", "box", "yellow", (9, 0.01, 0), (0.3, 0.02, 30), shadows=False),
         mesh("Back_Wall", "box", "paint", (0, 6, 16), (40, 12, 0.5), tint=(0.35, 0.4, 0.5)),
+        mesh("Front_Wall_L", "box", "paint", (-13.5, 6, -16), (9, 12, 0.5), tint=(0.35, 0.4, 0.5)),
+        mesh("Front_Wall_R", "box", "paint", (13.5, 6, -16), (9, 12, 0.5), tint=(0.35, 0.4, 0.5)),
+        mesh("Door_Lintel", "box", "paint", (0, 10.5, -16), (18, 3, 0.5), tint=(0.3, 0.34, 0.42)),
+        mesh("Door_Stripe", "box", "yellow", (0, 9.1, -16.3), (18, 0.3, 0.05), shadows=False),
         mesh("Left_Wall", "box", "paint", (-18, 6, 0), (0.5, 12, 32), tint=(0.4, 0.45, 0.55)),
         mesh("Right_Wall", "box", "paint", (18, 6, 0), (0.5, 12, 32), tint=(0.4, 0.45, 0.55)),
         mesh("Roof_Beam_1", "box", "steel_dark", (0, 11.5, 6), (36, 0.5, 0.5)),
@@ -115,7 +119,7 @@ def garage(truck_specs):
     shown = []
     for i, spec in enumerate(truck_specs):
         t = trucks.show_truck(spec, active=(i == 0))
-        t["transform"] = {"position": list(point), "rotation": [0, 30, 0]}
+        t["transform"] = {"position": list(point), "rotation": [0, 215, 0]}
         t["components"] = {"Vehicle_Property": {"Price": spec["price"], "properties": f"/Garage/Trucks/{spec['name']}/Stats"}}
         t["children"].append(stats_stand(spec, best))
         shown.append(t)
@@ -125,11 +129,12 @@ def garage(truck_specs):
 # ----------------------------------------------------------------- canvas
 
 def title_bar(text, back_calls, extra=None):
-    children = [image("Bar", rect((0, 0), (0, 90), anchor_max=(1, 0), pivot=(0.5, 0)), (0.05, 0.07, 0.12, 0.85),
-                      raycast=False),
-                label("Title", text, rect((0.5, 0), (700, 80), (0, 5), pivot=(0.5, 0)), size=50, bold=True)]
+    # Below the top banner strip (the top 56 units).
+    children = [image("Bar", rect((0, 0), (0, 86), (0, 56), anchor_max=(1, 0), pivot=(0.5, 0)),
+                      (0.05, 0.07, 0.12, 0.85), raycast=False),
+                label("Title", text, rect((0.5, 0), (700, 80), (0, 59), pivot=(0.5, 0)), size=50, bold=True)]
     if back_calls is not None:
-        children.append(button("Back", "BACK", rect((0, 0), (150, 64), (16, 13)), back_calls, DARK, size=28))
+        children.append(button("Back", "BACK", rect((0, 0), (150, 64), (16, 67)), back_calls, DARK, size=28))
     return children + (extra or [])
 
 
@@ -137,7 +142,7 @@ def main_panel():
     col = [("Play", "PLAY", mm("play"), GREEN, 96), ("Garage", "GARAGE", mm("Garage"), BLUE, 74),
            ("Exit", "EXIT", mm("Exit"), DARK, 74)]
     children = [
-        image("Title_Card", rect((0, 0), (520, 170), (40, 40)), (0.05, 0.07, 0.12, 0.75), sprite="panel",
+        image("Title_Card", rect((0, 0), (520, 170), (40, 76)), (0.05, 0.07, 0.12, 0.75), sprite="panel",
               raycast=False, children=[
                   label("Title", "HAULAGE", rect((0.5, 0.4), (500, 100)), size=86, bold=True, col=(1, 0.8, 0.25, 1)),
                   label("Subtitle", "CARGO  &  PARKING", rect((0.5, 0.82), (500, 40)), size=28,
@@ -150,7 +155,7 @@ def main_panel():
              ("Privacy", "PRIVACY", [call(MENU, "MM_Manager.PP")]),
              ("MoreGames", "MORE GAMES", [call(MENU, "MM_Manager.More_Games")])]
     for i, (name, text, calls) in enumerate(links):
-        children.append(button(name, text, rect((0, 1), (190, 56), (40 + i * 206, -28), pivot=(0, 1)), calls, DARK,
+        children.append(button(name, text, rect((0, 1), (200, 56), (40 + i * 216, -28), pivot=(0, 1)), calls, DARK,
                                size=24))
     return group("MainMenu_Panel", fill(), children=children)
 
@@ -170,15 +175,15 @@ def garage_panel():
         group("ShowroomArea", rect((0, 0.14), (0, 0), anchor_max=(1, 0.8), pivot=(0.5, 0.5)),
               comps={"ShowroomDragArea": {}}),
         *title_bar("GARAGE", mm("Back_To_MainMenu")),
-        image("Coin_Box", rect((1, 0), (230, 64), (-16, 13), pivot=(1, 0)), DARK, sprite="panel", raycast=False,
+        image("Coin_Box", rect((1, 0), (230, 64), (-16, 67), pivot=(1, 0)), DARK, sprite="panel", raycast=False,
               children=[image("Icon", rect((0, 0.5), (44, 44), (12, 0), pivot=(0, 0.5)), (1, 1, 1, 1), sprite="coin",
                               raycast=False),
                         label("Coins", "0", rect((1, 0.5), (160, 56), (-14, 0), pivot=(1, 0.5)), size=36, bold=True,
                               align="right", col=(1, 0.85, 0.3, 1))]),
-        button("Previous", None, rect((0, 0.5), (110, 130), (24, 0), pivot=(0, 0.5)),
-               [call(MENU, "MM_Manager.VehicleInventroy_explore", -1)], DARK, icon="arrow", icon_size=(70, 70)),
-        button("Next", None, rect((1, 0.5), (110, 130), (-24, 0), pivot=(1, 0.5)),
-               [call(MENU, "MM_Manager.VehicleInventroy_explore", 1)], DARK, icon="arrow", icon_size=(70, 70)),
+        button("Previous", "\u25c0", rect((0, 0.5), (110, 130), (24, 0), pivot=(0, 0.5)),
+               [call(MENU, "MM_Manager.VehicleInventroy_explore", -1)], DARK, size=64),
+        button("Next", "\u25b6", rect((1, 0.5), (110, 130), (-24, 0), pivot=(1, 0.5)),
+               [call(MENU, "MM_Manager.VehicleInventroy_explore", 1)], DARK, size=64),
         image("Price_Box", rect((0.5, 1), (300, 70), (-170, -30), pivot=(0.5, 1)), DARK, sprite="panel",
               raycast=False, children=[
                   label("Caption", "PRICE", rect((0, 0.5), (110, 50), (14, 0), pivot=(0, 0.5)), size=24,
@@ -243,7 +248,7 @@ def level_buttons(indices, unlock_class, parking):
 def level_panels():
     cargo = group("Level_Selection_Panel", fill(), active=False, children=[
         dim(alpha=0.35), *title_bar("CARGO LEVELS", mm("Back_To_Mode"), [
-            button("To_Garage", "GARAGE", rect((1, 0), (190, 64), (-16, 13), pivot=(1, 0)), mm("Back_To_Truck_Select"),
+            button("To_Garage", "GARAGE", rect((1, 0), (190, 64), (-16, 67), pivot=(1, 0)), mm("Back_To_Truck_Select"),
                    DARK, size=28)])] + level_buttons(range(10), "Level_Unlock", False))
     parking = group("Level_Selection_Panel_1", fill(), active=False, children=[
         dim(alpha=0.35), *title_bar("PARKING LEVELS", mm("Back_To_Mode"))] +

@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Takes screenshots of the game into a folder: the menu, the garage, cargo
+# level 1 (loading, car crash cut scene, police stop) and parking level 1,
+# played by the autopilot in a window on a virtual display.
+# Usage: tools/screenshots.sh [OUT_DIR] (default: shots); HAULAGE=path picks the build.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="$(mkdir -p "${1:-shots}" && cd "${1:-shots}" && pwd)"
+bin="${HAULAGE:-$root/build/release/app/haulage}"
+[ -x "$bin" ] || bin="$root/build/debug/app/haulage"
+command -v xvfb-run >/dev/null || { echo "screenshots need xvfb-run (tools/deps.sh xvfb xauth)" >&2; exit 1; }
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+shoot() {  # scenario, scene, level, truck
+  local prefs="$tmp/$1.json"
+  echo "{\"haulage_prefs\": 1, \"values\": {\"level\": $3, \"Car_no\": $4}}" > "$prefs"
+  (cd "$out" && XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" HAULAGE_CONTENT="$root/content" \
+     xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --size 1280x720 --scene "$2" --prefs "$prefs" \
+     --autopilot --scenario "$root/tools/shots/$1.txt" 2>/dev/null)
+}
+shoot menu MainMenu 0 0
+shoot cargo Gameplay 0 1
+shoot parking Gameplay 10 2
+ls "$out"
