@@ -135,3 +135,35 @@ TEST_F(RecordTest, AWindowedRunReplaysHeadlessToTheSameJournal) {
 }
 
 }  // namespace hl::test
+
+namespace hl::test {
+
+// The shipped main menu and pause panel each have a settings button a
+// player can press; headless, the press is journaled and nothing else.
+TEST(ShippedScenes, TheMainMenuAndThePausePanelHaveASettingsButton) {
+    const fs::path dir = fs::temp_directory_path() / ("haulage_shipped_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    ::setenv("HAULAGE_CONTENT", HL_SOURCE_DIR "/content", 1);
+    std::ofstream(dir / "run.scenario") << "wait 0.2\n"
+                                           "click /Canvas/MainMenu_Panel/Settings\n"
+                                           "click /Canvas/MainMenu_Panel/Play\n"
+                                           "click /Canvas/Truck_Selection_Panel/Select_btn\n"
+                                           "click /Canvas/Mode_Selection_Panel/Cargo\n"
+                                           "click /Canvas/Level_Selection_Panel/0\n"
+                                           "wait 5\n"
+                                           "call /GP_Manager GP_Manager.Gp_Manager Paused\n"
+                                           "wait 0.2\n"
+                                           "click /Canvas/Paused_Panel/Card/Settings\n";
+    std::vector<std::string> journal = replay_headless(dir / "run.scenario", dir);
+    int opens = 0;
+    for (const std::string& l : journal) {
+        opens += l.find(R"("ev":"settings","op":"open","path":"/Canvas/MainMenu_Panel/Settings")") != std::string::npos;
+        opens += l.find(R"("ev":"settings","op":"open","path":"/Canvas/Paused_Panel/Card/Settings")") != std::string::npos;
+    }
+    EXPECT_EQ(opens, 2);
+    fs::remove_all(dir);
+}
+
+}  // namespace hl::test
