@@ -416,6 +416,8 @@ void WindowedApp::start_recording() {
     std::string header = "recorded by haulage --record: the inputs the game saw, between the frames it saw them\n"
                          "replay: haulage --headless --scenario " + options_.record;
     if (options_.dt != Options{}.dt) header += " --dt " + std::to_string(options_.dt);
+    if (options_.width != Options{}.width || options_.height != Options{}.height)
+        header += " --size " + std::to_string(options_.width) + "x" + std::to_string(options_.height);
     if (!options_.scene.empty()) header += " --scene " + options_.scene;
     if (!options_.scene_file.empty()) header += " --scene-file " + options_.scene_file;
     if (options_.autopilot) header += " --autopilot";
