@@ -176,14 +176,15 @@ void InputMap::set_bindings(const Bindings& b) {
 
 void InputMap::action(Action a, bool down, bool repeat, const std::string& source) {
     const std::string name = engine_key(a);
-    std::vector<std::string>& holding = sources_[name];
-    auto it = std::find(holding.begin(), holding.end(), source);
     if (!down) {
+        std::vector<std::string>& holding = sources_[name];
+        auto it = std::find(holding.begin(), holding.end(), source);
         if (it == holding.end()) return;
         holding.erase(it);
         if (holding.empty()) key(name, false);
         return;
     }
+    // These may open the settings, which lets go of every key.
     if (!repeat) {
         if (a == Action::Back) back();
         if (a == Action::Confirm) confirm();
@@ -194,7 +195,8 @@ void InputMap::action(Action a, bool down, bool repeat, const std::string& sourc
                    a == Action::Gas ? -1.0f : a == Action::Brake ? 1.0f : 0.0f);
         return;
     }
-    if (repeat || it != holding.end()) return;
+    std::vector<std::string>& holding = sources_[name];
+    if (repeat || std::find(holding.begin(), holding.end(), source) != holding.end()) return;
     holding.push_back(source);
     if (holding.size() == 1) key(name, true);
 }

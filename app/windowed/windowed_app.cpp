@@ -180,7 +180,13 @@ void WindowedApp::handle(const SDL_Event& e) {
     // The panel takes every input while it is open, but for the app's own keys.
     const bool app_key = e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F3 || e.key.keysym.sym == SDLK_F11 ||
                                                    e.key.keysym.sym == SDLK_F12);
-    if (panel_.is_open() && !app_key && panel_.handle(e)) return;
+    if (panel_.is_open() && !app_key && panel_.handle(e)) {
+        // Keys and buttons let go still reach the game, so none stays held
+        // down behind the panel (the press that opened it, say).
+        const bool release = e.type == SDL_KEYUP || e.type == SDL_CONTROLLERBUTTONUP;
+        if (release && input_) input_->handle(e);
+        return;
+    }
     if (input_) app_action(input_->handle(e));
 }
 

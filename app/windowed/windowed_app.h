@@ -176,7 +176,6 @@ private:
     float game_dt_ = 0;
     bool overlay_ = false;
     bool quit_ = false;
-    bool was_suspended_ = false;
     std::string toast_;
     std::chrono::steady_clock::time_point toast_until_{};
 };

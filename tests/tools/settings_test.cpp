@@ -124,6 +124,8 @@ TEST_F(SettingsPanelTest, TheSettingsButtonOpensItAndEachChangeAppliesAndIsSaved
     EXPECT_EQ(g->count(R"("ev":"sound","path":"/Click","op":"play")"), 1);
     g->key(SDLK_ESCAPE, true);
     EXPECT_TRUE(panel.is_open());
+    g->key(SDLK_ESCAPE, false);  // the key that opened it is let go behind it
+    EXPECT_FALSE(g->engine().input().key("Escape"));
 }
 
 TEST_F(SettingsPanelTest, RebindingAKeyDrivesWithItAndAKeyBoundTwiceShowsRed) {
