@@ -201,6 +201,16 @@ def scenery(world, spec):
                                     obj("Desert", children=desert), obj("Street_Trees", children=street)])
 
 
+def map_edge(world):
+    """Walls round the map, unseen, so that a truck cannot drive off its edge."""
+    x0, x1, z0, z1 = world.x0, world.x1, world.z0, world.z1
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    w, d = x1 - x0, z1 - z0
+    walls = [("North", (cx, 0, z1 - 2), (w, 200, 2)), ("South", (cx, 0, z0 + 2), (w, 200, 2)),
+             ("East", (x1 - 2, 0, cz), (2, 200, d)), ("West", (x0 + 2, 0, cz), (2, 200, d))]
+    return obj("Map_Edge", children=[obj(n, pos=p, comps=box_solid(size)) for n, p, size in walls])
+
+
 def road_signs(world):
     """The cargo routes' direction and warning signs along the highways;
     parking levels hide them."""

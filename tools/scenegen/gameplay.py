@@ -76,7 +76,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
     env = obj("Envionment", children=[
         environment.terrain(scene, world), environment.roads(scene, world), environment.lake(world),
         environment.lots(world, world_spec), environment.town(world, world_spec), environment.scenery(world, world_spec),
-        environment.road_signs(world), taxi_mod.district(world, taxi_spec, truck_specs)])
+        environment.road_signs(world), taxi_mod.district(world, taxi_spec, truck_specs), environment.map_edge(world)])
 
     truck_objs = [trucks.truck(spec, i, truck_components(spec, i)) for i, spec in enumerate(truck_specs)]
 
