@@ -46,6 +46,8 @@ public:
     /// The autopilot; on from the start with --autopilot.
     AutopilotDriver& autopilot() { return *autopilot_; }
     SceneLibrary& scenes() { return *scenes_; }
+    /// The assets of the running scene; nullptr before start() or for a scene built in code.
+    const SceneAssets* current_assets() const { return scenes_ ? scenes_->current_assets() : nullptr; }
     /// The UI pointer routing; set its window size to the window's (logical) size.
     UiSystem& ui() { return *ui_; }
     PhysicsSystem& physics() { return *physics_; }

@@ -69,6 +69,7 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
     r.flag("fullscreen", s.fullscreen);
     r.flag("vsync", s.vsync);
     r.integer("maxFps", s.max_fps, 0, 1000);
+    r.number("renderScale", s.render_scale, 0.25f, 1.0f);
     r.number("masterVolume", s.master_volume, 0, 1);
     r.number("musicVolume", s.music_volume, 0, 1);
     r.number("effectsVolume", s.effects_volume, 0, 1);
@@ -79,7 +80,8 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
 
 std::string Settings::to_json() const {
     json j = {{"fullscreen", fullscreen},       {"vsync", vsync},
-              {"maxFps", max_fps},              {"masterVolume", master_volume},
+              {"maxFps", max_fps},              {"renderScale", render_scale},
+              {"masterVolume", master_volume},
               {"musicVolume", music_volume},    {"effectsVolume", effects_volume},
               {"showAds", show_ads},            {"showFps", show_fps}};
     return j.dump(2) + "\n";

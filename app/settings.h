@@ -15,6 +15,9 @@ struct Settings {
     bool vsync = true;
     /// Without vsync, frames are paced to at most this many a second; 0: no limit.
     int max_fps = 144;
+    /// The world is drawn at this fraction of the window's resolution (the UI
+    /// stays sharp): lower it on slow machines.
+    float render_scale = 1.0f;
     float master_volume = 1.0f;
     float music_volume = 0.6f;
     float effects_volume = 1.0f;

@@ -7,7 +7,10 @@
 
 namespace hl::app {
 
-AudioBridge::AudioBridge(frontend::Mixer& mixer) : mixer_(mixer) { Audio::set_backend(this); }
+AudioBridge::AudioBridge(frontend::Mixer& mixer) : mixer_(mixer), game_paused_(Audio::paused()) {
+    Audio::set_backend(this);
+    apply_pause();
+}
 
 AudioBridge::~AudioBridge() {
     if (Audio::backend() == this) Audio::set_backend(nullptr);
@@ -18,7 +21,7 @@ AudioBridge::~AudioBridge() {
 AudioBridge::Resolved AudioBridge::resolve(const AudioClip& clip) const {
     Resolved r;
     r.clip = clip.name;
-    if (const SceneAssets* assets = scenes_ ? scenes_->current_assets() : nullptr) {
+    if (const SceneAssets* assets = assets_ ? assets_() : nullptr) {
         auto it = assets->sounds.find(clip.name);
         if (it != assets->sounds.end()) {
             r.clip = std::filesystem::path(it->second.file).stem().string();

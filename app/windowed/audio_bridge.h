@@ -6,6 +6,7 @@
 // suspension both pause the mixer.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "app/frontend/audio.h"
@@ -28,8 +29,8 @@ public:
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
 
-    /// The scenes, whose running one's sound assets name the clips.
-    void set_library(const SceneLibrary* scenes) { scenes_ = scenes; }
+    /// Where the running scene's sound assets come from; they name the clips.
+    void set_assets(std::function<const SceneAssets*()> assets) { assets_ = std::move(assets); }
     void apply(const Settings& s);
     /// The app's suspension (focus lost, minimised).
     void set_suspended(bool s);
@@ -53,14 +54,15 @@ public:
     };
     Resolved resolve(const AudioClip& clip) const;
     const AudioSource* music_owner() const { return music_owner_; }
+    /// The mixer's name for a source.
+    static frontend::Mixer::SourceId id(const AudioSource& s) { return reinterpret_cast<std::uintptr_t>(&s); }
 
 private:
-    static frontend::Mixer::SourceId id(const AudioSource& s) { return reinterpret_cast<std::uintptr_t>(&s); }
     void apply_pause();
     void apply_music_volume();
 
     frontend::Mixer& mixer_;
-    const SceneLibrary* scenes_ = nullptr;
+    std::function<const SceneAssets*()> assets_;
     const AudioSource* music_owner_ = nullptr;
     bool music_muted_ = false;
     float music_setting_ = 1;

@@ -134,7 +134,7 @@ void draw_fps(double fps, float window_w, frontend::UiList& out) {
     out.text(std::move(t));
 }
 
-void draw_toast(const std::string& text, float alpha, float window_w, float window_h, frontend::UiList& out) {
+void draw_toast(const std::string& text, float size, float alpha, float window_w, float window_h, frontend::UiList& out) {
     if (alpha <= 0) return;
     frontend::UiRect back;
     back.w = std::min(window_w - 40, 900.0f);
@@ -144,7 +144,7 @@ void draw_toast(const std::string& text, float alpha, float window_w, float wind
     back.color = {0, 0, 0, 0.7f * alpha};
     back.radius = 10;
     out.rect(back);
-    frontend::UiText t = line(text, window_w * 0.5f, back.y + back.h * 0.5f, 17, {1, 1, 1, alpha});
+    frontend::UiText t = line(text, window_w * 0.5f, back.y + back.h * 0.5f, size, {1, 1, 1, alpha});
     t.align = frontend::Align::Center;
     t.middle = true;
     out.text(std::move(t));

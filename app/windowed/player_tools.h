@@ -47,7 +47,7 @@ void draw_overlay(const OverlayFacts& facts, float window_w, float window_h, fro
 /// Just the frame rate, top right.
 void draw_fps(double fps, float window_w, frontend::UiList& out);
 /// A one-line message near the bottom of the screen.
-void draw_toast(const std::string& text, float alpha, float window_w, float window_h, frontend::UiList& out);
+void draw_toast(const std::string& text, float size, float alpha, float window_w, float window_h, frontend::UiList& out);
 /// Shown while the game waits for the window to come back.
 void draw_suspended(float window_w, float window_h, frontend::UiList& out);
 

@@ -15,6 +15,10 @@ namespace {
 
 using frontend::Primitive;
 
+constexpr int kTerrainChunkCells = 32;
+constexpr int kFarTerrainStep = 2;
+constexpr float kFarTerrainDistance = 160.0f;
+
 struct NamedPrimitive {
     const char* name;
     Primitive kind;
@@ -74,8 +78,10 @@ SceneDraw::SceneDraw(frontend::Renderer& renderer) : renderer_(renderer) {}
 SceneDraw::~SceneDraw() { forget_meshes(); }
 
 void SceneDraw::forget_meshes() {
-    for (auto& [name, m] : meshes_)
+    for (auto& [name, m] : meshes_) {
         for (frontend::MeshId id : m.uploaded) renderer_.release_mesh(id);
+        for (frontend::MeshId id : m.far) renderer_.release_mesh(id);
+    }
     meshes_.clear();
 }
 
@@ -108,8 +114,15 @@ SceneDraw::MeshEntry SceneDraw::make_mesh(const std::string& name, Color colour)
     // so their material's colour is built into the mesh rather than tinted.
     if (asset->primitive == "terrain") {
         e.primitive = false;
-        for (const frontend::MeshData& chunk : frontend::build_terrain(terrain_of(*asset, colour)))
+        const frontend::TerrainDesc desc = terrain_of(*asset, colour);
+        for (const frontend::MeshData& chunk : frontend::build_terrain(desc, kTerrainChunkCells))
             e.uploaded.push_back(renderer_.upload_mesh(chunk));
+        for (const frontend::MeshData& chunk : frontend::build_terrain(desc, kTerrainChunkCells, kFarTerrainStep))
+            e.far.push_back(renderer_.upload_mesh(chunk));
+        if (e.far.size() != e.uploaded.size()) {
+            for (frontend::MeshId id : e.far) renderer_.release_mesh(id);
+            e.far.clear();
+        }
     } else if (asset->primitive == "road") {
         e.primitive = false;
         frontend::MeshData road = frontend::build_road(road_of(*asset, colour));
@@ -122,7 +135,7 @@ const SceneDraw::MeshEntry& SceneDraw::mesh(const std::string& name, Color colou
     auto it = meshes_.find(name);
     if (it == meshes_.end()) {
         it = meshes_.emplace(name, make_mesh(name, colour)).first;
-        stats_.uploaded_meshes += static_cast<int>(it->second.uploaded.size());
+        stats_.uploaded_meshes += static_cast<int>(it->second.uploaded.size() + it->second.far.size());
     }
     return it->second;
 }
@@ -135,7 +148,14 @@ void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& wor
         out.meshes.push_back({m.kind, world * m.pre, l.color, l.emissive});
         return;
     }
-    for (frontend::MeshId id : m.uploaded) out.instances.push_back({id, world, mr.tint, l.emissive, mr.cast_shadows});
+    for (std::size_t i = 0; i < m.uploaded.size(); ++i) {
+        frontend::MeshInstance inst{m.uploaded[i], world, mr.tint, l.emissive, mr.cast_shadows};
+        if (i < m.far.size()) {
+            inst.far_mesh = m.far[i];
+            inst.far_distance = kFarTerrainDistance;
+        }
+        out.instances.push_back(inst);
+    }
 }
 
 void SceneDraw::visit(const Object& o, const glm::mat4& parent, bool in_effect, frontend::Scene& out) {

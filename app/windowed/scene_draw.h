@@ -5,7 +5,7 @@
 // Meshes: the unit primitives are drawn instanced; a mesh asset of a
 // primitive kind is that primitive scaled by its size; terrain and road
 // assets are built once per scene file, in their material's colour, and
-// uploaded. Materials give the colour (times the renderer's tint) and glow
+// uploaded; terrain also at half the detail, drawn from 160 m on and in maps. Materials give the colour (times the renderer's tint) and glow
 // (emissive, or unlit for full strength); material textures are not drawn.
 #pragma once
 
@@ -50,6 +50,7 @@ private:
         frontend::Primitive kind = frontend::Primitive::Box;
         glm::mat4 pre{1.0f};  // the asset's own size
         std::vector<frontend::MeshId> uploaded;
+        std::vector<frontend::MeshId> far;  // terrain: coarser chunks, one for each of `uploaded`
     };
     struct Look {
         Color color;

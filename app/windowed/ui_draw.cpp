@@ -1,6 +1,7 @@
 #include "app/windowed/ui_draw.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "app/windowed/scene_index.h"
@@ -19,6 +20,9 @@ frontend::Align align_of(const std::string& a) {
 }
 
 Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+/// The turn of a rotation about Z, in degrees (its tilt out of the screen is ignored).
+float z_turn_deg(Quat q) { return 2.0f * std::atan2(q.z, q.w) * kRad2Deg; }
 
 const Canvas* root_canvas_of(const Object& o) {
     const Canvas* found = nullptr;
@@ -140,9 +144,10 @@ void UiDraw::image(const Object& o, const Rect& r, Paint paint, float scale, fro
     frontend::TextureId tex = sprite(img->sprite.name, &asset);
     frontend::UiRect u = box(r, paint.apply(asset ? times(img->color, asset->color) : img->color));
     u.texture = tex;
+    u.rotation_deg = -paint.turn_deg;
     u.fill = std::clamp(img->fill, 0.0f, 1.0f);
     const float border = asset ? asset->border[0] : 0.0f;
-    if (tex && border > 0 && u.fill >= 1.0f) {
+    if (tex && border > 0 && u.fill >= 1.0f && std::fabs(u.rotation_deg) < 0.01f) {
         u.slice_px = border;
         u.slice = std::min({border * scale, r.w * 0.5f, r.h * 0.5f});
     }
@@ -179,6 +184,7 @@ void UiDraw::slider(const Object& o, const Rect& r, Paint paint, float scale, fr
 void UiDraw::element(const Context& c, const Object& o, Paint paint, float scale, frontend::UiList& out) {
     if (!o.active_in_hierarchy()) return;
     if (c.fade && c.fade->is_overlay(o)) paint.alpha *= c.fade->opacity(o);
+    if (!o.get<Canvas>()) paint.turn_deg += z_turn_deg(o.local_rotation());
     if (const Button* b = o.get<Button>(); b && b->is_active()) {
         if (!b->interactable) paint.disabled = true;
         else if (b->pressed()) paint.bright *= 0.78f;

@@ -4,7 +4,8 @@
 // order, then each tree depth first, a parent before its children and later
 // siblings in front. Each shown element draws its image (sprite, colour,
 // fill, nine-slice borders from the sprite asset), its label, and a slider
-// track. Buttons look pressed while a finger is on them and greyed when not
+// track. Images turn with their objects' rotation about Z (a steering
+// wheel), positive counter-clockwise on screen. Buttons look pressed while a finger is on them and greyed when not
 // interactable, with everything under them. The focused button gets a
 // highlight. A minimap element's own image is not drawn: its colour clears
 // the map drawn into its rectangle, and its children are drawn over the map.
@@ -71,6 +72,7 @@ private:
     struct Paint {
         float bright = 1, alpha = 1;
         bool disabled = false;
+        float turn_deg = 0;  // the element's turn about the screen's normal, summed from the canvas down
         Color apply(Color c) const;
     };
     void element(const Context& c, const Object& o, Paint paint, float scale, frontend::UiList& out);

@@ -24,6 +24,7 @@ constexpr int64_t kMaxFrameUs = 100'000;
 constexpr int64_t kMinFrameUs = 1;
 constexpr float kFingertipMm = 9.0f;
 constexpr float kAssumedDpi = 96.0f;
+constexpr float kToastSize = 17.0f;
 
 frontend::WindowConfig window_config(const Options& o, const Settings& s, const WindowedConfig& c) {
     frontend::WindowConfig w;
@@ -39,6 +40,12 @@ Settings load_settings(const WindowedConfig& c, std::vector<std::string>& proble
     return Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
 }
 
+/// The command line as the player's settings amend it.
+Options with_settings(Options o, const Settings& s) {
+    o.ads = o.ads && s.show_ads;
+    return o;
+}
+
 }  // namespace
 
 WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
@@ -47,7 +54,7 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
       settings_(load_settings(config_, early_log_)),
       window_(window_config(options_, settings_, config_)),
       renderer_(),
-      game_(options_),
+      game_(with_settings(options_, settings_)),
       index_(game_.engine()),
       fade_(game_.engine()),
       scene_draw_(renderer_),
@@ -58,10 +65,10 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         mixer_ = std::make_unique<frontend::Mixer>(mc);
         mixer_->load_folder((content_dir() / "sounds").string());
         bridge_ = std::make_unique<AudioBridge>(*mixer_);
-        bridge_->set_library(nullptr);
+        // Sources that play as the first scene wakes need its assets already.
+        bridge_->set_assets([this] { return game_.current_assets(); });
         bridge_->apply(settings_);
     }
-    board_ = std::make_unique<HouseAds>(game_.engine(), settings_.show_ads);
 }
 
 WindowedApp::~WindowedApp() {
@@ -89,13 +96,12 @@ float WindowedApp::fingertip_px() const {
 bool WindowedApp::start() {
     if (!game_.start()) return false;
     started_ = true;
+    board_ = game_.engine().system<HouseAds>();
     for (const std::string& line : early_log_) game_.engine().log().write(LogLevel::Info, line);
     early_log_.clear();
-    if (bridge_) bridge_->set_library(&game_.scenes());
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
-    input_->set_ads(board_.get());
-    input_->set_min_target(fingertip_px());
+    input_->set_ads(board_);
     resized();
     game_.engine().log().write(LogLevel::Info, "window " + std::to_string(window_.width()) + "x" +
                                                    std::to_string(window_.height()) + " (" +
@@ -109,7 +115,10 @@ bool WindowedApp::start() {
 void WindowedApp::resized() {
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     game_.ui().set_window_size(w, h);
-    if (input_) input_->set_window_size(w, h);
+    if (!input_) return;
+    input_->set_window_size(w, h);
+    // A move to another screen can change the pixel ratio and the DPI.
+    input_->set_min_target(fingertip_px());
 }
 
 // ---------------------------------------------------------------- events
@@ -187,13 +196,15 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     for (const MinimapView& m : maps) c.minimaps.push_back(m.element);
     ui_draw_.canvases(c, ui);
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
-    ui_draw_.ads(board_->view(), w, h, ui);
+    if (board_) ui_draw_.ads(board_->view(), w, h, ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
     else if (settings_.show_fps) draw_fps(frame_times_.fps(), w, ui);
     const auto now = Clock::now();
     if (now < toast_until_) {
         const float left = std::chrono::duration<float>(toast_until_ - now).count();
-        draw_toast(toast_, std::min(1.0f, left / 0.5f), w, h, ui);
+        const float wide = renderer_.measure_text(toast_, kToastSize).x;
+        const float size = wide > w - 60 ? kToastSize * (w - 60) / wide : kToastSize;
+        draw_toast(toast_, size, std::min(1.0f, left / 0.5f), w, h, ui);
     }
     if (suspended()) draw_suspended(w, h, ui);
 }
@@ -212,6 +223,7 @@ void WindowedApp::draw() {
     f.width = window_.drawable_width();
     f.height = window_.drawable_height();
     f.ui_scale = window_.pixel_ratio();
+    f.world_scale = settings_.render_scale;
     f.scene = &scene_;
     frontend::WorldView main;
     main.camera = camera_.camera;
@@ -223,14 +235,25 @@ void WindowedApp::draw() {
     if (after_draw) after_draw();
 }
 
-bool WindowedApp::step(int64_t real_dt_us) {
-    poll_events();
-    if (quit_requested()) return false;
+void WindowedApp::turn(int64_t real_dt_us) {
+    const auto start = Clock::now();
     tick(real_dt_us);
     if (!window_.minimized()) {
         draw();
         present();
+        if (!shown_first_) {
+            shown_first_ = true;
+            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created_).count();
+            game_.engine().log().write(LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+        }
     }
+    frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+}
+
+bool WindowedApp::step(int64_t real_dt_us) {
+    poll_events();
+    if (quit_requested()) return false;
+    turn(real_dt_us);
     return !quit_requested();
 }
 
@@ -262,11 +285,8 @@ int WindowedApp::run() {
         }
         const int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(frame_start - last).count();
         last = frame_start;
-        tick(dt);
+        turn(dt);
         if (end_us >= 0 && game_.engine().clock().real_us() >= end_us) break;
-        draw();
-        present();
-        frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - frame_start).count());
         pace(frame_start);
     }
     game_.flush_store();

@@ -68,6 +68,8 @@ public:
     void handle(const SDL_Event& e);
     /// One game frame, unless suspended.
     void tick(int64_t real_dt_us);
+    /// tick, draw and present, timed for the overlay's figures.
+    void turn(int64_t real_dt_us);
     /// Draws the current state into the back buffer.
     void draw();
     void present() { window_.swap(); }
@@ -106,6 +108,8 @@ private:
     void pace(std::chrono::steady_clock::time_point frame_start);
     int run_scenario();
 
+    std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
+    bool shown_first_ = false;
     Options options_;
     WindowedConfig config_;
     Settings settings_;
@@ -118,7 +122,7 @@ private:
     Game game_;
     SceneIndex index_;
     TransitionFade fade_;
-    std::unique_ptr<HouseAds> board_;
+    HouseAds* board_ = nullptr;  // the game's
     std::unique_ptr<InputMap> input_;
     SceneDraw scene_draw_;
     UiDraw ui_draw_;

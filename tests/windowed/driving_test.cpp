@@ -1,0 +1,142 @@
+// The driving fixture in a real window: the follow camera's view with the
+// truck, route line and HUD, the minimap, driving with the keyboard, the
+// transition overlay's fade, and the app's suspension while unfocused.
+#include "windowed_fixture.h"
+
+#include "platform/ui/ui.h"
+
+namespace hl::test {
+namespace {
+
+using DrivingWindow = WindowedTest;
+
+const std::map<std::string, int> kLevelOne{{"level", 0}, {"Car_no", 0}};
+
+bool reddish(Color c) { return c.r > 0.35f && c.r > 2 * c.g && c.r > 2 * c.b; }
+bool route_blue(Color c) { return c.b > 0.6f && c.b > c.r + 0.3f && c.b > c.g + 0.1f; }
+
+std::string timer_text(WindowedGame& g) { return g.obj("/Canvas/HUD/Timer/Label").get<Text>()->text(); }
+
+TEST_F(DrivingWindow, TheFollowViewShowsTruckRouteHudAndMinimap) {
+    auto g = open("driving.json", kLevelOne);
+    ASSERT_TRUE(g && g->started);
+    g->frames(60);
+    ASSERT_EQ(g->count("\"ev\":\"fault\""), 0) << g->journal.back();
+    EXPECT_EQ(g->app().camera().kind, app::CameraKind::Follow);
+    frontend::Image img = g->shot("driving");
+
+    const Rect lower{0, WindowedGame::kHeight * 0.45f, WindowedGame::kWidth, WindowedGame::kHeight * 0.55f};
+    EXPECT_GT(count_in(img, lower, reddish), 1500) << "the truck's cab before the camera";
+    const Rect right_of_map{260, 80, WindowedGame::kWidth - 260.0f, WindowedGame::kHeight - 80.0f};
+    EXPECT_GT(count_in(img, right_of_map, route_blue), 300) << "the route line on the road";
+
+    const Rect timer = g->rect("/Canvas/HUD/Timer");
+    EXPECT_LT(luminance(img.at(static_cast<int>(timer.x + 6), static_cast<int>(timer.y + timer.h * 0.5f))), 0.2f);
+    EXPECT_GT(count_in(img, timer, [](Color c) { return luminance(c) > 0.9f; }), 150) << "the countdown's digits";
+    const Rect pause = g->rect("/Canvas/HUD/Pause");
+    EXPECT_TRUE(near(img.at(static_cast<int>(pause.x + 4), static_cast<int>(pause.y + 4)), rgb(0.9f, 0.15f, 0.15f)));
+
+    // The map from above: grass and the road through it, the arrow at the
+    // centre; nothing like the blank panel colour.
+    const Rect map = g->rect("/Canvas/Mini_map");
+    const int green = count_in(img, map, [](Color c) { return c.g > c.r + 0.12f && c.g > c.b + 0.12f; });
+    const int grey = count_in(img, map, [](Color c) { return std::abs(c.r - c.b) < 0.05f && luminance(c) < 0.35f && luminance(c) > 0.12f; });
+    EXPECT_GT(green, static_cast<int>(map.w * map.h * 0.3f)) << "grass in the minimap";
+    EXPECT_GT(grey, 200) << "the road in the minimap";
+    const Rect centre{WindowedGame::cx(map) - 20, WindowedGame::cy(map) - 20, 40, 40};
+    EXPECT_GT(count_in(img, centre, [](Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }), 20) << "the arrow";
+}
+
+TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
+    auto g = open("driving.json", kLevelOne, /*audio=*/true);
+    ASSERT_TRUE(g && g->started);
+    g->frames(60);
+    ASSERT_TRUE(g->app().input().driving());
+    Object& truck = g->obj("/Trucks/Truck_0");
+    const float z0 = truck.position().z;
+    const std::string time0 = timer_text(*g);
+    frontend::Image before = g->shot("driving_before");
+    g->key(SDLK_UP, true);
+    g->frames(150);
+    g->key(SDLK_UP, false);
+    g->frames(1);
+    EXPECT_GT(truck.position().z, z0 + 5.0f) << "the Up key drove the truck forward";
+    EXPECT_NE(timer_text(*g), time0);
+    frontend::Image after = g->shot("driving_after");
+    const Rect world{0, WindowedGame::kHeight * 0.5f, WindowedGame::kWidth, WindowedGame::kHeight * 0.5f};
+    EXPECT_GT(differing(before, after, world), 5000) << "the road moved under the truck";
+    const Rect timer = g->rect("/Canvas/HUD/Timer");
+    EXPECT_GT(differing(before, after, timer), 20) << "the countdown moved on";
+    const Rect pause = g->rect("/Canvas/HUD/Pause");
+    EXPECT_EQ(differing(before, after, pause), 0) << "the pause button stays as it was";
+
+    ASSERT_NE(g->app().mixer(), nullptr);
+    EXPECT_TRUE(g->app().mixer()->engine_running()) << "the engine sound of the driven truck";
+    if (g->app().mixer()->driver() == "dummy") {
+        const std::string text = g->log_text();
+        const std::string says = "silent dummy driver";
+        const auto first = text.find(says);
+        EXPECT_NE(first, std::string::npos) << "without a sound device the log says so";
+        EXPECT_EQ(text.find(says, first + 1), std::string::npos) << "once";
+    }
+}
+
+TEST_F(DrivingWindow, TheTransitionOverlayDipsToBlackThenShowsTheSceneBetweenItsBars) {
+    auto g = open("driving.json", kLevelOne);
+    ASSERT_TRUE(g && g->started);
+    g->frames(30);
+    frontend::Image shown = g->shot("fade_0");
+    const Rect middle{200, 160, 400, 130};
+    const float lit = mean_luminance(shown, middle);
+
+    g->obj("/Canvas/Black_Panel").set_active(true);
+    g->frames(12);  // 0.2 s into the dip
+    frontend::Image dipping = g->shot("fade_1");
+    EXPECT_LT(mean_luminance(dipping, middle), lit * 0.6f);
+    g->frames(12);  // black until 0.5 s
+    EXPECT_LT(mean_luminance(g->shot("fade_2"), middle), 0.05f);
+    g->frames(60);  // back by 1 s; the panel is still shown
+    frontend::Image settled = g->shot("fade_3");
+    EXPECT_GT(mean_luminance(settled, middle), lit * 0.8f) << "a fade, not an opaque cover";
+    const Rect top_bar = g->rect("/Canvas/Black_Panel/Bar_Top");
+    EXPECT_LT(mean_luminance(settled, top_bar), 0.02f) << "the panel's own bars stay";
+}
+
+TEST_F(DrivingWindow, TheGameStandsStillWhileTheWindowHasNoFocus) {
+    auto g = open("driving.json", kLevelOne, /*audio=*/true);
+    ASSERT_TRUE(g && g->started);
+    g->frames(90);
+    g->key(SDLK_UP, true);
+    g->frames(5);
+    Engine& e = g->engine();
+    const int64_t game_us = e.clock().game_us();
+    const uint64_t frame = e.frame_count();
+    const std::string time = timer_text(*g);
+    const Vec3 at = g->obj("/Trucks/Truck_0").position();
+
+    g->window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_TRUE(g->app().suspended());
+    EXPECT_FALSE(e.input().key("Up")) << "keys are let go with the focus";
+    EXPECT_TRUE(g->app().mixer()->global_pause()) << "sound pauses";
+    g->frames(180);
+    EXPECT_EQ(e.clock().game_us(), game_us);
+    EXPECT_EQ(e.frame_count(), frame);
+    EXPECT_EQ(timer_text(*g), time) << "the countdown stands still";
+    EXPECT_EQ(g->obj("/Trucks/Truck_0").position().z, at.z);
+    frontend::Image veiled = g->shot("suspended");
+    EXPECT_LT(mean_luminance(veiled, {0, 0, 100, 100}), 0.5f);
+
+    g->window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_FALSE(g->app().mixer()->global_pause());
+    g->frames(90);
+    EXPECT_GE(e.clock().game_us(), game_us + 1'400'000);
+    EXPECT_NE(timer_text(*g), time) << "the countdown carries on";
+
+    g->window_event(SDL_WINDOWEVENT_MINIMIZED);
+    const int64_t hidden_us = e.clock().game_us();
+    g->frames(30);
+    EXPECT_EQ(e.clock().game_us(), hidden_us) << "minimised counts as away";
+}
+
+}  // namespace
+}  // namespace hl::test

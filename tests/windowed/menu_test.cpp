@@ -1,0 +1,185 @@
+// The menu-like fixture in a real window: what is drawn where, the looks of
+// focus, pressed and disabled buttons, and presses of mouse, fingers and
+// keys reaching the buttons' operations.
+#include "windowed_fixture.h"
+
+namespace hl::test {
+namespace {
+
+using MenuWindow = WindowedTest;
+
+/// A point inside `r` away from its centred label.
+std::pair<int, int> corner_of(const Rect& r) {
+    return {static_cast<int>(r.x + r.w * 0.12f), static_cast<int>(r.y + r.h * 0.2f)};
+}
+
+TEST_F(MenuWindow, EachElementShowsItsColourWhereItsRectangleIs) {
+    auto g = open("menu.json");
+    ASSERT_TRUE(g && g->started);
+    g->frames(20);
+    frontend::Image img = g->shot("menu");
+    ASSERT_EQ(img.width, WindowedGame::kWidth);
+
+    struct Probe {
+        const char* path;
+        Color want;
+    };
+    for (const Probe& p : {Probe{"/Canvas/Play", rgb(0.2f, 0.75f, 0.3f)}, Probe{"/Canvas/Garage", rgb(0.2f, 0.45f, 0.9f)},
+                           Probe{"/Canvas/Back", rgb(0.5f, 0.3f, 0.7f)}}) {
+        auto [x, y] = corner_of(g->rect(p.path));
+        EXPECT_TRUE(near(img.at(x, y), p.want)) << p.path;
+    }
+    // Not interactable: greyed and see-through, so no longer orange.
+    auto [lx, ly] = corner_of(g->rect("/Canvas/Locked"));
+    Color locked = img.at(lx, ly);
+    EXPECT_LT(std::abs(locked.r - locked.b), 0.35f) << "the locked button keeps its orange";
+
+    const Rect title = g->rect("/Canvas/Title");
+    EXPECT_GT(count_in(img, title, [](Color c) { return luminance(c) > 0.93f; }), 400) << "the title's letters";
+    Rect label = g->rect("/Canvas/Play/Label");
+    EXPECT_GT(count_in(img, label, [](Color c) { return luminance(c) > 0.93f; }), 60) << "the button's label";
+
+    // The slider at a quarter: its filled part blue on the left, the rest of the track dark.
+    const Rect s = g->rect("/Canvas/Volume");
+    const int mid = static_cast<int>(WindowedGame::cy(s));
+    EXPECT_GT(img.at(static_cast<int>(s.x + s.w * 0.1f), mid).b, 0.8f);
+    EXPECT_LT(luminance(img.at(static_cast<int>(s.x + s.w * 0.6f), mid)), 0.25f);
+
+    // An element turned with its object: the arrow that points up points left when turned 90 degrees.
+    auto white = [](Color c) { return luminance(c) > 0.95f; };
+    auto halves = [&](const Rect& r, bool across) {
+        Rect a = across ? Rect{r.x, r.y, r.w * 0.5f, r.h} : Rect{r.x, r.y, r.w, r.h * 0.5f};
+        Rect b = across ? Rect{r.x + r.w * 0.5f, r.y, r.w * 0.5f, r.h} : Rect{r.x, r.y + r.h * 0.5f, r.w, r.h * 0.5f};
+        return std::pair{count_in(img, a, white), count_in(img, b, white)};
+    };
+    auto [up_top, up_bottom] = halves(g->rect("/Canvas/Arrow_Up"), false);
+    auto [up_left, up_right] = halves(g->rect("/Canvas/Arrow_Up"), true);
+    auto [left_left, left_right] = halves(g->rect("/Canvas/Arrow_Left"), true);
+    auto [left_top, left_bottom] = halves(g->rect("/Canvas/Arrow_Left"), false);
+    EXPECT_NE(up_top, up_bottom);
+    EXPECT_NEAR(up_left, up_right, (up_left + up_right) / 10 + 2);
+    EXPECT_EQ(left_left < left_right, up_top < up_bottom) << "the tip went from the top to the left";
+    EXPECT_NEAR(left_top, left_bottom, (left_top + left_bottom) / 10 + 2);
+
+    // The showroom behind the UI: the truck's blue trailer under the orbiting camera.
+    EXPECT_EQ(g->app().camera().kind, app::CameraKind::Showroom);
+    const Rect middle{200, 110, 400, 130};
+    EXPECT_GT(count_in(img, middle, [](Color c) { return c.b > 2 * c.r && luminance(c) < 0.3f; }), 1000);
+}
+
+TEST_F(MenuWindow, ArrowsMoveAFocusRingThatEnterPressesAndAPressedButtonDarkens) {
+    auto g = open("menu.json");
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    g->tap_key(SDLK_DOWN);  // the first press focuses the first button in reading order
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Back"));
+    g->tap_key(SDLK_RIGHT);
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Play"));
+    g->tap_key(SDLK_RIGHT);
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Garage"));
+    g->tap_key(SDLK_RIGHT);
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Info")) << "the locked button takes no focus";
+    g->tap_key(SDLK_LEFT);
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Garage"));
+
+    frontend::Image focused = g->shot("menu_focus");
+    const Rect garage = g->rect("/Canvas/Garage");
+    EXPECT_TRUE(near(focused.at(static_cast<int>(garage.x - 2), static_cast<int>(WindowedGame::cy(garage))), app::kFocusColor, 0.08f))
+        << "the ring around the focused button";
+
+    const int horns = g->sounds("/Sounds/Horn");
+    g->tap_key(SDLK_RETURN);
+    EXPECT_EQ(g->sounds("/Sounds/Horn"), horns + 1);
+
+    auto [x, y] = corner_of(garage);
+    const Color before = focused.at(x, y);
+    g->mouse(true, WindowedGame::cx(garage), WindowedGame::cy(garage));
+    g->frames(1);
+    const Color held = g->shot("menu_pressed").at(x, y);
+    EXPECT_LT(luminance(held), luminance(before) * 0.9f) << "a held button looks pressed";
+    g->mouse(false, WindowedGame::cx(garage), WindowedGame::cy(garage));
+    g->frames(1);
+    EXPECT_FALSE(g->app().input().focus()) << "the mouse takes over from the keyboard focus";
+}
+
+TEST_F(MenuWindow, PressesOnDrawnButtonsReachTheirOperations) {
+    auto g = open("menu.json");
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    const Rect play = g->rect("/Canvas/Play");
+    auto [px, py] = corner_of(play);
+    g->click(static_cast<float>(px), static_cast<float>(py));
+    EXPECT_EQ(g->sounds("/Sounds/Click"), 1) << "a mouse click on the drawn button";
+
+    const Rect locked = g->rect("/Canvas/Locked");
+    g->click(WindowedGame::cx(locked), WindowedGame::cy(locked));
+    EXPECT_EQ(g->sounds("/Sounds/Click"), 1) << "a button that is not interactable does nothing";
+
+    // Two fingers at once, released in the other order: two clicks.
+    const Rect garage = g->rect("/Canvas/Garage");
+    g->finger(true, 101, WindowedGame::cx(play), WindowedGame::cy(play));
+    g->finger(true, 202, WindowedGame::cx(garage), WindowedGame::cy(garage));
+    g->frames(1);
+    EXPECT_EQ(g->engine().input().touch_count(), 2);
+    g->finger(false, 202, WindowedGame::cx(garage), WindowedGame::cy(garage));
+    g->finger(false, 101, WindowedGame::cx(play), WindowedGame::cy(play));
+    g->frames(1);
+    EXPECT_EQ(g->sounds("/Sounds/Click"), 2);
+    EXPECT_EQ(g->sounds("/Sounds/Horn"), 1);
+
+    g->tap_key(SDLK_ESCAPE);
+    EXPECT_EQ(g->sounds("/Sounds/Back"), 1) << "Esc presses the back button";
+}
+
+TEST_F(MenuWindow, AButtonSmallerThanAFingertipTakesPressesAroundIt) {
+    auto g = open("menu.json");
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    const Rect info = g->rect("/Canvas/Info");
+    const float tip = g->app().input().min_target();
+    ASSERT_LT(info.w, tip) << "the fixture's small button must be smaller than a fingertip";
+    EXPECT_GT(tip, 20.0f);
+    struct Case {
+        float dx;
+        int heard;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 1, "on the button"},
+        {info.w * 0.5f + (tip - info.w) * 0.25f, 2, "beside it, within a fingertip's reach"},
+        {tip, 2, "beyond a fingertip's reach"},
+    };
+    for (const Case& c : cases) {
+        g->finger(true, 7, WindowedGame::cx(info) - c.dx, WindowedGame::cy(info));
+        g->frames(1);
+        g->finger(false, 7, WindowedGame::cx(info) - c.dx, WindowedGame::cy(info));
+        g->frames(1);
+        EXPECT_EQ(g->sounds("/Sounds/Info"), c.heard) << c.why;
+    }
+}
+
+TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
+    auto g = open("menu.json");
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    g->app().ads().show_top();
+    g->app().ads().show_interstitial(false);
+    g->frames(1);
+    frontend::Image img = g->shot("menu_interstitial");
+    const app::AdLayout l = app::ad_layout(WindowedGame::kWidth, WindowedGame::kHeight);
+    EXPECT_GT(img.at(static_cast<int>(l.close.x + l.close.w * 0.5f), static_cast<int>(l.close.y + 6)).r, 0.7f)
+        << "the close button";
+    auto [px, py] = corner_of(g->rect("/Canvas/Play"));
+    EXPECT_LT(luminance(img.at(px, py)), 0.25f) << "the menu is dimmed under the ad";
+
+    g->click(static_cast<float>(px), static_cast<float>(py));
+    EXPECT_EQ(g->sounds("/Sounds/Click"), 0) << "the ad takes the press";
+    g->click(l.close.x + l.close.w * 0.5f, l.close.y + l.close.h * 0.5f);
+    EXPECT_FALSE(g->app().ads().view().interstitial);
+    EXPECT_TRUE(g->app().ads().view().top) << "the top strip stays";
+    g->click(static_cast<float>(px), static_cast<float>(py));
+    EXPECT_EQ(g->sounds("/Sounds/Click"), 1);
+}
+
+}  // namespace
+}  // namespace hl::test
