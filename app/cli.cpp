@@ -37,7 +37,9 @@ std::string usage() {
            "  --record FILE         record the run's inputs as a scenario file\n"
            "  --autopilot           let the autopilot drive the level's route\n"
            "  --benchmark           drive a fixed route and print performance figures\n"
+           "                        (--seconds sets how long it drives, 30 by default)\n"
            "  --validate [FILE...]  check scene files (all under content/scenes by default)\n"
+           "  --no-ads              show no house ads\n"
            "  --fullscreen          start in fullscreen\n"
            "  --size WxH            window size (default 1280x720)\n"
            "  --version             print the version\n"
@@ -63,6 +65,7 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--benchmark") o.benchmark = true;
         else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--no-ads") o.ads = false;
         else if (a == "--journal-omit-rt") o.journal_omit_rt = true;
         else if (a == "--validate") {
             o.validate = true;

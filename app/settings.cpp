@@ -37,7 +37,52 @@ public:
         }
     }
 
+    void scheme(const char* key, int& out) {
+        if (const json* v = find(key)) {
+            const int n = v->is_number_integer() ? v->get<int>() : -2;
+            if (n == -1 || n == 0 || n == 2 || n == 3) out = n;
+            else complain(key, "-1 (as each level sets it), 0 (buttons), 2 (steering wheel) or 3 (joystick)");
+        }
+    }
+    void bindings(const char* key, Bindings& out) {
+        const json* v = find(key);
+        if (!v) return;
+        if (!v->is_object()) {
+            complain(key, "an object of actions");
+            return;
+        }
+        for (Action a : kActions) {
+            auto it = v->find(action_key(a));
+            if (it == v->end()) continue;
+            const std::string where = std::string(key) + "." + action_key(a);
+            if (!it->is_object()) {
+                complain(where.c_str(), "an object with \"keys\" and \"pad\" lists");
+                continue;
+            }
+            names(*it, "keys", where, out.of(a).keys, true);
+            names(*it, "pad", where, out.of(a).pads, false);
+        }
+    }
+
 private:
+    template <std::size_t N>
+    void names(const json& j, const char* list, const std::string& where, std::array<std::string, N>& out,
+               bool keys) {
+        auto it = j.find(list);
+        if (it == j.end()) return;
+        const std::string name = where + "." + list;
+        bool ok = it->is_array() && it->size() <= N;
+        if (ok)
+            for (const json& n : *it)
+                ok = ok && n.is_string() && !(keys && is_reserved_key(n.get<std::string>()));
+        if (!ok) {
+            complain(name.c_str(), "a list of at most " + std::to_string(N) + (keys ? " key names other than F3, F11 and F12" : " button names"));
+            return;
+        }
+        std::array<std::string, N> slots{};
+        for (std::size_t i = 0; i < it->size(); ++i) slots[i] = (*it)[i].get<std::string>();
+        out = slots;
+    }
     const json* find(const char* key) const {
         auto it = j_.find(key);
         return it == j_.end() ? nullptr : &*it;
@@ -75,6 +120,8 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
     r.number("effectsVolume", s.effects_volume, 0, 1);
     r.flag("showAds", s.show_ads);
     r.flag("showFps", s.show_fps);
+    r.scheme("controlScheme", s.control_scheme);
+    r.bindings("bindings", s.bindings);
     return s;
 }
 
@@ -83,7 +130,17 @@ std::string Settings::to_json() const {
               {"maxFps", max_fps},              {"renderScale", render_scale},
               {"masterVolume", master_volume},
               {"musicVolume", music_volume},    {"effectsVolume", effects_volume},
-              {"showAds", show_ads},            {"showFps", show_fps}};
+              {"showAds", show_ads},            {"showFps", show_fps},
+              {"controlScheme", control_scheme}};
+    json b = json::object();
+    auto list = [](const auto& slots) {
+        json l = json::array();
+        for (const std::string& n : slots)
+            if (!n.empty()) l.push_back(n);
+        return l;
+    };
+    for (Action a : kActions) b[action_key(a)] = {{"keys", list(bindings.of(a).keys)}, {"pad", list(bindings.of(a).pads)}};
+    j["bindings"] = b;
     return j.dump(2) + "\n";
 }
 

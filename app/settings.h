@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/bindings.h"
+
 namespace hl::app {
 
 struct Settings {
@@ -25,6 +27,13 @@ struct Settings {
     bool show_ads = true;
     /// A small frame-rate counter in the corner (F3 shows the whole overlay).
     bool show_fps = false;
+    /// The on-screen driving controls: kLevelScheme leaves them as each
+    /// level sets them; 0 buttons, 2 steering wheel, 3 joystick (the vehicle
+    /// kit's scheme numbers) puts every driving screen on that scheme.
+    static constexpr int kLevelScheme = -1;
+    int control_scheme = kLevelScheme;
+    /// Keys and gamepad buttons (app/bindings.h).
+    Bindings bindings = Bindings::defaults();
 
     /// The settings in `file`; problems (unreadable file, bad values) are
     /// appended to `problems`, one sentence each, naming the file and key.

@@ -117,23 +117,21 @@ AppAction InputMap::handle(const SDL_Event& e) {
         case SDL_KEYDOWN: {
             if (app_key(e, action)) return e.key.repeat ? AppAction::None : action;
             const SDL_Keycode k = e.key.keysym.sym;
+            const std::string name = SDL_GetKeyName(k);
             if (!e.key.repeat) {
-                if (k == SDLK_ESCAPE || k == SDLK_AC_BACK) back();
-                if (k == SDLK_RETURN || k == SDLK_KP_ENTER) confirm();
+                if (k == SDLK_AC_BACK) back();
                 if (k == SDLK_TAB) cycle_focus((e.key.keysym.mod & KMOD_SHIFT) != 0);
             }
-            const bool arrow = k == SDLK_UP || k == SDLK_DOWN || k == SDLK_LEFT || k == SDLK_RIGHT;
-            if (arrow && !driving()) {
-                move_focus(k == SDLK_LEFT ? -1.0f : k == SDLK_RIGHT ? 1.0f : 0.0f,
-                           k == SDLK_UP ? -1.0f : k == SDLK_DOWN ? 1.0f : 0.0f);
-                return action;
-            }
-            if (!e.key.repeat) key(SDL_GetKeyName(k), true);
+            if (auto bound = bindings_.for_key(name)) this->action(*bound, true, e.key.repeat != 0, "key " + name);
+            else if (!e.key.repeat && !is_driving_key(name)) key(name, true);
             return action;
         }
-        case SDL_KEYUP:
-            key(SDL_GetKeyName(e.key.keysym.sym), false);
+        case SDL_KEYUP: {
+            const std::string name = SDL_GetKeyName(e.key.keysym.sym);
+            if (auto bound = bindings_.for_key(name)) this->action(*bound, false, false, "key " + name);
+            else if (!is_driving_key(name)) key(name, false);
             return action;
+        }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return action;
@@ -169,8 +167,41 @@ AppAction InputMap::handle(const SDL_Event& e) {
     }
 }
 
+void InputMap::set_bindings(const Bindings& b) {
+    if (b == bindings_) return;
+    for (const std::string& name : std::vector<std::string>(held_)) key(name, false);
+    sources_.clear();
+    bindings_ = b;
+}
+
+void InputMap::action(Action a, bool down, bool repeat, const std::string& source) {
+    const std::string name = engine_key(a);
+    std::vector<std::string>& holding = sources_[name];
+    auto it = std::find(holding.begin(), holding.end(), source);
+    if (!down) {
+        if (it == holding.end()) return;
+        holding.erase(it);
+        if (holding.empty()) key(name, false);
+        return;
+    }
+    if (!repeat) {
+        if (a == Action::Back) back();
+        if (a == Action::Confirm) confirm();
+    }
+    const bool steers = a == Action::Gas || a == Action::Brake || a == Action::SteerLeft || a == Action::SteerRight;
+    if (steers && !driving()) {
+        move_focus(a == Action::SteerLeft ? -1.0f : a == Action::SteerRight ? 1.0f : 0.0f,
+                   a == Action::Gas ? -1.0f : a == Action::Brake ? 1.0f : 0.0f);
+        return;
+    }
+    if (repeat || it != holding.end()) return;
+    holding.push_back(source);
+    if (holding.size() == 1) key(name, true);
+}
+
 void InputMap::release_all() {
     for (const std::string& name : std::vector<std::string>(held_)) key(name, false);
+    sources_.clear();
     for (const auto& [sdl, id] : std::map<long long, int>(fingers_)) pointer({PointerEvent::Up, id, -1, -1});
     fingers_.clear();
     for (const char* axis : {"gas", "brake", "steer"}) engine_.input().set_axis(axis, 0);
@@ -327,9 +358,10 @@ void InputMap::confirm() {
     }
     Object* o = focus_.get_or_null();
     if (!o || !o->active_in_hierarchy()) return;
-    if (listener_) listener_({InputNote::Click, {}, false, {}, o->path()});
+    const std::string path = o->path();
     std::string why;
     if (!ui_.click(*o, &why)) engine_.log().write(LogLevel::Debug, "Enter: " + why);
+    else if (listener_) listener_({InputNote::Click, {}, false, {}, path});
 }
 
 void InputMap::back() {
@@ -341,10 +373,11 @@ void InputMap::back() {
     for (const char* word : kBackWords)
         for (Object* o : buttons)
             if (const Button* b = o->get<Button>(); b && names_word(*b, word)) {
-                if (listener_) listener_({InputNote::Click, {}, false, {}, o->path()});
-                ui_.click(*o);
+                const std::string path = o->path();
+                if (ui_.click(*o) && listener_) listener_({InputNote::Click, {}, false, {}, path});
                 return;
             }
+    if (on_back_) on_back_();
 }
 
 // ---------------------------------------------------------------- game controllers
@@ -374,23 +407,9 @@ void InputMap::close_pad(int instance_id) {
 }
 
 void InputMap::pad_button(int button, bool down) {
-    auto send = [&](SDL_Keycode k) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.sym = k;
-        handle(e);
-    };
-    switch (button) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: send(SDLK_UP); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: send(SDLK_DOWN); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: send(SDLK_LEFT); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: send(SDLK_RIGHT); break;
-        case SDL_CONTROLLER_BUTTON_A: send(SDLK_RETURN); break;
-        case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_START: send(SDLK_ESCAPE); break;
-        case SDL_CONTROLLER_BUTTON_X: send(SDLK_SPACE); break;
-        default: break;
-    }
+    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    if (!name) return;
+    if (auto bound = bindings_.for_pad(name)) action(*bound, down, false, std::string("pad ") + name);
 }
 
 void InputMap::before_frame() {

@@ -1,17 +1,22 @@
 // Player input for the windowed game: SDL's keyboard, mouse, touch and game
 // controller events become the engine's keys, axes and pointer events.
 //
-// - Keys go to the engine by SDL's key names ("Up", "W", "Space", ...); the
-//   vehicle kit drives from them. F3, F11, F12 and Alt+Enter are the app's.
+// - Keys and gamepad buttons do what the player's bindings say
+//   (app/bindings.h): a bound key reaches the engine as its action's key
+//   name ("Up" for the gas, whichever key it was), so the vehicle kit drives
+//   from it; other keys go by SDL's key names, except the driving names,
+//   which only bound keys make. F3, F11, F12 and Alt+Enter are the app's.
 // - Game controllers come and go (hot-plug). The right trigger is the axis
-//   "gas", the left trigger "brake", the left stick "steer"; the d-pad acts
-//   as the arrows, A as Enter, B and Start as Esc, X as Space (handbrake).
+//   "gas", the left trigger "brake", the left stick "steer"; the buttons go
+//   by the bindings (by default the d-pad drives and moves the focus, A
+//   confirms, B and Start go back, X is the handbrake).
 // - The mouse is pointer 0; each finger is a pointer of its own (the pedals
 //   take two at once). A press that lands on nothing, next to a button
 //   smaller than a fingertip (9 mm at the screen's DPI), goes to that button.
 // - Esc is back: it closes the full-screen ad, or presses the first button a
 //   finger could reach whose operation argument, operation or name begins
-//   with, in this order: "Resume", "Back", "Paused", "No", "Close", "Exit".
+//   with, in this order: "Resume", "Back", "Paused", "No", "Close", "Exit";
+//   with none, it calls the back handler (the app opens its settings).
 // - Enter presses the focused button. Arrows move the focus among the
 //   buttons a finger could reach (Tab and Shift+Tab go in reading order),
 //   unless the player is driving: a vehicle is driven and no UI element lies
@@ -25,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bindings.h"
 #include "platform/core/engine.h"
 
 union SDL_Event;
@@ -72,6 +78,11 @@ public:
     float min_target() const { return min_target_; }
     void set_ads(HouseAds* board) { ads_ = board; }
     void set_listener(std::function<void(const InputNote&)> fn) { listener_ = std::move(fn); }
+    /// Called when Esc finds no button to press.
+    void set_back_handler(std::function<void()> fn) { on_back_ = std::move(fn); }
+    /// The keys and gamepad buttons; keys held now are let go first.
+    void set_bindings(const Bindings& b);
+    const Bindings& bindings() const { return bindings_; }
 
     /// The focused button's object, when it is still shown.
     const Object* focus() const;
@@ -95,6 +106,8 @@ public:
 
 private:
     void key(const std::string& name, bool down);
+    /// A bound key or button pressed or let go; `source` names it ("key W", "pad a").
+    void action(Action a, bool down, bool repeat, const std::string& source);
     bool app_key(const SDL_Event& e, AppAction& action);
     void pointer(PointerEvent p);
     bool ad_pointer(const PointerEvent& p);
@@ -108,6 +121,9 @@ private:
     const SceneIndex& index_;
     HouseAds* ads_ = nullptr;
     std::function<void(const InputNote&)> listener_;
+    std::function<void()> on_back_;
+    Bindings bindings_ = Bindings::defaults();
+    std::map<std::string, std::vector<std::string>> sources_;  // engine key -> keys and buttons holding it
     float w_ = 1280, h_ = 720;
     float min_target_ = 34;
     Ref<Object> focus_;

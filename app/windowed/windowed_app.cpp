@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/scenario_run.h"
 #include "app/windowed.h"
+#include "app/windowed/benchmark.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
 
@@ -58,7 +59,8 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
       index_(game_.engine()),
       fade_(game_.engine()),
       scene_draw_(renderer_),
-      ui_draw_(renderer_, content_dir()) {
+      ui_draw_(renderer_, content_dir()),
+      panel_(renderer_) {
     if (config_.audio) {
         frontend::MixerConfig mc;
         mc.log = [this](std::string_view line) { log(LogLevel::Info, std::string(line)); };
@@ -73,7 +75,9 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
 
 WindowedApp::~WindowedApp() {
     if (started_) game_.flush_store();
+    finish_recording();
     set_url_opener(nullptr);
+    if (settings_opener() == this) set_settings_opener(nullptr);
 }
 
 void WindowedApp::log(LogLevel level, const std::string& line) {
@@ -102,6 +106,12 @@ bool WindowedApp::start() {
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
     input_->set_ads(board_);
+    input_->set_bindings(settings_.bindings);
+    input_->set_back_handler([this] { open_settings(); });
+    set_settings_opener(this);
+    panel_.on_change = [this](const Settings& s) { apply_settings(s); };
+    panel_.on_close = [this] { game_.engine().log().write(LogLevel::Info, "settings closed"); };
+    if (!options_.record.empty()) start_recording();
     resized();
     game_.engine().log().write(LogLevel::Info, "window " + std::to_string(window_.width()) + "x" +
                                                    std::to_string(window_.height()) + " (" +
@@ -115,6 +125,7 @@ bool WindowedApp::start() {
 void WindowedApp::resized() {
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     game_.ui().set_window_size(w, h);
+    panel_.set_window_size(w, h);
     if (!input_) return;
     input_->set_window_size(w, h);
     // A move to another screen can change the pixel ratio and the DPI.
@@ -160,6 +171,10 @@ void WindowedApp::handle(const SDL_Event& e) {
         on_window_event(we);
         return;
     }
+    // The panel takes every input while it is open, but for the app's own keys.
+    const bool app_key = e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F3 || e.key.keysym.sym == SDLK_F11 ||
+                                                   e.key.keysym.sym == SDLK_F12);
+    if (panel_.is_open() && !app_key && panel_.handle(e)) return;
     if (input_) app_action(input_->handle(e));
 }
 
@@ -176,12 +191,17 @@ void WindowedApp::tick(int64_t real_dt_us) {
         return;
     }
     if (input_) input_->before_frame();
+    game_.ui().route_pending(game_.engine());
     game_.frame(std::clamp<int64_t>(real_dt_us, kMinFrameUs, kMaxFrameUs));
+    if (recorder_) recorder_->frame_done();
     game_dt_ = game_.engine().clock().delta_time();
     index_.refresh();
+    apply_scheme(false);
     if (bridge_) bridge_->update(index_.driven());
     StepTiming t = game_.take_physics_timing();
     if (t.steps > 0) physics_us_ = physics_us_ * 0.9 + t.us_per_step() * 0.1;
+    physics_sum_.total_ns += t.total_ns;
+    physics_sum_.steps += t.steps;
     if (after_tick) after_tick();
 }
 
@@ -197,6 +217,7 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     ui_draw_.canvases(c, ui);
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     if (board_) ui_draw_.ads(board_->view(), w, h, ui);
+    panel_.draw(ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
     else if (settings_.show_fps) draw_fps(frame_times_.fps(), w, ui);
     const auto now = Clock::now();
@@ -258,15 +279,21 @@ bool WindowedApp::step(int64_t real_dt_us) {
 }
 
 void WindowedApp::pace(Clock::time_point frame_start) {
-    if (window_.vsync() || settings_.max_fps <= 0 || options_.benchmark) return;
-    const auto budget = std::chrono::microseconds(1'000'000 / settings_.max_fps);
-    const auto left = frame_start + budget - Clock::now();
+    if (options_.benchmark) return;
+    // A recording runs at its fixed frame time, paced to keep to real time.
+    const int64_t budget_us = recorder_ ? fixed_frame_us()
+                              : (window_.vsync() || settings_.max_fps <= 0) ? 0
+                                                                             : 1'000'000 / settings_.max_fps;
+    if (budget_us <= 0 || (recorder_ && window_.vsync())) return;
+    const auto left = frame_start + std::chrono::microseconds(budget_us) - Clock::now();
     if (left > std::chrono::microseconds(200)) std::this_thread::sleep_for(left);
 }
 
 int WindowedApp::run() {
     if (!options_.scenario.empty()) return run_scenario();
     const int64_t end_us = options_.seconds >= 0 ? to_us(options_.seconds) : -1;
+    // A recording's first input acts after the first frame, as a scenario's first command does.
+    if (recorder_) turn(fixed_frame_us());
     auto last = Clock::now();
     while (!quit_requested()) {
         const auto frame_start = Clock::now();
@@ -283,14 +310,15 @@ int WindowedApp::run() {
             last = Clock::now();
             continue;
         }
-        const int64_t dt = std::chrono::duration_cast<std::chrono::microseconds>(frame_start - last).count();
+        const int64_t dt = recorder_ ? fixed_frame_us()
+                                     : std::chrono::duration_cast<std::chrono::microseconds>(frame_start - last).count();
         last = frame_start;
         turn(dt);
         if (end_us >= 0 && game_.engine().clock().real_us() >= end_us) break;
         pace(frame_start);
     }
     game_.flush_store();
-    return 0;
+    return finish_recording() ? 0 : 1;
 }
 
 // A scenario plays at the fixed frame time of --dt, as headless runs do, so
@@ -305,6 +333,7 @@ int WindowedApp::run_scenario() {
             poll_events();
             if (quit_) game_.engine().quit();
             input_->before_frame();
+            game_.ui().route_pending(game_.engine());
             game_.frame(dt);
             game_dt_ = game_.engine().clock().delta_time();
             index_.refresh();
@@ -315,6 +344,109 @@ int WindowedApp::run_scenario() {
         hooks);
     game_.flush_store();
     return status;
+}
+
+// ---------------------------------------------------------------- settings
+
+std::filesystem::path WindowedApp::settings_file() const {
+    return config_.settings_file.empty() ? default_settings_path() : config_.settings_file;
+}
+
+void WindowedApp::open_settings() {
+    if (panel_.is_open()) return;
+    if (input_) input_->release_all();
+    Settings now = settings_;
+    now.fullscreen = window_.fullscreen();
+    panel_.open(now);
+    game_.engine().log().write(LogLevel::Info, "settings opened");
+}
+
+void WindowedApp::apply_settings(const Settings& s) {
+    const Settings before = settings_;
+    settings_ = s;
+    if (s.fullscreen != window_.fullscreen()) {
+        window_.set_fullscreen(s.fullscreen);
+        resized();
+    }
+    if (bridge_) bridge_->apply(s);
+    if (board_ && s.show_ads != before.show_ads) board_->set_enabled(s.show_ads);
+    if (input_) input_->set_bindings(s.bindings);
+    if (s.control_scheme != before.control_scheme) apply_scheme(true);
+    std::string why;
+    if (!s.save(settings_file(), &why)) game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+}
+
+void WindowedApp::apply_scheme(bool all) {
+    const int scheme = settings_.control_scheme;
+    // Forget control sets that are gone; count the frames the others have been on.
+    std::erase_if(control_sets_, [](const auto& seen) { return !seen.first.get_or_null(); });
+    std::vector<VehicleControlSet*> to_set;
+    game_.engine().for_each_object([&](Object& o) {
+        VehicleControlSet* set = o.get<VehicleControlSet>();
+        if (!set || !set->is_active()) return;
+        auto it = std::find_if(control_sets_.begin(), control_sets_.end(),
+                               [&](const auto& seen) { return seen.first.get_or_null() == set; });
+        if (it == control_sets_.end()) {
+            control_sets_.push_back({Ref<VehicleControlSet>(set, "control set"), 0});
+            it = control_sets_.end() - 1;
+        }
+        // A set takes its level's scheme in its first frame, which has run
+        // by the second frame it is seen on; the player's scheme goes after.
+        if (++it->second == 2 || all) to_set.push_back(set);
+    });
+    if (scheme == Settings::kLevelScheme) return;
+    for (VehicleControlSet* set : to_set) {
+        if (set->scheme() == scheme) continue;
+        set->set_control_scheme(scheme);
+        if (recorder_)
+            recorder_->call(set->object().path(), std::string(VehicleControlSet::kTypeName) + ".SetControlScheme",
+                            std::to_string(scheme));
+    }
+}
+
+// ---------------------------------------------------------------- recording
+
+void WindowedApp::start_recording() {
+    std::string header = "recorded by haulage --record: the inputs the game saw, between the frames it saw them\n"
+                         "replay: haulage --headless --scenario " + options_.record;
+    if (options_.dt != Options{}.dt) header += " --dt " + std::to_string(options_.dt);
+    if (!options_.scene.empty()) header += " --scene " + options_.scene;
+    if (!options_.scene_file.empty()) header += " --scene-file " + options_.scene_file;
+    if (options_.autopilot) header += " --autopilot";
+    if (!settings_.show_ads || !options_.ads) header += " --no-ads";
+    recorder_ = std::make_unique<Recorder>(options_.record, fixed_frame_us(), header);
+    Engine& e = game_.engine();
+    if (!recorder_->ok()) {
+        e.log().write(LogLevel::Error, "cannot write the recording " + options_.record);
+        recorder_.reset();
+        return;
+    }
+    e.log().write(LogLevel::Info, "recording the run's inputs to " + options_.record);
+    input_->set_listener([this](const InputNote& n) {
+        if (!recorder_) return;
+        if (n.kind == InputNote::Key) recorder_->key(n.key, n.down);
+        else if (n.kind == InputNote::Click) recorder_->click(n.path);
+    });
+    game_.ui().set_route_listener([this](const PointerEvent& p, Object* target, bool clicked) {
+        if (!recorder_ || !target) return;
+        if (p.kind == PointerEvent::Down) recorder_->press(true, target->path());
+        else if (p.kind == PointerEvent::Up) {
+            if (target->get<Button>() && !clicked) recorder_->comment("released off " + target->path() + ": no click");
+            else recorder_->press(false, target->path());
+        }
+    });
+}
+
+bool WindowedApp::finish_recording() {
+    if (!recorder_) return true;
+    const bool ok = recorder_->finish();
+    if (started_)
+        game_.engine().log().write(ok ? LogLevel::Info : LogLevel::Error,
+                                   (ok ? "recording written to " : "cannot write the recording ") + recorder_->file());
+    game_.ui().set_route_listener(nullptr);
+    if (input_) input_->set_listener(nullptr);
+    recorder_.reset();
+    return ok;
 }
 
 // ---------------------------------------------------------------- player tools
@@ -376,6 +508,11 @@ OverlayFacts WindowedApp::overlay_facts() {
 int run_windowed(const Options& options) {
     int status = 1;
     try {
+        if (options.benchmark) {
+            status = run_benchmark(options);
+            SDL_Quit();
+            return status;
+        }
         WindowedApp app(options);
         if (!app.start()) return 1;
         status = app.run();

@@ -10,6 +10,13 @@
 // The game is suspended while the window is minimised or has lost focus:
 // no game frame runs (the countdown and game time stand still), sound
 // pauses, keys are let go, and saved progress is flushed as focus goes.
+//
+// The settings panel (settings_panel.h) opens from a scene's SettingsLink
+// button, or on Esc when there is nothing to go back to; its changes apply
+// at once and are saved to the settings file. Pointer presses reach the UI
+// between frames, as a scenario's do, so that --record FILE (recorder.h)
+// writes a scenario that replays headless to the same journal; a recording
+// runs every frame at the fixed --dt.
 #pragma once
 
 #include <chrono>
@@ -17,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/frontend/audio.h"
@@ -28,12 +36,16 @@
 #include "app/windowed/input_map.h"
 #include "app/windowed/player_tools.h"
 #include "app/windowed/scene_draw.h"
+#include "app/windowed/recorder.h"
 #include "app/windowed/scene_index.h"
+#include "app/windowed/settings_panel.h"
 #include "app/windowed/transition.h"
 #include "app/windowed/ui_draw.h"
 #include "app/windowed/views.h"
 #include "platform/ads/house_ads.h"
 #include "platform/os/url_opener.h"
+#include "platform/ui/settings_link.h"
+#include "platform/vehicle/control_set.h"
 
 namespace hl::app {
 
@@ -46,7 +58,7 @@ struct WindowedConfig {
     bool audio = true;
 };
 
-class WindowedApp {
+class WindowedApp : private SettingsOpener {
 public:
     /// Opens the window, renderer and mixer; raises frontend::FrontendError
     /// when there is no display or no OpenGL 3.3.
@@ -91,6 +103,22 @@ public:
     const CameraChoice& camera() const { return camera_; }
     const frontend::RenderStats& render_stats() const { return render_stats_; }
     frontend::Mixer* mixer() { return mixer_.get(); }
+    SettingsPanel& settings_panel() { return panel_; }
+    /// Opens the settings panel on the settings as they are.
+    void open_settings();
+    /// Applies `s` at once (window, sound, ads, controls, bindings) and saves it.
+    void apply_settings(const Settings& s);
+    /// The settings file in use.
+    std::filesystem::path settings_file() const;
+    /// The recording of --record, or nullptr.
+    Recorder* recorder() { return recorder_.get(); }
+    /// Writes the rest of the recording; false (after logging why) on failure.
+    bool finish_recording();
+    /// The fixed frame time of recordings, scenarios and the benchmark.
+    int64_t fixed_frame_us() const { return to_us(options_.dt); }
+    /// The physics steps' wall time since the last call (the game's own
+    /// count is read every frame for the overlay).
+    StepTiming take_physics_timing() { return std::exchange(physics_sum_, StepTiming{}); }
     bool overlay_shown() const { return overlay_; }
     void set_overlay(bool on) { overlay_ = on; }
 
@@ -107,6 +135,11 @@ private:
     float fingertip_px() const;
     void pace(std::chrono::steady_clock::time_point frame_start);
     int run_scenario();
+    void open_settings(Engine&) override { open_settings(); }
+    void start_recording();
+    /// Puts the driving controls on the settings' scheme: every control set
+    /// now (`all`), or those that have just come on.
+    void apply_scheme(bool all);
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
@@ -127,6 +160,9 @@ private:
     SceneDraw scene_draw_;
     UiDraw ui_draw_;
     SpawnUrlOpener opener_;
+    SettingsPanel panel_;
+    std::unique_ptr<Recorder> recorder_;
+    std::vector<std::pair<Ref<VehicleControlSet>, int>> control_sets_;  // control sets seen, and in how many frames
 
     frontend::Scene scene_;
     frontend::UiList ui_;
@@ -134,6 +170,7 @@ private:
     frontend::RenderStats render_stats_;
     FrameTimes frame_times_;
     double physics_us_ = 0;
+    StepTiming physics_sum_;
     float game_dt_ = 0;
     bool overlay_ = false;
     bool quit_ = false;

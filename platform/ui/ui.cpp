@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/ui/settings_link.h"
+
 namespace hl {
 
 void Canvas::describe(Describe<Canvas>& d) {
@@ -123,6 +125,7 @@ void register_ui_classes() {
     r.add<Button>();
     r.add<Slider>();
     r.add<EventTrigger>();
+    r.add<SettingsLink>();
 }
 
 }  // namespace hl

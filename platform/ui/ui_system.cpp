@@ -99,17 +99,27 @@ UiSystem::Hit UiSystem::hit(float x, float y) const {
 void UiSystem::input(Engine& e) {
     // Handlers may push no events, but copy anyway: the list belongs to input.
     std::vector<PointerEvent> events = e.input().pointer_events();
-    for (const PointerEvent& ev : events) {
-        switch (ev.kind) {
-            case PointerEvent::Down: pointer_down(ev); break;
-            case PointerEvent::Up: pointer_up(ev); break;
-            case PointerEvent::Move: pointer_move(ev); break;
-        }
+    for (std::size_t i = routed_; i < events.size(); ++i) route(events[i]);
+    routed_ = 0;
+}
+
+void UiSystem::route_pending(Engine& e) {
+    std::vector<PointerEvent> events = e.input().pointer_events();
+    for (std::size_t i = routed_; i < events.size(); ++i) route(events[i]);
+    routed_ = events.size();
+}
+
+void UiSystem::route(const PointerEvent& ev) {
+    switch (ev.kind) {
+        case PointerEvent::Down: pointer_down(ev); break;
+        case PointerEvent::Up: pointer_up(ev); break;
+        case PointerEvent::Move: pointer_move(ev); break;
     }
 }
 
 void UiSystem::pointer_down(const PointerEvent& e) {
     Hit h = hit(e.x, e.y);
+    if (listener_) listener_(e, h.handler, false);
     if (!h.handler) {
         pressed_.erase(e.id);
         return;
@@ -126,7 +136,9 @@ void UiSystem::pointer_up(const PointerEvent& e) {
     pressed_.erase(it);
     if (!pressed || !pressed->active_in_hierarchy()) return;
     deliver(*pressed, e);
-    if (hit(e.x, e.y).handler == pressed) click_buttons(*pressed);
+    const bool clicked = hit(e.x, e.y).handler == pressed;
+    if (listener_) listener_(e, pressed, clicked);
+    if (clicked) click_buttons(*pressed);
 }
 
 void UiSystem::pointer_move(const PointerEvent& e) {

@@ -12,6 +12,8 @@
 // above the element hit, and the release to the same element.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -34,6 +36,19 @@ public:
 
     void input(Engine&) override;
     void scene_unloading(Engine&) override { pressed_.clear(); }
+
+    /// Routes the pointer events pushed since the last routing now, between
+    /// frames, as a scenario's presses are; the next frame's input step then
+    /// routes only those pushed after. The windowed game routes each turn
+    /// this way, so a press has its effects at the same point of a run as
+    /// the `down` or `up` of its recorded scenario.
+    void route_pending(Engine& e);
+
+    /// Told of every routed press and release: the pointer target it went
+    /// to (nullptr when none took it) and, for a release, whether it made a
+    /// click. Moves are not told.
+    using RouteListener = std::function<void(const PointerEvent& e, Object* target, bool clicked)>;
+    void set_route_listener(RouteListener fn) { listener_ = std::move(fn); }
 
     /// The element's rectangle in window pixels; false when it has no
     /// rectangle under a canvas.
@@ -66,7 +81,11 @@ private:
 
     Engine& engine_;
     float w_ = 1280, h_ = 720;
+    void route(const PointerEvent& e);
+
     std::map<int, Ref<Object>> pressed_;
+    std::size_t routed_ = 0;  // events of this frame already routed by route_pending
+    RouteListener listener_;
 };
 
 }  // namespace hl

@@ -294,7 +294,10 @@ def canvas():
     paused = group("Paused_Panel", fill(), active=False, comps={"Banner_Ads": {}}, children=[dim(), card("Card", (640, 420), [
         label("Title", "PAUSED", rect((0.5, 0.16), (600, 70)), size=54, bold=True),
         label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
-        label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True)] + panel_buttons([
+        label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True),
+        button("Settings", "SETTINGS", rect((0.5, 0.66), (220, 46)),
+               [call("/Canvas/Paused_Panel/Card/Settings", "SettingsLink.Open")], DARK, size=24,
+               extra={"SettingsLink": {}})] + panel_buttons([
             ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE),
             ("Resume", "RESUME", gp("Resume"), GREEN)]))])
     complete = group("Complete_Panel", fill(), active=False, children=[dim(), card("Card", (680, 460), [
@@ -312,7 +315,10 @@ def canvas():
     fail = group("Fail_Panel", fill(), active=False, children=[dim(), card("Card", (640, 420), [
         label("Title", "LEVEL FAILED", rect((0.5, 0.16), (600, 70)), size=52, bold=True, col=(1, 0.5, 0.45, 1)),
         label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
-        label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True)] + panel_buttons([
+        label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True),
+        button("Settings", "SETTINGS", rect((0.5, 0.66), (220, 46)),
+               [call("/Canvas/Paused_Panel/Card/Settings", "SettingsLink.Open")], DARK, size=24,
+               extra={"SettingsLink": {}})] + panel_buttons([
             ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE)]))])
     warning = group("Warning_Panel", fill(), active=False, children=[
         image("Banner", rect((0.5, 0), (560, 84), (0, 92), pivot=(0.5, 0)), (0.8, 0.12, 0.1, 0.9), sprite="panel",

@@ -153,10 +153,13 @@ def main_panel():
         y += h + 22
     links = [("Rate", "RATE US", [call(MENU, "MM_Manager.RateUs")]),
              ("Privacy", "PRIVACY", [call(MENU, "MM_Manager.PP")]),
-             ("MoreGames", "MORE GAMES", [call(MENU, "MM_Manager.More_Games")])]
+             ("MoreGames", "MORE GAMES", [call(MENU, "MM_Manager.More_Games")]),
+             ("Settings", "SETTINGS", [call("/Canvas/MainMenu_Panel/Settings", "SettingsLink.Open")])]
     for i, (name, text, calls) in enumerate(links):
+        # The settings button carries the link that opens the player's settings.
+        link = {"SettingsLink": {}} if name == "Settings" else None
         children.append(button(name, text, rect((0, 1), (200, 56), (40 + i * 216, -28), pivot=(0, 1)), calls, DARK,
-                               size=24))
+                               size=24, extra=link))
     return group("MainMenu_Panel", fill(), children=children)
 
 

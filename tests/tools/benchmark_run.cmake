@@ -1,0 +1,23 @@
+# haulage --benchmark, briefly: it must drive and print every figure line.
+# The figures themselves are not checked here (speed is for the benchmark).
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+if(DEFINED ENV{HL_NO_DISPLAY})
+  message(STATUS "skipped: $ENV{HL_NO_DISPLAY}")
+  return()
+endif()
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/data XDG_STATE_HOME=${WORK}/state XDG_CONFIG_HOME=${WORK}/config
+          ${HAULAGE} --benchmark --seconds 2 --size 640x360
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "haulage --benchmark exited with ${rc}:\n${out}\n${err}")
+endif()
+foreach(line "startup: [0-9]+ ms" "frames: [1-9][0-9]* frames in" "fps: median [0-9.]+"
+             "frame ms: median [0-9.]+, p99 [0-9.]+" "physics: [0-9.]+ us a step over [1-9][0-9]* steps"
+             "peak RSS: [0-9.]+ MB")
+  if(NOT out MATCHES "${line}")
+    message(FATAL_ERROR "the benchmark printed no line like '${line}':\n${out}")
+  endif()
+endforeach()
+message(STATUS "${out}")
