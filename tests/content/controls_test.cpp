@@ -40,6 +40,7 @@ TEST(DrivingScreen, TheHudAndPauseButtonsWork) {
     EXPECT_EQ(run.lines_with("\"path\":\"/Canvas/Check_Point_Trigger\",\"value\":false").size(), 1u);
     EXPECT_EQ(run.lines_with("\"path\":\"/Canvas/Paused_Panel\",\"value\":true").size(), 2u);
     EXPECT_EQ(run.lines_with("\"op\":\"global_pause\",\"value\":true").size(), 2u) << "the pause panel stills the sound";
+    EXPECT_EQ(run.lines_with("\"ev\":\"settings\"").size(), 1u);
     EXPECT_EQ(run.lines_with("\"ev\":\"scene\",\"name\":\"Gameplay\",\"requested\":\"GamePlay\"").size(), 1u);
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
 }

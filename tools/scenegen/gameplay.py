@@ -317,7 +317,7 @@ def canvas():
         label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
         label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True),
         button("Settings", "SETTINGS", rect((0.5, 0.66), (220, 46)),
-               [call("/Canvas/Paused_Panel/Card/Settings", "SettingsLink.Open")], DARK, size=24,
+               [call("/Canvas/Fail_Panel/Card/Settings", "SettingsLink.Open")], DARK, size=24,
                extra={"SettingsLink": {}})] + panel_buttons([
             ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE)]))])
     warning = group("Warning_Panel", fill(), active=False, children=[
