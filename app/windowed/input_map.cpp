@@ -176,6 +176,12 @@ void InputMap::set_bindings(const Bindings& b) {
 
 void InputMap::action(Action a, bool down, bool repeat, const std::string& source) {
     const std::string name = engine_key(a);
+    // Back and Confirm act first: they may open a panel, which lets every
+    // held input go and clears the table looked up below.
+    if (down && !repeat) {
+        if (a == Action::Back) back();
+        if (a == Action::Confirm) confirm();
+    }
     std::vector<std::string>& holding = sources_[name];
     auto it = std::find(holding.begin(), holding.end(), source);
     if (!down) {
@@ -183,10 +189,6 @@ void InputMap::action(Action a, bool down, bool repeat, const std::string& sourc
         holding.erase(it);
         if (holding.empty()) key(name, false);
         return;
-    }
-    if (!repeat) {
-        if (a == Action::Back) back();
-        if (a == Action::Confirm) confirm();
     }
     const bool steers = a == Action::Gas || a == Action::Brake || a == Action::SteerLeft || a == Action::SteerRight;
     if (steers && !driving()) {
