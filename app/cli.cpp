@@ -37,11 +37,13 @@ std::string usage() {
            "  --record FILE         record the run's inputs as a scenario file\n"
            "  --autopilot           let the autopilot drive the level's route\n"
            "  --benchmark           drive a fixed route and print performance figures\n"
-           "                        (--seconds sets how long it drives, 30 by default)\n"
+           "                        (--seconds sets how long it drives, 30 by default;\n"
+           "                        --time-passes adds the renderer's passes, each waited for)\n"
            "  --validate [FILE...]  check scene files (all under content/scenes by default)\n"
            "  --no-ads              show no house ads\n"
            "  --fullscreen          start in fullscreen\n"
            "  --size WxH            window size (default 1280x720)\n"
+           "  --render-scale S      draw the world at S (0.25 to 1) of the window's resolution\n"
            "  --version             print the version\n"
            "  --help                print this text\n";
 }
@@ -64,6 +66,7 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
         else if (a == "--version") o.version = true;
         else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--benchmark") o.benchmark = true;
+        else if (a == "--time-passes") o.time_passes = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--no-ads") o.ads = false;
         else if (a == "--journal-omit-rt") o.journal_omit_rt = true;
@@ -82,6 +85,10 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
         } else if (a == "--dt") {
             if ((v = need(i, "--dt")) && (!parse_double(v, o.dt) || o.dt <= 0 || o.dt > 1))
                 r.error = std::string("--dt wants a frame time in seconds (0 < dt <= 1), not '") + v + "'";
+        } else if (a == "--render-scale") {
+            if ((v = need(i, "--render-scale")) &&
+                (!parse_double(v, o.render_scale) || o.render_scale < 0.25 || o.render_scale > 1))
+                r.error = std::string("--render-scale wants a number from 0.25 to 1, not '") + v + "'";
         } else if (a == "--size") {
             if ((v = need(i, "--size")) && !parse_size(v, o.width, o.height))
                 r.error = std::string("--size wants WIDTHxHEIGHT such as 1280x720, not '") + v + "'";

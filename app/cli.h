@@ -22,9 +22,11 @@ struct Options {
     std::string record;
     bool autopilot = false;
     bool benchmark = false;
+    bool time_passes = false;  // --benchmark: time the renderer's passes too
     bool fullscreen = false;
     bool ads = true;  // house ads shown (the settings can switch them off)
     int width = 1280, height = 720;
+    double render_scale = 0;  // windowed: the world's resolution for this run; 0 keeps the setting
     double seconds = -1;     // run time limit; negative: until the game quits
     double dt = 1.0 / 60.0;  // headless frame time
 };

@@ -144,6 +144,17 @@ bool Game::add_scenes() {
             file_scene_ = file->name();
             scenes_->add(std::move(file));
         }
+    } else if (ahead_.valid()) {
+        ParsedScenes parsed = ahead_.get();
+        problems = std::move(parsed.problems);
+        for (auto& file : parsed.files) {
+            if (const SceneFile* other = scenes_->find(file->name()); other && other->file() != file->file()) {
+                problems.push_back({file->file(), "/scene", "the scene name \"" + file->name() + "\" is taken by " +
+                                                                other->file()});
+                continue;
+            }
+            scenes_->add(std::move(file));
+        }
     } else {
         std::error_code ec;
         fs::path dir = content_dir() / "scenes";
@@ -151,6 +162,22 @@ bool Game::add_scenes() {
     }
     for (const SceneError& p : problems) engine_.log().write(LogLevel::Error, p.text());
     return problems.empty() || options_.scene_file.empty();
+}
+
+std::future<ParsedScenes> parse_scenes_ahead() {
+    // Parsing looks classes up in the registry, which must be complete
+    // before the thread starts and is not written after.
+    register_all_classes();
+    std::error_code ec;
+    const fs::path dir = content_dir() / "scenes";
+    std::vector<std::string> paths;
+    if (fs::is_directory(dir, ec)) paths = scene_files(dir.string());
+    return std::async(std::launch::async, [paths = std::move(paths)] {
+        ParsedScenes out;
+        for (const std::string& p : paths)
+            if (auto f = SceneFile::load(p, out.problems)) out.files.push_back(std::move(f));
+        return out;
+    });
 }
 
 bool Game::start() {

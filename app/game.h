@@ -4,6 +4,7 @@
 #pragma once
 
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,16 @@ struct StepTiming {
     double us_per_step() const { return steps > 0 ? static_cast<double>(total_ns) / steps / 1000.0 : 0.0; }
 };
 
+/// The content folder's scene files, parsed and checked.
+struct ParsedScenes {
+    std::vector<std::shared_ptr<const SceneFile>> files;
+    std::vector<SceneError> problems;
+};
+/// Registers every class and starts parsing the content folder's scene
+/// files on a thread of its own, so the window can open meanwhile; hand
+/// the result to Game::use_parsed_scenes before Game::start.
+std::future<ParsedScenes> parse_scenes_ahead();
+
 class Game {
 public:
     explicit Game(const Options& options);
@@ -35,6 +46,9 @@ public:
     /// Registers classes and scenes, opens the store and loads the first
     /// scene. Returns false (after logging why) when the game cannot start.
     bool start();
+    /// Scene files parsed ahead (parse_scenes_ahead) take the place of
+    /// reading the content folder in start().
+    void use_parsed_scenes(std::future<ParsedScenes> ahead) { ahead_ = std::move(ahead); }
     /// One frame of `dt_us` real time.
     void frame(int64_t dt_us) { engine_.frame(dt_us); }
     /// Saves writes that no save followed; called on exit and when the
@@ -75,6 +89,7 @@ private:
     std::shared_ptr<StepClock> step_clock_;
     std::unique_ptr<SceneLibrary> scenes_;
     std::string file_scene_;
+    std::future<ParsedScenes> ahead_;
 };
 
 /// Registers every engine and game class with the class registry.

@@ -1,3 +1,5 @@
+#include <mutex>
+
 #include "app/game.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/scene/scene.h"
@@ -31,7 +33,16 @@
 
 namespace hl::app {
 
+void register_all_classes_now();
+
 void register_all_classes() {
+    // Once a process: the registry is read by scene parsing, which may run
+    // on another thread (parse_scenes_ahead), and must not be written again.
+    static std::once_flag once;
+    std::call_once(once, register_all_classes_now);
+}
+
+void register_all_classes_now() {
     register_platform_classes();
     register_physics_classes();
     register_vehicle_classes();

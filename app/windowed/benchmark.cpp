@@ -152,6 +152,9 @@ int run_benchmark(const Options& given) {
             return 1;
         }
         bool measuring = false;
+        struct {
+            double shadow = 0, main = 0, maps = 0, ui = 0;
+        } passes;
         std::vector<double> frame_ms;
         frame_ms.reserve(static_cast<std::size_t>(seconds * 60) + 16);
         int64_t physics_ns = 0;
@@ -173,6 +176,10 @@ int run_benchmark(const Options& given) {
                 app.step(dt);
                 if (!measuring) return;
                 frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                const frontend::RenderStats& rs = app.render_stats();
+                passes.shadow += rs.shadow_ms;
+                passes.ui += rs.ui_ms;
+                for (std::size_t i = 0; i < rs.view_ms.size(); ++i) (i == 0 ? passes.main : passes.maps) += rs.view_ms[i];
                 StepTiming t = app.take_physics_timing();
                 physics_ns += t.total_ns;
                 f.physics_steps += t.steps;
@@ -195,6 +202,11 @@ int run_benchmark(const Options& given) {
             status = 1;
         }
         frame_statistics(std::move(frame_ms), f);
+        if (o.time_passes && f.frames > 0) {
+            const double n = f.frames;
+            std::cout << "passes ms a frame: shadow " << fixed(passes.shadow / n, 2) << ", view " << fixed(passes.main / n, 2)
+                      << ", minimap " << fixed(passes.maps / n, 2) << ", UI " << fixed(passes.ui / n, 2) << "\n";
+        }
         f.physics_us = f.physics_steps > 0 ? static_cast<double>(physics_ns) / f.physics_steps / 1000.0 : 0.0;
     }
     f.peak_rss_mb = peak_rss_mb();

@@ -52,9 +52,14 @@ Options with_settings(Options o, const Settings& s) {
 WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
     : options_(options),
       config_(std::move(config)),
+      scenes_ahead_(options_.scene_file.empty() ? parse_scenes_ahead() : std::future<ParsedScenes>()),
       settings_(load_settings(config_, early_log_)),
       window_(window_config(options_, settings_, config_)),
-      renderer_(),
+      renderer_([&] {
+          frontend::RendererConfig rc;
+          rc.time_passes = options.time_passes;
+          return rc;
+      }()),
       game_(with_settings(options_, settings_)),
       index_(game_.engine()),
       fade_(game_.engine()),
@@ -98,6 +103,7 @@ float WindowedApp::fingertip_px() const {
 }
 
 bool WindowedApp::start() {
+    if (scenes_ahead_.valid()) game_.use_parsed_scenes(std::move(scenes_ahead_));
     if (!game_.start()) return false;
     started_ = true;
     board_ = game_.engine().system<HouseAds>();
@@ -244,7 +250,7 @@ void WindowedApp::draw() {
     f.width = window_.drawable_width();
     f.height = window_.drawable_height();
     f.ui_scale = window_.pixel_ratio();
-    f.world_scale = settings_.render_scale;
+    f.world_scale = options_.render_scale > 0 ? static_cast<float>(options_.render_scale) : settings_.render_scale;
     f.scene = &scene_;
     frontend::WorldView main;
     main.camera = camera_.camera;
@@ -410,6 +416,8 @@ void WindowedApp::start_recording() {
     std::string header = "recorded by haulage --record: the inputs the game saw, between the frames it saw them\n"
                          "replay: haulage --headless --scenario " + options_.record;
     if (options_.dt != Options{}.dt) header += " --dt " + std::to_string(options_.dt);
+    if (options_.width != Options{}.width || options_.height != Options{}.height)
+        header += " --size " + std::to_string(options_.width) + "x" + std::to_string(options_.height);
     if (!options_.scene.empty()) header += " --scene " + options_.scene;
     if (!options_.scene_file.empty()) header += " --scene-file " + options_.scene_file;
     if (options_.autopilot) header += " --autopilot";

@@ -22,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -145,6 +146,7 @@ private:
     bool shown_first_ = false;
     Options options_;
     WindowedConfig config_;
+    std::future<ParsedScenes> scenes_ahead_;  // parsed while the window opens
     Settings settings_;
     std::vector<std::string> early_log_;  // lines from before the game's log opened
     bool started_ = false;
