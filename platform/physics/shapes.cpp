@@ -207,7 +207,9 @@ ShapeStore build_shape(const Shape& shape) {
         store.root = prim;
     } else if (shape.kind == Shape::Kind::Capsule || !(shape.center == Vec3{})) {
         // Capsules always get the wrapper: their centre is the one that moves at run time.
-        auto wrapper = std::make_unique<btCompoundShape>(false, 1);
+        // With its own child tree: a pair of compounds is processed, and its
+        // manifolds listed, through both trees (the volume test reads them).
+        auto wrapper = std::make_unique<btCompoundShape>(true, 1);
         wrapper->addChildShape(translation(shape.center), prim);
         store.root = keep(store, std::move(wrapper));
         store.centred = true;

@@ -13,6 +13,7 @@ void VehicleController::describe(Describe<VehicleController>& d) {
     d.field("wheelCount", &VehicleController::wheel_count)
         .field("wheels", &VehicleController::wheels)
         .field("wheelRadius", &VehicleController::wheel_radius)
+        .field("power", &VehicleController::power)
         .field("keyboard", &VehicleController::keyboard)
         .field("allowReverse", &VehicleController::allow_reverse);
 }
@@ -22,6 +23,7 @@ VehicleController::VehicleController(const VehicleController& o)
       wheel_count(o.wheel_count),
       wheels(o.wheels),
       wheel_radius(o.wheel_radius),
+      power(o.power),
       keyboard(o.keyboard),
       allow_reverse(o.allow_reverse) {}
 
@@ -47,6 +49,7 @@ void VehicleController::first_frame() {
 TruckTuning VehicleController::tuning_for(const RigidBody& rb) const {
     TruckTuning t = TruckTuning::standard(rb.mass, wheel_count);
     t.wheel_radius = wheel_radius;
+    for (auto& point : t.torque_curve) point.second *= std::max(power, 0.0f);
     std::vector<Vec3> places;
     Quat rot = rb.object().rotation();
     Vec3 origin = rb.object().position() + rot.rotate(rb.center_of_mass);

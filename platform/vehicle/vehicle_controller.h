@@ -34,6 +34,9 @@ class VehicleController : public Script {
     int wheel_count = 6;       // 4 or 6, for the standard layout
     List<Ref<Object>> wheels;  // wheel objects: their places make the layout, and they turn
     float wheel_radius = 0.5f;
+    /// Scales the engine's torque: 1 is the kit's engine for the truck's
+    /// mass, so trucks of one mass can still differ in strength.
+    float power = 1.0f;
     /// Read keys and gamepad axes too, while no on-screen control set feeds
     /// the truck (the set reads them itself).
     bool keyboard = true;

@@ -12,6 +12,7 @@
 #include "level/GP_Manager.h"
 #include "level/GameManager.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/vehicle/vehicle_controller.h"
 #include "route/Lr_Testing.h"
 #include "route/MyPathManager.h"
 
@@ -124,7 +125,7 @@ TEST_F(GameplayScene, TrucksComeInGarageOrderWithTheirLoadsAndCelebrations) {
     ASSERT_EQ(g.Confetti_Pack.size(), g.Truckno.size());
     ASSERT_EQ(g.Camera_Truck.size(), g.Truckno.size());
     std::set<std::string> names;
-    std::set<float> masses;
+    std::set<float> masses, powers;
     for (std::size_t i = 0; i < g.Truckno.size(); ++i) {
         Object& t = *g.Truckno[static_cast<long long>(i)];
         SCOPED_TRACE(t.path());
@@ -133,6 +134,8 @@ TEST_F(GameplayScene, TrucksComeInGarageOrderWithTheirLoadsAndCelebrations) {
         EXPECT_FALSE(t.active_self()) << "trucks start hidden; the setup shows the chosen one";
         ASSERT_NE(t.get<RigidBody>(), nullptr);
         masses.insert(t.get<RigidBody>()->mass);
+        ASSERT_NE(t.get<VehicleController>(), nullptr);
+        powers.insert(t.get<VehicleController>()->power);
         auto inside = [&](Object& o) {
             for (Object* p = &o; p; p = p->parent())
                 if (p == &t) return true;
@@ -147,6 +150,30 @@ TEST_F(GameplayScene, TrucksComeInGarageOrderWithTheirLoadsAndCelebrations) {
     }
     EXPECT_EQ(names.size(), g.Truckno.size()) << "truck names are ownership keys and must differ";
     EXPECT_EQ(masses.size(), g.Truckno.size());
+    EXPECT_EQ(powers.size(), g.Truckno.size());
+
+    // The garage lists the same trucks in the same order, the first free and
+    // every price its own.
+    const auto& menu = scene_json("MainMenu");
+    const nlohmann::json* manager = nullptr;
+    for (const auto& o : menu["objects"])
+        if (o.contains("components") && o["components"].contains("MM_Manager")) manager = &o["components"]["MM_Manager"];
+    ASSERT_NE(manager, nullptr);
+    const auto& vehicles = (*manager)["Vehicles"];
+    ASSERT_EQ(vehicles.size(), g.Truckno.size());
+    std::set<int> prices;
+    for (std::size_t i = 0; i < vehicles.size(); ++i) {
+        std::string path = vehicles[i].get<std::string>();
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), g.Truckno[static_cast<long long>(i)]->name());
+        const nlohmann::json* shown = find_object(menu, path);
+        ASSERT_NE(shown, nullptr) << path;
+        int price = (*shown)["components"]["Vehicle_Property"]["Price"].get<int>();
+        if (i == 0) {
+            EXPECT_EQ(price, 0) << "the first truck is free";
+        }
+        prices.insert(price);
+    }
+    EXPECT_EQ(prices.size(), vehicles.size());
 }
 
 // The hub scripts are filled in the scene: every field a scene can bind is

@@ -21,6 +21,7 @@ TEST_P(DriveEachLevel, TheAutopilotDeliversInsideTheCountdown) {
                              << ", " << r.truck_at.y << ", " << r.truck_at.z << ")"
                              << (r.failed ? ", failed" : ", still driving");
     EXPECT_LT(r.finished_at, 330.0);
+    RecordProperty("complete_panel_at_seconds", std::to_string(r.finished_at));
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
     // A clean run: no penalty on the way.
     EXPECT_EQ(run.lines_with("\"value\":\"1/4\""), std::vector<std::string>{});

@@ -144,8 +144,11 @@ TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
     EXPECT_EQ(run.lines_with("\"value\":\"1/4\""), std::vector<std::string>{});
 
     // "Next" returns to the menu, which opens the second level.
-    run.engine().find_path("/Canvas/Complete_Panel/Card/Next")->get<Button>()->click();
-    run.run_for(4.0);
+    std::string error;
+    auto next = Scenario::parse("click /Canvas/Complete_Panel/Card/Next\nwait 4\n", "next", &error);
+    ASSERT_TRUE(next) << error;
+    ScenarioResult pressed = next->play(run.engine(), [&] { run.run_for(1.0 / 60); });
+    ASSERT_TRUE(pressed.ok) << pressed.message;
     Log after(run.journal);
     EXPECT_GE(after.at({{"ev", "pref"}, {"key", "IsNext"}, {"value", 1}}), complete);
     EXPECT_GE(after.at({{"ev", "pref"}, {"key", "level"}, {"value", 1}}), complete);

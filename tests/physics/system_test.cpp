@@ -315,5 +315,23 @@ TEST(PhysicsSystem, ABodyMovedThenReshapedStaysWhereItWasPut) {
     EXPECT_NEAR(truck.position().z, -30, 1e-3);
 }
 
+// A volume whose box sits off its object's origin still reports a rigid body
+// (a compound of its colliders) that drives into it.
+TEST(PhysicsSystem, AVolumeWithACentreReportsABodyEnteringIt) {
+    Scene s;
+    Object& zone = s.h.engine.create("Zone");
+    BoxCollider& c = zone.add<BoxCollider>();
+    c.size = {10, 3, 2};
+    c.center = {0, 0.5f, 0};  // as a scene file gives it, before birth
+    c.is_trigger = true;
+    zone.add<Recorder>().name = "Zone";
+    s.h.engine.born(zone);
+    Object& mover = s.box("Mover", {0, 1.4f, 5}, false);
+    mover.get<RigidBody>()->set_velocity({0, 0, -5});
+    s.steps(200);
+    EXPECT_EQ(count("Mover:enter:Zone"), 1);
+    EXPECT_EQ(count("Zone:enter:Mover"), 1);
+}
+
 }  // namespace
 }  // namespace hl

@@ -20,7 +20,7 @@ struct KitScene {
     Object* truck = nullptr;
     Object* camera = nullptr;
 
-    explicit KitScene(int level = 0, bool allow_reverse = true, float sensitivity = 3.0f) {
+    explicit KitScene(int level = 0, bool allow_reverse = true, float sensitivity = 3.0f, float power = 1.0f) {
         h.engine.prefs().set("level", level);
         physics = std::make_unique<PhysicsSystem>(h.engine);
         Object& kit = h.engine.create("Kit");
@@ -37,7 +37,9 @@ struct KitScene {
         BoxCollider& body = truck->add<BoxCollider>();
         body.size = {2.4f, 1.8f, 8.4f};
         body.center = {0, 1.2f, 0};
-        truck->add<VehicleController>().allow_reverse = allow_reverse;
+        VehicleController& vc = truck->add<VehicleController>();
+        vc.allow_reverse = allow_reverse;
+        vc.power = power;
         truck->add<VehicleCameraConfig>();
 
         camera = &h.engine.create("Vex_Camera");
@@ -69,6 +71,14 @@ TEST(VehicleKit, TheUpKeyDrivesTheTruckForward) {
     EXPECT_GT(s.truck->position().z, start + 10.0f);
     EXPECT_GT(s.controller().rpm(), 600.0f);
     EXPECT_GE(s.controller().gear(), 2);
+}
+
+// A stronger engine for the same mass pulls away faster.
+TEST(VehicleKit, PowerScalesTheEngine) {
+    KitScene standard(0, true, 3.0f, 1.0f), strong(0, true, 3.0f, 1.6f);
+    standard.hold("Up", 4.0);
+    strong.hold("Up", 4.0);
+    EXPECT_GT(strong.speed(), standard.speed() * 1.2f);
 }
 
 TEST(VehicleKit, OnScreenInputAndGamepadSteerTheSameTruck) {

@@ -142,7 +142,36 @@ def town(world, spec):
                                           col, 180 if face == "south" else 0, rng))
                 n += 1
             x += w + rng.uniform(2, 5)
-    return obj(t["name"], children=buildings)
+    return obj(t["name"], children=buildings + [sidewalks(world, t.get("streets", []))])
+
+
+def sidewalks(world, streets):
+    """Pavements along both sides of the town's streets, stopping short of
+    the streets that cross them."""
+    parts = []
+    width = 3.0
+    for name in streets:
+        road = world.roads[name]
+        line = road.line
+        half = road.width / 2
+        n = max(1, int(line.length // 10))
+        for k in range(n):
+            s0, s1 = line.length * k / n, line.length * (k + 1) / n
+            mid = (s0 + s1) / 2
+            for side in (-1, 1):
+                (x, y, z), yaw = line.frame(mid, side * (half + width / 2))
+                # Leave the crossings open: no pavement over another road.
+                crossing = False
+                for p, other_half, other in world.road_hash.near(x, z, 20.0):
+                    if other is not road and math.hypot(p[0] - x, p[2] - z) < other_half + width:
+                        crossing = True
+                        break
+                if crossing:
+                    continue
+                parts.append(mesh(f"Pavement_{name}_{k}_{'L' if side < 0 else 'R'}", "box", "paving",
+                                  (x, line.at(mid)[1] + 0.02, z), (width, 0.08, s1 - s0 + 0.05), rot=(0, yaw, 0),
+                                  shadows=False))
+    return obj("Pavements", children=parts)
 
 
 def building(name, base, size, col, yaw, rng):
@@ -199,6 +228,16 @@ def scenery(world, spec):
             k += 1
     return obj("Scenery", children=[obj("Trees", children=trees), obj("Rocks", children=rocks),
                                     obj("Desert", children=desert), obj("Street_Trees", children=street)])
+
+
+def map_edge(world):
+    """Walls round the map, unseen, so that a truck cannot drive off its edge."""
+    x0, x1, z0, z1 = world.x0, world.x1, world.z0, world.z1
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    w, d = x1 - x0, z1 - z0
+    walls = [("North", (cx, 0, z1 - 2), (w, 200, 2)), ("South", (cx, 0, z0 + 2), (w, 200, 2)),
+             ("East", (x1 - 2, 0, cz), (2, 200, d)), ("West", (x0 + 2, 0, cz), (2, 200, d))]
+    return obj("Map_Edge", children=[obj(n, pos=p, comps=box_solid(size)) for n, p, size in walls])
 
 
 def road_signs(world):

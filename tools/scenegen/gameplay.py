@@ -76,7 +76,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
     env = obj("Envionment", children=[
         environment.terrain(scene, world), environment.roads(scene, world), environment.lake(world),
         environment.lots(world, world_spec), environment.town(world, world_spec), environment.scenery(world, world_spec),
-        environment.road_signs(world), taxi_mod.district(world, taxi_spec, truck_specs)])
+        environment.road_signs(world), taxi_mod.district(world, taxi_spec, truck_specs), environment.map_edge(world)])
 
     truck_objs = [trucks.truck(spec, i, truck_components(spec, i)) for i, spec in enumerate(truck_specs)]
 
@@ -110,7 +110,7 @@ def truck_components(spec, index):
     comps = {"Rigidbody": {"mass": float(spec["mass"]), "drag": 0.05, "angularDrag": 0.01}}
     # The on-screen control set reads the keyboard for the truck it drives.
     comps["VehicleController"] = {"wheelCount": spec["wheels"], "wheels": trucks.wheel_paths(spec, path),
-                                  "wheelRadius": trucks.WHEEL_R, "keyboard": False}
+                                  "wheelRadius": trucks.WHEEL_R, "power": float(spec["power"]), "keyboard": False}
     comps["VehicleCameraConfig"] = {"automaticFit": False, "distance": 13.0, "height": 9.0}
     comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/PArticle_1"}
     comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",
@@ -317,7 +317,7 @@ def canvas():
         label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
         label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True),
         button("Settings", "SETTINGS", rect((0.5, 0.66), (220, 46)),
-               [call("/Canvas/Paused_Panel/Card/Settings", "SettingsLink.Open")], DARK, size=24,
+               [call("/Canvas/Fail_Panel/Card/Settings", "SettingsLink.Open")], DARK, size=24,
                extra={"SettingsLink": {}})] + panel_buttons([
             ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE)]))])
     warning = group("Warning_Panel", fill(), active=False, children=[

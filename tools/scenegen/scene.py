@@ -61,9 +61,9 @@ def mesh(name, mesh_name, material, pos=(0, 0, 0), size=(1, 1, 1), rot=None, tin
 
 
 def box_trigger(size, center=None):
-    """A trigger volume `size[1]` tall above its object's origin. Volumes
-    keep their box centred on the origin (a centre offset would keep them from
-    reporting), so the box reaches as far below the origin as above it."""
+    """A trigger volume `size[1]` tall above its object's origin. The box is
+    centred on the origin, reaching as far below it as above, so a volume is
+    where its object stands."""
     del center
     return {"BoxCollider": {"isTrigger": True, "size": r3((size[0], 2 * size[1], size[2]))}}
 
