@@ -42,6 +42,9 @@ struct MeshDraw {
     Color color{};
     /// 0: lit by sun and sky; 1: shows its colour at full strength, unlit (lamps, glows).
     float emissive = 0;
+    /// Drawn into the shadow map. Flat ground, markings and glows leave it
+    /// off: they would only shadow themselves, at the shadow pass's cost.
+    bool casts_shadow = true;
 };
 
 /// An uploaded mesh (terrain chunk, road, a model), tinted by `tint`.

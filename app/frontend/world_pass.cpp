@@ -105,6 +105,7 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
         staged_meshes.push_back(id);
     };
     for (const MeshDraw& d : scene.meshes) {
+        if (shadow_casters && !d.casts_shadow) continue;
         auto kind = static_cast<int>(d.kind);
         if (kind < 0 || kind >= kPrimitiveCount) continue;
         consider(static_cast<MeshId>(kind + 1), d.model, d.color, d.emissive);

@@ -154,6 +154,7 @@ int run_benchmark(const Options& given) {
         bool measuring = false;
         struct {
             double shadow = 0, main = 0, maps = 0, ui = 0;
+            double draws = 0, triangles = 0, instances = 0;
         } passes;
         std::vector<double> frame_ms;
         frame_ms.reserve(static_cast<std::size_t>(seconds * 60) + 16);
@@ -179,6 +180,9 @@ int run_benchmark(const Options& given) {
                 const frontend::RenderStats& rs = app.render_stats();
                 passes.shadow += rs.shadow_ms;
                 passes.ui += rs.ui_ms;
+                passes.draws += rs.draw_calls;
+                passes.triangles += static_cast<double>(rs.triangles);
+                passes.instances += rs.instances;
                 for (std::size_t i = 0; i < rs.view_ms.size(); ++i) (i == 0 ? passes.main : passes.maps) += rs.view_ms[i];
                 StepTiming t = app.take_physics_timing();
                 physics_ns += t.total_ns;
@@ -205,7 +209,9 @@ int run_benchmark(const Options& given) {
         if (o.time_passes && f.frames > 0) {
             const double n = f.frames;
             std::cout << "passes ms a frame: shadow " << fixed(passes.shadow / n, 2) << ", view " << fixed(passes.main / n, 2)
-                      << ", minimap " << fixed(passes.maps / n, 2) << ", UI " << fixed(passes.ui / n, 2) << "\n";
+                      << ", minimap " << fixed(passes.maps / n, 2) << ", UI " << fixed(passes.ui / n, 2) << "\n"
+                      << "drawn a frame: " << fixed(passes.draws / n, 0) << " draw calls, " << fixed(passes.instances / n, 0)
+                      << " mesh instances, " << fixed(passes.triangles / n / 1000.0, 1) << "k triangles\n";
         }
         f.physics_us = f.physics_steps > 0 ? static_cast<double>(physics_ns) / f.physics_steps / 1000.0 : 0.0;
     }

@@ -145,7 +145,7 @@ void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& wor
     const MeshEntry& m = mesh(mr.mesh.name, look(mr.material.name, {1, 1, 1, 1}).color);
     ++stats_.mesh_renderers;
     if (m.primitive) {
-        out.meshes.push_back({m.kind, world * m.pre, l.color, l.emissive});
+        out.meshes.push_back({m.kind, world * m.pre, l.color, l.emissive, mr.cast_shadows});
         return;
     }
     for (std::size_t i = 0; i < m.uploaded.size(); ++i) {

@@ -91,20 +91,22 @@ TEST_F(RendererTest, ThousandsOfBoxesTakeAHandfulOfDrawCalls) {
 TEST_F(RendererTest, ShadowFallsAwayFromTheSun) {
     struct Case {
         bool shadows;
+        bool box_casts;
         float max_ratio, min_ratio;  // shaded luminance over lit luminance
     };
-    for (const Case& c : {Case{true, 0.8f, 0.0f}, Case{false, 1.01f, 0.95f}}) {
+    for (const Case& c : {Case{true, true, 0.8f, 0.0f}, Case{false, true, 1.01f, 0.95f},
+                          Case{true, false, 1.01f, 0.95f}}) {
         Scene s;
         s.environment.shadows = c.shadows;
         s.environment.sun_direction = glm::normalize(glm::vec3(1, 1, 0));
         s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(40)), kGrass, 0},
-                    {Primitive::Box, at({0, 2, 0}, glm::vec3(2)), kRed, 0}};
+                    {Primitive::Box, at({0, 2, 0}, glm::vec3(2)), kRed, 0, c.box_casts}};
         Camera cam = Camera::look_at({0, 12, -15}, {0, 0, 0});
         Image img = draw(world_frame(s, cam));
         glm::ivec2 shade = project(cam, {-2, 0, 0}), lit = project(cam, {4, 0, 0});
         float ratio = luminance(img.at(shade.x, shade.y)) / luminance(img.at(lit.x, lit.y));
-        EXPECT_LT(ratio, c.max_ratio) << "shadows " << c.shadows;
-        EXPECT_GT(ratio, c.min_ratio) << "shadows " << c.shadows;
+        EXPECT_LT(ratio, c.max_ratio) << "shadows " << c.shadows << ", box casts " << c.box_casts;
+        EXPECT_GT(ratio, c.min_ratio) << "shadows " << c.shadows << ", box casts " << c.box_casts;
     }
 }
 
