@@ -217,19 +217,19 @@ private:
 
     bool call_arg(const OpInfo& op, const std::vector<std::string>& a, OpArg& arg, std::string& why) {
         bool given = a.size() == 3;
-        const std::string& spec = a[1];
+        const std::string& op_name = a[1];
         switch (op.arg) {
             case ArgKind::None:
-                if (given) why = spec + " takes no argument";
+                if (given) why = op_name + " takes no argument";
                 return !given;
             case ArgKind::String:
-                if (!given) why = spec + " takes a string argument";
+                if (!given) why = op_name + " takes a string argument";
                 else arg = a[2];
                 return given;
             case ArgKind::Int: {
                 int i = 0;
                 if (!given || !parse_int(a[2], i)) {
-                    why = spec + " takes an integer argument" + (given ? ", got \"" + a[2] + "\"" : "");
+                    why = op_name + " takes an integer argument" + (given ? ", got \"" + a[2] + "\"" : "");
                     return false;
                 }
                 arg = i;
@@ -238,7 +238,7 @@ private:
             case ArgKind::Float: {
                 double d = 0;
                 if (!given || !parse_float(a[2], d)) {
-                    why = spec + " takes a number argument" + (given ? ", got \"" + a[2] + "\"" : "");
+                    why = op_name + " takes a number argument" + (given ? ", got \"" + a[2] + "\"" : "");
                     return false;
                 }
                 arg = static_cast<float>(d);

@@ -100,7 +100,7 @@ struct Node {
     Node* parent = nullptr;
     std::vector<Node*> children;
     std::vector<CompSpec> comps;
-    /// Pointer of the spec that named this object, for messages.
+    /// JSON pointer of the description that named this object, for messages.
     std::string ptr;
     /// Children by name, built for nodes with many children.
     std::unordered_map<std::string_view, Node*> index;

@@ -90,34 +90,34 @@ private:
         return &n;
     }
 
-    /// Builds the object `spec` under `parent`; `default_name` names a prefab
+    /// Builds the object `desc` under `parent`; `default_name` names a prefab
     /// whose definition gives no name.
-    Node* build(const Json& spec, const std::string& ptr, Node* parent, int depth, const std::string* default_name) {
+    Node* build(const Json& desc, const std::string& ptr, Node* parent, int depth, const std::string* default_name) {
         Ptr at(ptr);
         if (depth > kMaxDepth) {
             problems_.add(at, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
             return nullptr;
         }
-        if (!spec.is_object()) {
-            problems_.add(at, "expected an object, got " + describe_value(spec));
+        if (!desc.is_object()) {
+            problems_.add(at, "expected an object, got " + describe_value(desc));
             return nullptr;
         }
-        auto pf = spec.find("prefab");
-        if (pf == spec.end()) {
-            check_keys(spec, at, problems_, kPlainKeys, "an object");
+        auto pf = desc.find("prefab");
+        if (pf == desc.end()) {
+            check_keys(desc, at, problems_, kPlainKeys, "an object");
             Node* n = new_node(parent, ptr);
             if (!n) return nullptr;
             if (default_name) n->name = *default_name;
-            apply(*n, spec, ptr, depth);
-            if (n->name.empty() && !spec.contains("name")) problems_.add(at, "an object needs a \"name\"");
+            apply(*n, desc, ptr, depth);
+            if (n->name.empty() && !desc.contains("name")) problems_.add(at, "an object needs a \"name\"");
             return n;
         }
-        check_keys(spec, at, problems_, kObjectKeys, "a prefab instance");
+        check_keys(desc, at, problems_, kObjectKeys, "a prefab instance");
         Node* n = instantiate_prefab(*pf, Ptr(at, "prefab"), parent, depth);
         if (!n) return nullptr;
         n->ptr = ptr;
-        apply(*n, spec, ptr, depth);
-        if (auto ov = spec.find("overrides"); ov != spec.end()) apply_overrides(*n, *ov, Ptr(at, "overrides"), depth);
+        apply(*n, desc, ptr, depth);
+        if (auto ov = desc.find("overrides"); ov != desc.end()) apply_overrides(*n, *ov, Ptr(at, "overrides"), depth);
         return n;
     }
 
@@ -146,9 +146,9 @@ private:
     }
 
     /// The keys an object and an override share.
-    void apply(Node& n, const Json& spec, const std::string& ptr, int depth) {
+    void apply(Node& n, const Json& desc, const std::string& ptr, int depth) {
         Ptr at(ptr);
-        if (auto f = spec.find("name"); f != spec.end()) {
+        if (auto f = desc.find("name"); f != desc.end()) {
             std::string name;
             if (read_string(*f, Ptr(at, "name"), problems_, name)) {
                 if (valid_name(name)) n.name = name;
@@ -156,11 +156,11 @@ private:
                                                          describe_value(*f));
             }
         }
-        if (auto f = spec.find("tag"); f != spec.end()) read_string(*f, Ptr(at, "tag"), problems_, n.tag);
-        if (auto f = spec.find("active"); f != spec.end()) read_bool(*f, Ptr(at, "active"), problems_, n.active);
-        if (auto f = spec.find("transform"); f != spec.end()) read_transform(n, *f, Ptr(at, "transform"));
-        if (auto f = spec.find("components"); f != spec.end()) read_components(n, *f, ptr + "/components");
-        if (auto f = spec.find("children"); f != spec.end()) {
+        if (auto f = desc.find("tag"); f != desc.end()) read_string(*f, Ptr(at, "tag"), problems_, n.tag);
+        if (auto f = desc.find("active"); f != desc.end()) read_bool(*f, Ptr(at, "active"), problems_, n.active);
+        if (auto f = desc.find("transform"); f != desc.end()) read_transform(n, *f, Ptr(at, "transform"));
+        if (auto f = desc.find("components"); f != desc.end()) read_components(n, *f, ptr + "/components");
+        if (auto f = desc.find("children"); f != desc.end()) {
             if (!f->is_array()) {
                 problems_.add(Ptr(at, "children"), "expected an array of objects, got " + describe_value(*f));
                 return;

@@ -57,10 +57,10 @@ def road_strip(road):
 
 
 def lake(world):
-    spec = world.lake
-    cx, cz = spec["center"]
-    rx, rz = spec["radius"]
-    water = spec["water"]
+    desc = world.lake
+    cx, cz = desc["center"]
+    rx, rz = desc["radius"]
+    water = desc["water"]
     children = [mesh("Water", "plane", "water", (cx, water, cz), (2 * rx + 30, 1, 2 * rz + 30), shadows=False)]
     # Volumes that fail a level when the truck drives into the water: bands
     # across the lake, each inside the shore.
@@ -85,12 +85,12 @@ def lake(world):
         mesh("Deck", "box", "wood", (0, 0, 0), (4, 0.25, 18))] + [
         mesh(f"Post_{j}_{'L' if s < 0 else 'R'}", "cylinder", "trunk", (s * 1.8, -1.0, -8 + j * 4), (0.3, 2.2, 0.3))
         for j in range(5) for s in (-1, 1)]))
-    return obj(spec["name"], children=children)
+    return obj(desc["name"], children=children)
 
 
-def lots(world, spec):
+def lots(world, desc):
     out = []
-    for lot in spec["lots"]:
+    for lot in desc["lots"]:
         ax, az, bx, bz = lot["rect"]
         top = lot["height"] + PARK_TOP
         w, d = bx - ax, bz - az
@@ -114,8 +114,8 @@ def lots(world, spec):
     return obj("Lots", children=out)
 
 
-def town(world, spec):
-    t = spec["town"]
+def town(world, desc):
+    t = desc["town"]
     rng = geom.Rng(t["seed"])
     keep = [tuple(r) for r in t["keep_clear"]]
     buildings = []
@@ -186,8 +186,8 @@ def building(name, base, size, col, yaw, rng):
     return obj(name, pos=base, rot=(0, yaw, 0), comps=box_solid((w, h, d), (0, h / 2, 0)), children=parts)
 
 
-def scenery(world, spec):
-    sc = spec["scenery"]
+def scenery(world, desc):
+    sc = desc["scenery"]
     rng = geom.Rng(sc["seed"])
     rects = [f["rect"] for f in world.flats]
     trees, rocks = [], []

@@ -66,8 +66,8 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
 
     refs = Refs()
     levels = []
-    for spec in sorted(level_specs, key=lambda s: s["index"]):
-        lvl = Level(world, spec, refs, truck_specs)
+    for desc in sorted(level_specs, key=lambda s: s["index"]):
+        lvl = Level(world, desc, refs, truck_specs)
         levels.append((lvl, lvl.build()))
     if [l.index for l, _ in levels] != list(range(20)):
         raise ValueError("the levels must be indices 0 to 19, one each")
@@ -78,7 +78,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
         environment.lots(world, world_spec), environment.town(world, world_spec), environment.scenery(world, world_spec),
         environment.road_signs(world), taxi_mod.district(world, taxi_spec, truck_specs), environment.map_edge(world)])
 
-    truck_objs = [trucks.truck(spec, i, truck_components(spec, i)) for i, spec in enumerate(truck_specs)]
+    truck_objs = [trucks.truck(desc, i, truck_components(desc, i)) for i, desc in enumerate(truck_specs)]
 
     scene.objects = [
         obj("Ads", comps={"AdService": {"drivingScreen": "/Vex_Canvas"}}),
@@ -105,12 +105,12 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
     return scene, levels
 
 
-def truck_components(spec, index):
-    path = f"/{spec['name']}"
-    comps = {"Rigidbody": {"mass": float(spec["mass"]), "drag": 0.05, "angularDrag": 0.01}}
+def truck_components(desc, index):
+    path = f"/{desc['name']}"
+    comps = {"Rigidbody": {"mass": float(desc["mass"]), "drag": 0.05, "angularDrag": 0.01}}
     # The on-screen control set reads the keyboard for the truck it drives.
-    comps["VehicleController"] = {"wheelCount": spec["wheels"], "wheels": trucks.wheel_paths(spec, path),
-                                  "wheelRadius": trucks.WHEEL_R, "power": float(spec["power"]), "keyboard": False}
+    comps["VehicleController"] = {"wheelCount": desc["wheels"], "wheels": trucks.wheel_paths(desc, path),
+                                  "wheelRadius": trucks.WHEEL_R, "power": float(desc["power"]), "keyboard": False}
     comps["VehicleCameraConfig"] = {"automaticFit": False, "distance": 13.0, "height": 9.0}
     comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/PArticle_1"}
     comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",

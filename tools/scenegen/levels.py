@@ -67,17 +67,17 @@ def local(route_frame, lateral, forward, up=0.0):
 
 
 class Level:
-    def __init__(self, world, spec, refs, truck_specs):
+    def __init__(self, world, desc, refs, truck_specs):
         self.world = world
-        self.spec = spec
+        self.desc = desc
         self.refs = refs
         self.truck_specs = truck_specs
-        self.index = spec["index"]
-        self.mode = spec["mode"]
+        self.index = desc["index"]
+        self.mode = desc["mode"]
         self.number = self.index + 1 if self.index <= 9 else self.index - 9
         self.name = f"Level_{self.index + 1:02d}"
         self.path = f"/Levels/{self.name}"
-        self.route = Route(world, spec["route"], spec.get("corner_radius", 14.0))
+        self.route = Route(world, desc["route"], desc.get("corner_radius", 14.0))
         self.events = []
         self.used = []   # (s0, s1, what) of route stretches claimed by volumes
 
@@ -144,10 +144,10 @@ class Level:
         children.append(start)
         self.start_path = f"{self.path}/Start"
 
-        for e in self.spec.get("events", []):
+        for e in self.desc.get("events", []):
             self.events.append(self.event(e))
-        if "opening" in self.spec:
-            self.events.extend(self.opening(self.spec["opening"]))
+        if "opening" in self.desc:
+            self.events.extend(self.opening(self.desc["opening"]))
 
         children.append(self.markers())
         children.append(self.checkpoints())
@@ -183,14 +183,14 @@ class Level:
         return obj("Markers", children=out)
 
     def checkpoints(self):
-        spec = self.spec.get("checkpoints", {"every": 180})
+        desc = self.desc.get("checkpoints", {"every": 180})
         length = self.route.length
-        if isinstance(spec, dict):
-            every = spec["every"]
+        if isinstance(desc, dict):
+            every = desc["every"]
             wanted = [every * k for k in range(1, int((length - 40) // every) + 1)]
         else:
-            wanted = [self.at(s) for s in spec]
-        wanted.append(length - self.spec.get("last_checkpoint", 20))
+            wanted = [self.at(s) for s in desc]
+        wanted.append(length - self.desc.get("last_checkpoint", 20))
         cps = []
         for i, s in enumerate(wanted):
             # Nudge a checkpoint off any volume it would overlap.
@@ -503,26 +503,26 @@ class Level:
     def ev_parked_truck(self, e):
         s = self.at(e["at"])
         lat = self.side(e, 8.0)
-        spec = self.truck_specs[e.get("truck", 1) % len(self.truck_specs)]
-        lay = trucks.layout(spec)
+        desc = self.truck_specs[e.get("truck", 1) % len(self.truck_specs)]
+        lay = trucks.layout(desc)
         o = self.place(e.get("name", f"Parked_Truck_{int(s)}"), s, lat, turn=e.get("turn", 0),
                        comps=box_solid((2.5, 3, lay["front"] - lay["rear"]),
                                        (0, 1.5, (lay["front"] + lay["rear"]) / 2)))
-        body = trucks.truck_body(spec, lay)
+        body = trucks.truck_body(desc, lay)
         body["transform"] = {"position": [0, trucks.RIDE, 0]}
         o["children"] = [body]
         return o
 
     # ---------------------------------------------------------- openings
 
-    def opening(self, spec):
-        kind = spec["kind"]
-        return getattr(self, "op_" + kind)(spec)
+    def opening(self, desc):
+        kind = desc["kind"]
+        return getattr(self, "op_" + kind)(desc)
 
-    def op_accident4(self, spec):
+    def op_accident4(self, desc):
         """Level 4 opens with a crash on the road ahead: an accident scene
         with its own camera, then the wreck it leaves by the road."""
-        s = self.at(spec["at"])
+        s = self.at(desc["at"])
         scene = cut_scene(self, "Truck_Accident_Level_4", "truck_crash", s, 6.0)
         scene["active"] = False
         wreck = wreck_object("Truck_Level4_End_Accident", self, s + 30, -4.6, truck=True)
@@ -530,12 +530,12 @@ class Level:
         self.refs.set("Truck_Level4_End_Accident", self.ev_path("Opening/Truck_Level4_End_Accident"))
         return [obj("Opening", children=[scene, wreck])]
 
-    def op_loading5(self, spec):
+    def op_loading5(self, desc):
         """Level 5 opens with the truck loaded at the start point."""
         s = 0.0
         base = self.local_frame(s)
         crane = crane_object("Crane", self.local_pt(s, 9.5, 0), base[1] - 90, enabled=False)
-        cargo = cargo_look(spec["cargo"], "Waiting_Cargo")
+        cargo = cargo_look(desc["cargo"], "Waiting_Cargo")
         cargo["transform"] = {"position": [round(c, 3) for c in self.local_pt(s, 5.6, 0)],
                               "rotation": [0, round(base[1], 2), 0]}
         shed = obj("Shed", pos=self.local_pt(s, 16, 0), rot=(0, base[1], 0), children=shed_parts())
@@ -543,10 +543,10 @@ class Level:
         self.refs.put("WoodBox_All_ITem_Start", 3, self.ev_path("Opening/Waiting_Cargo"))
         return [obj("Opening", children=[crane, cargo, shed])]
 
-    def op_rockfall8(self, spec):
+    def op_rockfall8(self, desc):
         """Level 8 opens with rocks falling onto the road ahead; the rocks
         and a warning sign stay by the road afterwards."""
-        s = self.at(spec["at"])
+        s = self.at(desc["at"])
         scene = cut_scene(self, "Accident", "rockfall", s, 8.5)
         scene["active"] = False
         rocks = obj("Fallen_Rocks", pos=self.local_pt(s + 30, -5.5, 0), children=[
@@ -559,10 +559,10 @@ class Level:
             self.refs.put("Level_8_Truck_Accident_Animation", i, self.ev_path(f"{group}/{n}"))
         return [obj(group, children=[scene, rocks, sign])]
 
-    def op_crane9(self, spec):
+    def op_crane9(self, desc):
         """Level 9 opens with a crane lifting the load onto the truck at the
         start; the crane and an empty pallet remain."""
-        scene = cut_scene(self, "Crane_Scene", "crane_load", 0.0, 10.5, cargo=spec["cargo"])
+        scene = cut_scene(self, "Crane_Scene", "crane_load", 0.0, 10.5, cargo=desc["cargo"])
         scene["active"] = False
         base = self.local_frame(0)
         crane = crane_object("Crane_Parked", self.local_pt(0, 10.5, 0), base[1] - 90, enabled=False, parked=True)

@@ -101,12 +101,12 @@ def showroom():
     return obj("env", active=False, children=parts + props_)
 
 
-def stats_stand(spec, best):
+def stats_stand(desc, best):
     """A stand beside the truck with three bars: power, weight and price."""
     bars = []
     for i, (what, value, top, col) in enumerate([
-            ("Power", spec["power"], best["power"], "green"), ("Weight", spec["mass"], best["mass"], "blue"),
-            ("Price", max(spec["price"], 1), best["price"], "yellow")]):
+            ("Power", desc["power"], best["power"], "green"), ("Weight", desc["mass"], best["mass"], "blue"),
+            ("Price", max(desc["price"], 1), best["price"], "yellow")]):
         h = 0.3 + 2.7 * value / top
         bars.append(mesh(f"Bar_{what}", "box", col, (i * 0.7 - 0.7, 0.3 + h / 2, 0), (0.5, h, 0.5)))
     return obj("Stats", pos=(4.6, -trucks.RIDE + 0.32, 1.5), rot=(0, -20, 0), children=[
@@ -117,11 +117,11 @@ def garage(truck_specs):
     best = {k: max(t[k] for t in truck_specs) for k in ("power", "mass", "price")}
     point = (0, 0.33 + trucks.RIDE, 0)
     shown = []
-    for i, spec in enumerate(truck_specs):
-        t = trucks.show_truck(spec, active=(i == 0))
+    for i, desc in enumerate(truck_specs):
+        t = trucks.show_truck(desc, active=(i == 0))
         t["transform"] = {"position": list(point), "rotation": [0, 215, 0]}
-        t["components"] = {"Vehicle_Property": {"Price": spec["price"], "properties": f"/Garage/Trucks/{spec['name']}/Stats"}}
-        t["children"].append(stats_stand(spec, best))
+        t["components"] = {"Vehicle_Property": {"Price": desc["price"], "properties": f"/Garage/Trucks/{desc['name']}/Stats"}}
+        t["children"].append(stats_stand(desc, best))
         shown.append(t)
     return obj("Garage", children=[obj("Point_Truck", pos=point), obj("Trucks", children=shown)])
 

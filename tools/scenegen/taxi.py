@@ -11,9 +11,9 @@ def _heading_vec(deg):
     return (math.sin(math.radians(deg)), 0.0, math.cos(math.radians(deg)))
 
 
-def bay(world, name, tag, spec, colour):
-    x, z = spec["at"]
-    w, d = spec["size"]
+def bay(world, name, tag, desc, colour):
+    x, z = desc["at"]
+    w, d = desc["size"]
     y = world.surface(x, z)
     lines = []
     for i, lat in enumerate((-w / 2, w / 2)):
@@ -22,7 +22,7 @@ def bay(world, name, tag, spec, colour):
     lines.append(mesh("Word", "box", colour, (0, 0.02, 0), (1.6, 0.02, 2.4), shadows=False))
     sign = obj("Sign", prefab="Sign", pos=(w / 2 + 2.2, 0, 0), rot=(0, -90, 0),
                overrides={"Board": {"components": {"MeshRenderer": {"material": colour}}}})
-    return obj(name, tag=tag, pos=(x, y, z), rot=(0, spec["heading"], 0),
+    return obj(name, tag=tag, pos=(x, y, z), rot=(0, desc["heading"], 0),
                comps=box_trigger((w, 4.0, d), (0, 2.0, 0)), children=lines + [sign])
 
 
@@ -41,12 +41,12 @@ def fence(world, name, a, b):
                    mesh("Rail_Mid", "box", "red", (0, 0.6, 0), (0.08, 0.12, length))])
 
 
-def standing_spots(world, spec, truck_specs):
+def standing_spots(world, desc, truck_specs):
     """For each truck, the spot beside its door where the passenger waits:
     the truck stops as soon as its front enters the pick-up bay."""
-    x, z = spec["pick"]["at"]
-    d = spec["pick"]["size"][1]
-    heading = spec["pick"]["heading"]
+    x, z = desc["pick"]["at"]
+    d = desc["pick"]["size"][1]
+    heading = desc["pick"]["heading"]
     f = _heading_vec(heading)
     r = geom.right_of(f)
     spots = []
@@ -61,9 +61,9 @@ def standing_spots(world, spec, truck_specs):
     return spots
 
 
-def passenger(world, spec, spots_path, count):
-    x, z = spec["passenger"]["at"]
-    p = spec["passenger"]
+def passenger(world, desc, spots_path, count):
+    x, z = desc["passenger"]["at"]
+    p = desc["passenger"]
     anim = {"flags": {"Walk": False, "Enter": False, "Exit": False, "Dance": False, "Dead": False}, "clips": [
         {"name": "walk", "flag": "Walk", "loop": True, "keys": [
             {"time": 0, "path": "Figure", "position": [0, 0, 0]}, {"time": 0.25, "path": "Figure", "position": [0, 0.07, 0]},
@@ -91,19 +91,19 @@ def passenger(world, spec, spots_path, count):
                children=[mesh("Hat", "box", "yellow", (0, 1.93, 0), (0.32, 0.08, 0.32))])
 
 
-def district(world, spec, truck_specs):
+def district(world, desc, truck_specs):
     root = "/Envionment/Taxi_District"
-    sx, sz = spec["start"]["at"]
-    start = obj("Taxi_Start", pos=(sx, world.surface(sx, sz) + world.ride_height, sz), rot=(0, spec["start"]["heading"], 0))
-    pts = [(x, world.surface(x, z), z) for x, z in spec["route"]]
+    sx, sz = desc["start"]["at"]
+    start = obj("Taxi_Start", pos=(sx, world.surface(sx, sz) + world.ride_height, sz), rot=(0, desc["start"]["heading"], 0))
+    pts = [(x, world.surface(x, z), z) for x, z in desc["route"]]
     line = geom.Polyline(pts)
     wps = [obj(f"WP_{i:03d}", pos=(p[0], p[1] + 0.3, p[2])) for i, p in enumerate(line.resample(8.0))]
-    fences = [fence(world, f"Fence_{i}", f["from"], f["to"]) for i, f in enumerate(spec["fences"])]
+    fences = [fence(world, f"Fence_{i}", f["from"], f["to"]) for i, f in enumerate(desc["fences"])]
     return obj("Taxi_District", children=[
         start,
         obj("Taxi_Route", children=wps),
-        bay(world, "Pick", "Pick", spec["pick"], "yellow"),
-        bay(world, "Drop", "Drop", spec["drop"], "green"),
-        obj("Standing_Points", children=standing_spots(world, spec, truck_specs)),
-        passenger(world, spec, f"{root}/Standing_Points", len(truck_specs)),
+        bay(world, "Pick", "Pick", desc["pick"], "yellow"),
+        bay(world, "Drop", "Drop", desc["drop"], "green"),
+        obj("Standing_Points", children=standing_spots(world, desc, truck_specs)),
+        passenger(world, desc, f"{root}/Standing_Points", len(truck_specs)),
         obj("Fences", children=fences)])

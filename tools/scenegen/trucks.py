@@ -15,16 +15,16 @@ WHEEL_R = 0.5
 WHEEL_Y = -0.30
 
 
-def layout(spec):
+def layout(desc):
     """Lengthwise layout of a truck: axles, cab, bed, in the truck's frame
     (+Z forward, origin at the centre of mass)."""
-    if spec["wheels"] == 4:
+    if desc["wheels"] == 4:
         axles = [2.7, -2.3]
     else:
         axles = [2.9, -1.3, -2.7]
-    front = axles[0] + (1.2 if spec["cab"] == "flat" else 1.4)
+    front = axles[0] + (1.2 if desc["cab"] == "flat" else 1.4)
     rear = axles[-1] - 1.3
-    if spec["cab"] == "flat":
+    if desc["cab"] == "flat":
         cab = (front - 2.1, front)
         hood = None
     else:
@@ -42,11 +42,11 @@ def span(a):
     return abs(a[1] - a[0])
 
 
-def truck_body(spec, lay):
-    paint, trim, bed_c = spec["paint"], spec["trim"], spec["bed"]
+def truck_body(desc, lay):
+    paint, trim, bed_c = desc["paint"], desc["trim"], desc["bed"]
     parts = []
     cab, hood = lay["cab"], lay["hood"]
-    cab_h = 2.4 if spec["cab"] == "flat" else 2.2
+    cab_h = 2.4 if desc["cab"] == "flat" else 2.2
     cab_y0 = 0.15
     # Frame and bed.
     parts.append(mesh("Frame", "box", "steel_dark", (0, 0.05, mid((lay["rear"], lay["front"]))),
@@ -87,7 +87,7 @@ def truck_body(spec, lay):
         parts.append(mesh(f"Tank_{s}", "cylinder", "chrome", (side * 0.95, 0.0, cab[0] - 0.7), (0.55, 1.1, 0.55),
                           rot=(90, 0, 0)))
     parts.append(mesh("Bumper", "box", "steel_dark", (0, 0.1, bumper_z), (2.45, 0.35, 0.22)))
-    extras = spec.get("extras", [])
+    extras = desc.get("extras", [])
     if "stripe" in extras:
         for side in (-1, 1):
             parts.append(mesh(f"Stripe_{'L' if side < 0 else 'R'}", "box", "paint",
@@ -112,10 +112,10 @@ def truck_body(spec, lay):
     return obj("Body", children=parts)
 
 
-def wheels(spec, lay):
+def wheels(desc, lay):
     """The wheel objects, which the vehicle kit takes for its wheel layout and
     then turns and moves with the suspension. Each carries its tyre and hub."""
-    dual = spec.get("dual", False)
+    dual = desc.get("dual", False)
     out = []
     for ai, z in enumerate(lay["axles"]):
         for side in (-1, 1):
@@ -135,10 +135,10 @@ def mudguards(lay):
             for ai, z in enumerate(lay["axles"]) if ai > 0]
 
 
-def hull(spec, lay):
+def hull(desc, lay):
     """The truck's solid shape: the cab and the bed with its frame."""
     cab = lay["cab"]
-    cab_h = 2.4 if spec["cab"] == "flat" else 2.2
+    cab_h = 2.4 if desc["cab"] == "flat" else 2.2
     front = lay["hood"] or cab
     parts = [obj("Hull_Cab", pos=(0, 0.15 + cab_h / 2, mid((cab[0], front[1]))),
                  comps={"BoxCollider": {"size": [2.4, cab_h, round(front[1] - cab[0] + 0.2, 3)]}}),
@@ -253,38 +253,38 @@ def door_animator():
                                                         {"time": 0.8, "path": "", "rotation": [0, 0, 0]}]}]}}
 
 
-def truck(spec, index, components):
+def truck(desc, index, components):
     """The truck object of the gameplay scene; `components` are the scripts
     and physics the game puts on its root."""
-    lay = layout(spec)
+    lay = layout(desc)
     cab = lay["cab"]
-    cab_h = 2.4 if spec["cab"] == "flat" else 2.2
+    cab_h = 2.4 if desc["cab"] == "flat" else 2.2
     door_z = cab[1] - 0.25
-    children = [truck_body(spec, lay)] + wheels(spec, lay) + hull(spec, lay)
+    children = [truck_body(desc, lay)] + wheels(desc, lay) + hull(desc, lay)
     children.append(obj("Cargo", pos=(0, 0.6, mid(lay["bed"])), children=cargo_pieces()))
     children.append(confetti("Confetti", height=6.0))
     eye = (-7.5, 3.2, lay["front"] + 6.5)
     children.append(camera("Finish_Camera", eye, (0, 0.8, 0), priority=20))
     children.append(obj("Door", pos=(1.22, 0.2 + cab_h * 0.45, door_z), comps=door_animator(), children=[
-        mesh("Panel", "box", "paint", (0, 0, -0.55), (0.06, cab_h * 0.8, 1.1), tint=spec["paint"]),
+        mesh("Panel", "box", "paint", (0, 0, -0.55), (0.06, cab_h * 0.8, 1.1), tint=desc["paint"]),
         mesh("Handle", "box", "chrome", (0.05, 0, -0.9), (0.04, 0.06, 0.2))]))
     children.append(obj("CarPoint", pos=(2.0, -RIDE, mid(cab))))
     children.append(obj("CarPointinside", pos=(0.5, 0.35, mid(cab))))
     children.append(obj("CarPointoutside", pos=(4.5, -RIDE, mid(cab))))
     children.append(mesh("Shadow", "plane", "shadow", (0, -RIDE + 0.03, mid((lay["rear"], lay["front"]))),
                          (2.8, 1, span((lay["rear"], lay["front"])) + 0.4), shadows=False))
-    return obj(spec["name"], tag="Player", active=False, comps=components, children=children)
+    return obj(desc["name"], tag="Player", active=False, comps=components, children=children)
 
 
-def wheel_paths(spec, root):
-    lay = layout(spec)
+def wheel_paths(desc, root):
+    lay = layout(desc)
     return [f"{root}/Wheel_{ai}{s}" for ai in range(len(lay["axles"])) for s in ("L", "R")]
 
 
-def show_truck(spec, active):
+def show_truck(desc, active):
     """The garage's copy of a truck: the same look, no scripts."""
-    lay = layout(spec)
-    wl = wheels(spec, lay)
+    lay = layout(desc)
+    wl = wheels(desc, lay)
     for w in wl:   # standing on the turntable, the suspension holds the wheels up
         w["transform"]["position"][1] = round(-RIDE + WHEEL_R, 3)
-    return obj(spec["name"], active=active, children=[truck_body(spec, lay)] + wl)
+    return obj(desc["name"], active=active, children=[truck_body(desc, lay)] + wl)

@@ -8,16 +8,16 @@ from . import geom
 
 
 class Road:
-    def __init__(self, spec):
-        self.name = spec["name"]
-        self.width = float(spec["width"])
+    def __init__(self, desc):
+        self.name = desc["name"]
+        self.width = float(desc["width"])
         ctrl = []
         self.stations = {}
-        for p in spec["points"]:
+        for p in desc["points"]:
             ctrl.append((float(p[0]), float(p[2]), float(p[1])))
         curve = geom.catmull_rom(ctrl, 2.0)
         self.line = geom.Polyline(curve)
-        for p in spec["points"]:
+        for p in desc["points"]:
             if len(p) > 3:
                 s, off = self.line.nearest((p[0], 0, p[1]))
                 if off > 0.01:
@@ -67,24 +67,24 @@ class World:
     ROAD_SHOULDER = 7.0   # flat ground beyond the road edge, at road height
     ROAD_BLEND = 26.0     # then the ground eases back to its own shape over this
 
-    def __init__(self, spec):
-        self.spec = spec
-        self.cell = float(spec["cell"])
-        self.x0, self.x1 = spec["bounds"]["x"]
-        self.z0, self.z1 = spec["bounds"]["z"]
-        self.ride_height = float(spec["ride_height"])
-        self.ground = float(spec["ground"])
-        self.roads = {r["name"]: Road(r) for r in spec["roads"]}
-        self.lake = spec["lake"]
-        self.desert = spec["desert"]["polygon"]
-        self.flats = spec["flats"]
+    def __init__(self, desc):
+        self.desc = desc
+        self.cell = float(desc["cell"])
+        self.x0, self.x1 = desc["bounds"]["x"]
+        self.z0, self.z1 = desc["bounds"]["z"]
+        self.ride_height = float(desc["ride_height"])
+        self.ground = float(desc["ground"])
+        self.roads = {r["name"]: Road(r) for r in desc["roads"]}
+        self.lake = desc["lake"]
+        self.desert = desc["desert"]["polygon"]
+        self.flats = desc["flats"]
         self.road_hash = SpatialHash(20.0)
         for road in self.roads.values():
             for p in road.line.resample(2.0):
                 self.road_hash.add(p[0], p[2], (p, road.width * 0.5, road))
         self.extra_flats = []
         # Yards and lots whose paved top is where wheels rest there.
-        self.lot_tops = [(l["rect"], l["height"] + 0.03) for l in spec.get("lots", [])]
+        self.lot_tops = [(l["rect"], l["height"] + 0.03) for l in desc.get("lots", [])]
 
     # ------------------------------------------------------------ heights
 
@@ -104,11 +104,11 @@ class World:
     def natural(self, x, z):
         """The ground before roads and yards shape it."""
         h = self.ground + 0.9 * math.sin(x / 83.0) * math.cos(z / 107.0) + 0.5 * math.sin((x + z) / 41.0)
-        for hill in self.spec["hills"]:
+        for hill in self.desc["hills"]:
             d2 = (x - hill["at"][0]) ** 2 + (z - hill["at"][1]) ** 2
             h += hill["height"] * math.exp(-3.0 * d2 / hill["radius"] ** 2)
         if self.in_desert(x, z):
-            amp = self.spec["desert"]["dunes"]
+            amp = self.desc["desert"]["dunes"]
             h += amp * (0.6 + 0.5 * math.sin(x / 29.0 + 0.7) * math.sin(z / 19.0) + 0.3 * math.sin((x - z) / 11.0))
         e = self.lake_factor(x, z)
         shore = 1.0 + self.lake["shore"] / min(self.lake["radius"])
@@ -172,7 +172,7 @@ class World:
 
     def terrain_tiles(self):
         """Tiles of the height grid: (x0, z0, cols, rows, heights row by row)."""
-        tc = int(self.spec["tile_cells"])
+        tc = int(self.desc["tile_cells"])
         nx = int(round((self.x1 - self.x0) / self.cell))
         nz = int(round((self.z1 - self.z0) / self.cell))
         grid = {}
