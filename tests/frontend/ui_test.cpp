@@ -69,6 +69,22 @@ TEST_F(UiTest, SpritesDrawTheirPicturesAndMissingFilesDrawNothingSpecial) {
     EXPECT_TRUE(near(img.at(230, 40), {1, 1, 1}));             // an unknown texture reads as plain white
 }
 
+TEST_F(UiTest, ASpriteDrawnSmallKeepsItsColourAndCoverage) {
+    // Its smaller levels show it when drawn small: a checker of opaque green
+    // and clear texels (whose colour is red) must average to green at half
+    // coverage, not to a brownish mix of the clear texels' colour.
+    Image pic(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) pic.set(x, y, (x + y) % 2 ? Color{0, 1, 0, 1} : Color{1, 0, 0, 0});
+    TextureId t = renderer().create_texture(pic);
+    ASSERT_NE(t, 0u);
+    UiList ui;
+    ui.rect({.x = 0, .y = 0, .w = 400, .h = 300, .color = {1, 1, 1, 1}});
+    ui.rect({.x = 20, .y = 20, .w = 8, .h = 8, .color = {1, 1, 1, 1}, .texture = t});
+    Image img = draw(ui_frame(ui));
+    EXPECT_TRUE(near(img.at(24, 24), {0.5f, 1, 0.5f}, 0.08f));
+}
+
 TEST_F(UiTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     TextureId panel = renderer().load_texture(HL_SOURCE_DIR "/content/sprites/panel.png");
     ASSERT_NE(panel, 0u);
