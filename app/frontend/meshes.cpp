@@ -9,7 +9,6 @@ namespace hl::frontend {
 namespace {
 
 constexpr std::uint32_t kWhite = 0xffffffffu;
-constexpr int kRoundSegments = 12;
 
 std::uint8_t to_byte(float v) {
     return static_cast<std::uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
@@ -42,41 +41,42 @@ MeshData build_box() {
     return m;
 }
 
-std::vector<glm::vec3> ring(float radius, float y) {
+std::vector<glm::vec3> ring(int segments, float radius, float y) {
     std::vector<glm::vec3> r;
-    for (int i = 0; i < kRoundSegments; ++i) r.push_back(ring_point(i, kRoundSegments, radius, y));
+    for (int i = 0; i < segments; ++i) r.push_back(ring_point(i, segments, radius, y));
     return r;
 }
 
-MeshData build_cylinder() {
+MeshData build_cylinder(int segments) {
     MeshData m;
-    for (int i = 0; i < kRoundSegments; ++i) {
-        glm::vec3 a = ring_point(i, kRoundSegments, 0.5f, -0.5f);
-        glm::vec3 b = ring_point(i + 1, kRoundSegments, 0.5f, -0.5f);
+    for (int i = 0; i < segments; ++i) {
+        glm::vec3 a = ring_point(i, segments, 0.5f, -0.5f);
+        glm::vec3 b = ring_point(i + 1, segments, 0.5f, -0.5f);
         glm::vec3 up(0, 1, 0);
         glm::vec3 mid = (a + b) * 0.5f;
         m.add_flat_quad(a, b, b + up, a + up, kWhite, glm::vec3(mid.x, 0, mid.z));
     }
-    m.add_flat_polygon(ring(0.5f, -0.5f), kWhite, {0, -1, 0});
-    m.add_flat_polygon(ring(0.5f, 0.5f), kWhite, {0, 1, 0});
+    m.add_flat_polygon(ring(segments, 0.5f, -0.5f), kWhite, {0, -1, 0});
+    m.add_flat_polygon(ring(segments, 0.5f, 0.5f), kWhite, {0, 1, 0});
     return m;
 }
 
-MeshData build_cone() {
+MeshData build_cone(int segments) {
     MeshData m;
     glm::vec3 tip(0, 0.5f, 0);
-    for (int i = 0; i < kRoundSegments; ++i) {
-        glm::vec3 a = ring_point(i, kRoundSegments, 0.5f, -0.5f);
-        glm::vec3 b = ring_point(i + 1, kRoundSegments, 0.5f, -0.5f);
+    for (int i = 0; i < segments; ++i) {
+        glm::vec3 a = ring_point(i, segments, 0.5f, -0.5f);
+        glm::vec3 b = ring_point(i + 1, segments, 0.5f, -0.5f);
         glm::vec3 mid = (a + b) * 0.5f;
         m.add_flat_triangle(a, b, tip, kWhite, glm::vec3(mid.x, 0.25f, mid.z));
     }
-    m.add_flat_polygon(ring(0.5f, -0.5f), kWhite, {0, -1, 0});
+    m.add_flat_polygon(ring(segments, 0.5f, -0.5f), kWhite, {0, -1, 0});
     return m;
 }
 
-// An icosahedron split once: 80 faces, round enough yet visibly faceted.
-MeshData build_sphere() {
+// An icosahedron split once: 80 faces, round enough yet visibly faceted;
+// unsplit (20 faces) when coarse.
+MeshData build_sphere(bool split) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
     std::array<glm::vec3, 12> v = {{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
                                     {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}}};
@@ -88,6 +88,10 @@ MeshData build_sphere() {
     MeshData m;
     for (const auto& f : faces) {
         glm::vec3 a = on_sphere(v[f[0]]), b = on_sphere(v[f[1]]), c = on_sphere(v[f[2]]);
+        if (!split) {
+            add_convex_triangle(m, a, b, c);
+            continue;
+        }
         glm::vec3 ab = on_sphere(a + b), bc = on_sphere(b + c), ca = on_sphere(c + a);
         add_convex_triangle(m, a, ab, ca);
         add_convex_triangle(m, b, bc, ab);
@@ -98,16 +102,16 @@ MeshData build_sphere() {
 }
 
 // A hemisphere of radius 0.5 on the ring at height y0, bulging toward `dir` (+1 or -1).
-void add_hemisphere(MeshData& m, float y0, float dir) {
-    constexpr int kRings = 3;
+void add_hemisphere(MeshData& m, int segments, float y0, float dir) {
+    const int kRings = std::max(segments / 4, 2);
     for (int r = 0; r < kRings; ++r) {
         float a0 = 0.5f * kPi * static_cast<float>(r) / kRings;
         float a1 = 0.5f * kPi * static_cast<float>(r + 1) / kRings;
         float r0 = 0.5f * std::cos(a0), r1 = 0.5f * std::cos(a1);
         float y_0 = y0 + dir * 0.5f * std::sin(a0), y_1 = y0 + dir * 0.5f * std::sin(a1);
-        for (int i = 0; i < kRoundSegments; ++i) {
-            glm::vec3 p00 = ring_point(i, kRoundSegments, r0, y_0), p01 = ring_point(i + 1, kRoundSegments, r0, y_0);
-            glm::vec3 p10 = ring_point(i, kRoundSegments, r1, y_1), p11 = ring_point(i + 1, kRoundSegments, r1, y_1);
+        for (int i = 0; i < segments; ++i) {
+            glm::vec3 p00 = ring_point(i, segments, r0, y_0), p01 = ring_point(i + 1, segments, r0, y_0);
+            glm::vec3 p10 = ring_point(i, segments, r1, y_1), p11 = ring_point(i + 1, segments, r1, y_1);
             glm::vec3 out = (p00 + p11) * 0.5f - glm::vec3(0, y0, 0);
             if (r + 1 == kRings) {
                 m.add_flat_triangle(p00, p01, p10, kWhite, out);
@@ -118,17 +122,17 @@ void add_hemisphere(MeshData& m, float y0, float dir) {
     }
 }
 
-MeshData build_capsule() {
+MeshData build_capsule(int segments) {
     MeshData m;
-    for (int i = 0; i < kRoundSegments; ++i) {
-        glm::vec3 a = ring_point(i, kRoundSegments, 0.5f, -0.5f);
-        glm::vec3 b = ring_point(i + 1, kRoundSegments, 0.5f, -0.5f);
+    for (int i = 0; i < segments; ++i) {
+        glm::vec3 a = ring_point(i, segments, 0.5f, -0.5f);
+        glm::vec3 b = ring_point(i + 1, segments, 0.5f, -0.5f);
         glm::vec3 up(0, 1, 0);
         glm::vec3 mid = (a + b) * 0.5f;
         m.add_flat_quad(a, b, b + up, a + up, kWhite, glm::vec3(mid.x, 0, mid.z));
     }
-    add_hemisphere(m, 0.5f, 1.0f);
-    add_hemisphere(m, -0.5f, -1.0f);
+    add_hemisphere(m, segments, 0.5f, 1.0f);
+    add_hemisphere(m, segments, -0.5f, -1.0f);
     return m;
 }
 
@@ -275,15 +279,16 @@ void MeshData::append(const MeshData& other) {
     for (std::uint32_t i : other.indices) indices.push_back(base + i);
 }
 
-MeshData build_primitive(Primitive kind) {
+MeshData build_primitive(Primitive kind, int segments) {
+    segments = std::max(segments, 3);
     switch (kind) {
         case Primitive::Box: return build_box();
-        case Primitive::Cylinder: return build_cylinder();
-        case Primitive::Sphere: return build_sphere();
-        case Primitive::Capsule: return build_capsule();
+        case Primitive::Cylinder: return build_cylinder(segments);
+        case Primitive::Sphere: return build_sphere(segments >= kRoundSegments);
+        case Primitive::Capsule: return build_capsule(segments);
         case Primitive::Plane: return build_plane();
         case Primitive::Ramp: return build_ramp();
-        case Primitive::Cone: return build_cone();
+        case Primitive::Cone: return build_cone(segments);
     }
     return {};
 }

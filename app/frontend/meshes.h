@@ -58,7 +58,14 @@ struct MeshData {
 enum class Primitive : std::uint8_t { Box, Cylinder, Sphere, Capsule, Plane, Ramp, Cone };
 inline constexpr int kPrimitiveCount = 7;
 
-MeshData build_primitive(Primitive kind);
+/// Sides of the round shapes (cylinder, capsule, cone) around their axis;
+/// the coarse count is for shapes a few pixels across. The sphere is coarse
+/// (an icosahedron, not split) below kRoundSegments.
+inline constexpr int kRoundSegments = 12;
+inline constexpr int kCoarseRoundSegments = 8;
+
+/// `segments` is the number of sides of round shapes; the others ignore it.
+MeshData build_primitive(Primitive kind, int segments = kRoundSegments);
 
 /// A height grid: `columns` x `rows` vertices `cell` apart, vertex (i, j) at
 /// origin + (i * cell, heights[j * columns + i], j * cell).

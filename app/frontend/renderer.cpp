@@ -242,8 +242,14 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
       route("route", shaders::kRouteVertex, shaders::kRouteFragment),
       particle("particle", shaders::kParticleVertex, shaders::kParticleFragment),
       ui("ui", shaders::kUiVertex, shaders::kUiFragment),
+      ui_plain("ui plain", shaders::kUiVertex, shaders::kUiPlainFragment),
       text(cfg.font_regular, cfg.font_bold, cfg.text_cache_frames) {
     for (int k = 0; k < kPrimitiveCount; ++k) meshes.emplace_back(make_mesh(build_primitive(static_cast<Primitive>(k))));
+    for (Primitive k : {Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Cone}) {
+        meshes.emplace_back(make_mesh(build_primitive(k, kCoarseRoundSegments)));
+        coarse[static_cast<std::size_t>(k)] = static_cast<MeshId>(meshes.size());
+    }
+    builtin_meshes = static_cast<MeshId>(meshes.size());
     white = make_white_texture();
     instance_buffer = gl::make_buffer();
     config.shadow_map_size = std::clamp(config.shadow_map_size, 256, 8192);
@@ -314,12 +320,12 @@ MeshId Renderer::upload_mesh(const MeshData& data) {
 }
 
 void Renderer::update_mesh(MeshId id, const MeshData& data) {
-    if (id <= static_cast<MeshId>(kPrimitiveCount) || !impl_->mesh(id)) return;
+    if (id <= impl_->builtin_meshes || !impl_->mesh(id)) return;
     impl_->meshes[id - 1] = impl_->make_mesh(data);
 }
 
 void Renderer::release_mesh(MeshId id) {
-    if (id <= static_cast<MeshId>(kPrimitiveCount) || !impl_->mesh(id)) return;
+    if (id <= impl_->builtin_meshes || !impl_->mesh(id)) return;
     impl_->meshes[id - 1].reset();
 }
 

@@ -2,6 +2,7 @@
 // renderer.cpp (resources, frame order), world_pass.cpp and ui_pass.cpp.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -62,7 +63,23 @@ struct Cull {
     float min_radius;
     float max_distance;
     bool map_view;  // orthographic: far meshes everywhere
+    /// Pixels a world unit spans on screen: at one unit away in a perspective
+    /// view, anywhere in a map view; 0 where pixels do not matter (the shadow map).
+    float pixels_per_unit = 0;
+
+    /// The radius in pixels a sphere shows on screen; very large when unknown.
+    float pixel_radius(float radius, float distance) const {
+        if (pixels_per_unit <= 0) return 1e30f;
+        return map_view ? radius * pixels_per_unit : radius * pixels_per_unit / std::max(distance, 1e-3f);
+    }
 };
+
+/// Primitives in a perspective view smaller on screen than this radius in
+/// pixels cover a pixel or two, yet cost a triangle setup each: left out.
+inline constexpr float kMinPixelRadius = 1.5f;
+/// Round primitives smaller than this radius in pixels are drawn with
+/// kCoarseRoundSegments sides, which stray from the fine shape by under a pixel.
+inline constexpr float kCoarsePixelRadius = 6.0f;
 
 /// A run of instances of one mesh in the instance buffer.
 struct Batch {
@@ -118,9 +135,11 @@ struct Renderer::Impl {
     RendererConfig config;
     RenderStats stats;
 
-    gl::Program lit, depth, sky, route, particle, ui;
+    gl::Program lit, depth, sky, route, particle, ui, ui_plain;
 
     std::vector<std::optional<GpuMesh>> meshes;  // id - 1; the first kPrimitiveCount are the primitives
+    std::array<MeshId, kPrimitiveCount> coarse{};  // each round primitive's coarse form, 0 for the others
+    MeshId builtin_meshes = 0;  // the primitives and their coarse forms, which stay
     std::vector<std::optional<GpuTexture>> textures;
     std::unordered_map<std::string, TextureId> texture_paths;
     gl::Texture white;
@@ -162,6 +181,7 @@ struct Renderer::Impl {
     struct UiBatch {
         GLuint texture;
         int first, count;
+        bool plain;  // drawn with ui_plain: no shape to work out per pixel
     };
     std::vector<UiBatch> ui_batches;
 

@@ -208,11 +208,11 @@ layout(location = 4) in vec4 i_params;  // radius, rotation (radians), border, u
 layout(location = 5) in vec4 i_border_color;
 uniform vec2 u_screen;
 out vec2 v_local;
-out vec2 v_half;
+flat out vec2 v_half;
 out vec2 v_uv;
-out vec4 v_color;
-out vec4 v_border_color;
-out vec2 v_radius_border;
+flat out vec4 v_color;
+flat out vec4 v_border_color;
+flat out vec2 v_radius_border;
 void main() {
     v_half = i_rect.zw * 0.5;
     v_local = a_corner * i_rect.zw - v_half;
@@ -229,11 +229,11 @@ void main() {
 
 inline constexpr const char* kUiFragment = R"(#version 330 core
 in vec2 v_local;
-in vec2 v_half;
+flat in vec2 v_half;
 in vec2 v_uv;
-in vec4 v_color;
-in vec4 v_border_color;
-in vec2 v_radius_border;
+flat in vec4 v_color;
+flat in vec4 v_border_color;
+flat in vec2 v_radius_border;
 uniform sampler2D u_texture;
 out vec4 o_color;
 float rounded_box(vec2 p, vec2 half_size, float r) {
@@ -250,6 +250,20 @@ void main() {
         color = mix(v_border_color, color, inside);
     }
     o_color = vec4(color.rgb, color.a * coverage);
+}
+)";
+
+// What kUiFragment gives for an unturned rectangle on whole pixels without
+// rounded corners or a border: every pixel inside is fully covered. Most of
+// the UI (text, nine-slice pieces, plain panels) is such, and the rounded
+// box's distance costs more than all the rest on a software rasteriser.
+inline constexpr const char* kUiPlainFragment = R"(#version 330 core
+in vec2 v_uv;
+flat in vec4 v_color;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = v_color * texture(u_texture, v_uv);
 }
 )";
 

@@ -15,6 +15,15 @@ UiData plain(glm::vec4 rect, Color color) {
     return {rect, glm::vec4(0, 0, 1, 1), rgba(color), glm::vec4(0), glm::vec4(0)};
 }
 
+bool whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+
+// Whether the rounded box's coverage is 1 at every pixel centre inside the
+// rectangle and 0 outside, so the plain shader draws the same pixels.
+bool needs_no_shape(const UiData& d) {
+    return d.params.x <= 0 && d.params.y == 0 && d.params.z <= 0 && whole(d.rect.x) && whole(d.rect.y) &&
+           whole(d.rect.z) && whole(d.rect.w);
+}
+
 }  // namespace
 
 void Renderer::Impl::push_ui(GLuint name, const UiData& d) {
@@ -22,7 +31,9 @@ void Renderer::Impl::push_ui(GLuint name, const UiData& d) {
     if (d.color.a <= 0 && (d.params.z <= 0 || d.border_color.a <= 0)) return;
     int index = static_cast<int>(ui_data.size());
     ui_data.push_back(d);
-    if (ui_batches.empty() || ui_batches.back().texture != name) ui_batches.push_back({name, index, 0});
+    const bool no_shape = needs_no_shape(d);
+    if (ui_batches.empty() || ui_batches.back().texture != name || ui_batches.back().plain != no_shape)
+        ui_batches.push_back({name, index, 0, no_shape});
     ++ui_batches.back().count;
 }
 
@@ -70,9 +81,12 @@ void Renderer::Impl::add_ui_text(const UiText& t, float s) {
 
 void Renderer::Impl::flush_ui(const Frame& frame) {
     if (ui_data.empty()) return;
-    ui.use();
-    gl::set_uniform(ui.uniform("u_screen"), glm::vec2(frame.width, frame.height));
-    gl::set_uniform(ui.uniform("u_texture"), 0);
+    for (const gl::Program* p : {&ui_plain, &ui}) {
+        p->use();
+        gl::set_uniform(p->uniform("u_screen"), glm::vec2(frame.width, frame.height));
+        gl::set_uniform(p->uniform("u_texture"), 0);
+    }
+    bool plain_in_use = false;
     glBindVertexArray(ui_vao);
     gl::stream(GL_ARRAY_BUFFER, ui_instances, ui_data.data(), ui_data.size() * sizeof(UiData));
     glActiveTexture(GL_TEXTURE0);
@@ -81,6 +95,10 @@ void Renderer::Impl::flush_ui(const Frame& frame) {
         auto base = static_cast<std::size_t>(b.first) * stride;
         for (GLuint i = 0; i < 5; ++i)
             glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 16 * i));
+        if (b.plain != plain_in_use) {
+            (b.plain ? ui_plain : ui).use();
+            plain_in_use = b.plain;
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, b.count);
         ++stats.draw_calls;

@@ -78,18 +78,24 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
     sort_keys.clear();
     staged.clear();
     staged_meshes.clear();
-    auto consider = [&](MeshId id, const glm::mat4& model, Color color, float emissive) {
+    // `coarse`: a primitive's coarse form (0: none); terrain and roads are not primitives.
+    auto consider = [&](MeshId id, const glm::mat4& model, Color color, float emissive, bool primitive, MeshId coarse) {
         const GpuMesh* m = mesh(id);
         if (!m || m->index_count == 0) return;
         if ((color.a < kOpaqueAlpha) != transparent_pass) return;
         glm::vec3 centre = glm::vec3(model * glm::vec4(m->centre, 1.0f));
         const float radius = m->radius * max_scale(model);
         const float distance = glm::length(centre - cull.eye);
-        if (radius < cull.min_radius || distance - radius > cull.max_distance ||
+        const float on_screen = cull.pixel_radius(radius, distance);
+        // Terrain and roads stay in however small: they are the ground, and a
+        // missing chunk would open a hole.
+        const bool too_small = primitive && !cull.map_view && on_screen < kMinPixelRadius;
+        if (radius < cull.min_radius || too_small || distance - radius > cull.max_distance ||
             cull.frustum.sphere_outside(centre, radius)) {
             ++stats.culled;
             return;
         }
+        if (coarse && on_screen < kCoarsePixelRadius) id = coarse;
         // A positive float's bits sort like the float.
         std::uint32_t bits;
         std::memcpy(&bits, &distance, sizeof bits);
@@ -108,7 +114,7 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
         if (shadow_casters && !d.casts_shadow) continue;
         auto kind = static_cast<int>(d.kind);
         if (kind < 0 || kind >= kPrimitiveCount) continue;
-        consider(static_cast<MeshId>(kind + 1), d.model, d.color, d.emissive);
+        consider(static_cast<MeshId>(kind + 1), d.model, d.color, d.emissive, true, coarse[static_cast<std::size_t>(kind)]);
     }
     for (const MeshInstance& inst : scene.instances) {
         if (shadow_casters && !inst.casts_shadow) continue;
@@ -118,7 +124,7 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
             glm::vec3 c = glm::vec3(inst.model * glm::vec4(near_mesh ? near_mesh->centre : glm::vec3(0), 1.0f));
             if (cull.map_view || glm::length(c - cull.eye) > inst.far_distance) id = inst.far_mesh;
         }
-        consider(id, inst.model, inst.tint, inst.emissive);
+        consider(id, inst.model, inst.tint, inst.emissive, false, 0);
     }
     std::sort(sort_keys.begin(), sort_keys.end());
     out.instances.reserve(staged.size());
@@ -171,7 +177,7 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     shadow.lookup = bias * shadow.view_proj;
     shadow.normal_offset = texel * 1.5f;
 
-    collect(scene, Cull{Frustum(shadow.view_proj), cam.position, 0.0f, 1e30f, false}, true, false, opaque);
+    collect(scene, Cull{Frustum(shadow.view_proj), cam.position, 0.0f, 1e30f, false, 0.0f}, true, false, opaque);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
@@ -221,17 +227,23 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     glViewport(px.x, px.y, px.w, px.h);
     glScissor(px.x, px.y, px.w, px.h);
     glEnable(GL_SCISSOR_TEST);
+    const Camera& cam = view.camera;
+    // The sky is drawn wherever the meshes leave the far depth, so a view
+    // with a sky writes every pixel of its rectangle: only depth needs clearing.
+    const bool with_sky = view.sky && cam.projection == Projection::Perspective;
     glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(with_sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const Camera& cam = view.camera;
     const glm::mat4 view_proj = cam.projection_matrix(static_cast<float>(px.w) / static_cast<float>(px.h)) * cam.view();
     // Beyond the end of the fog everything has the fog's colour: nothing to draw.
     const bool fogged = view.fog && cam.projection == Projection::Perspective &&
                         scene.environment.fog_end > scene.environment.fog_start;
-    const Cull cull{Frustum(view_proj), cam.position, view.min_size * 0.5f, fogged ? scene.environment.fog_end : 1e30f,
-                    cam.projection == Projection::Orthographic};
+    Cull cull{Frustum(view_proj), cam.position, view.min_size * 0.5f, fogged ? scene.environment.fog_end : 1e30f,
+              cam.projection == Projection::Orthographic};
+    cull.pixels_per_unit = cam.projection == Projection::Perspective
+                               ? static_cast<float>(px.h) * 0.5f / std::tan(glm::radians(std::clamp(cam.fov_deg, 1.0f, 179.0f)) * 0.5f)
+                               : static_cast<float>(px.h) / std::max(cam.ortho_height, 1e-3f);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -244,7 +256,7 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     draw_list(opaque);
 
     draw_routes(scene, view_proj, view.route_width_scale);
-    if (view.sky && cam.projection == Projection::Perspective) draw_sky(scene, view_proj);
+    if (with_sky) draw_sky(scene, view_proj);
 
     collect(scene, cull, false, true, transparent);
     if (!transparent.instances.empty()) {

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -31,30 +32,42 @@ const PrimitiveCase kPrimitives[] = {
     {Primitive::Cone, "cone", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, true},
 };
 
+// The fine shapes and the coarse ones drawn for far primitives.
+constexpr int kSegmentCounts[] = {kRoundSegments, kCoarseRoundSegments};
+
 TEST(Primitives, FillTheirDocumentedBoundsAndFaceOutward) {
     for (const PrimitiveCase& c : kPrimitives) {
-        SCOPED_TRACE(c.name);
-        MeshData m = build_primitive(c.kind);
-        ASSERT_FALSE(m.indices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        glm::vec3 lo(1e9f), hi(-1e9f);
-        for (const Vertex& v : m.vertices) {
-            lo = glm::min(lo, v.position);
-            hi = glm::max(hi, v.position);
-        }
-        EXPECT_NEAR(glm::distance(lo, c.lo), 0.0f, 1e-3f);
-        EXPECT_NEAR(glm::distance(hi, c.hi), 0.0f, 1e-3f);
-        glm::vec3 centre(0.0f);  // inside any convex solid
-        for (const Vertex& v : m.vertices) centre += v.position / static_cast<float>(m.vertices.size());
-        for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-            const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &d = m.vertices[m.indices[t + 2]];
-            // The winding (counter-clockwise about the normal) agrees with the stored normal...
-            glm::vec3 wound = glm::cross(b.position - a.position, d.position - a.position);
-            ASSERT_GT(glm::dot(wound, a.normal), 0.0f) << "triangle " << t / 3;
-            // ...and, for solids, points out of the shape.
-            if (c.closed) {
-                glm::vec3 mid = (a.position + b.position + d.position) / 3.0f;
-                EXPECT_GT(glm::dot(a.normal, mid - centre), 0.0f) << "triangle " << t / 3;
+        for (int segments : kSegmentCounts) {
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(segments) + " segments");
+            MeshData m = build_primitive(c.kind, segments);
+            ASSERT_FALSE(m.indices.empty());
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            glm::vec3 lo(1e9f), hi(-1e9f);
+            for (const Vertex& v : m.vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+            }
+            if (segments == kRoundSegments) {
+                EXPECT_NEAR(glm::distance(lo, c.lo), 0.0f, 1e-3f);
+                EXPECT_NEAR(glm::distance(hi, c.hi), 0.0f, 1e-3f);
+            } else {
+                // A coarse shape stays inside the fine one's bounds, and is cheaper.
+                EXPECT_TRUE(glm::all(glm::greaterThanEqual(lo, c.lo - 1e-3f)));
+                EXPECT_TRUE(glm::all(glm::lessThanEqual(hi, c.hi + 1e-3f)));
+                EXPECT_LE(m.indices.size(), build_primitive(c.kind).indices.size());
+            }
+            glm::vec3 centre(0.0f);  // inside any convex solid
+            for (const Vertex& v : m.vertices) centre += v.position / static_cast<float>(m.vertices.size());
+            for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+                const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &d = m.vertices[m.indices[t + 2]];
+                // The winding (counter-clockwise about the normal) agrees with the stored normal...
+                glm::vec3 wound = glm::cross(b.position - a.position, d.position - a.position);
+                ASSERT_GT(glm::dot(wound, a.normal), 0.0f) << "triangle " << t / 3;
+                // ...and, for solids, points out of the shape.
+                if (c.closed) {
+                    glm::vec3 mid = (a.position + b.position + d.position) / 3.0f;
+                    EXPECT_GT(glm::dot(a.normal, mid - centre), 0.0f) << "triangle " << t / 3;
+                }
             }
         }
     }
@@ -63,23 +76,25 @@ TEST(Primitives, FillTheirDocumentedBoundsAndFaceOutward) {
 TEST(Primitives, ClosedSolidsHaveNoOpenEdges) {
     // Every edge of a closed mesh is shared by two faces, wound opposite ways.
     for (const PrimitiveCase& c : kPrimitives) {
-        if (!c.closed) continue;
-        SCOPED_TRACE(c.name);
-        MeshData m = build_primitive(c.kind);
-        auto key = [](glm::vec3 p) { return glm::ivec3(glm::round(p * 10000.0f)); };
-        std::map<std::tuple<int, int, int, int, int, int>, int> edges;
-        for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-            for (int e = 0; e < 3; ++e) {
-                glm::ivec3 a = key(m.vertices[m.indices[t + e]].position);
-                glm::ivec3 b = key(m.vertices[m.indices[t + (e + 1) % 3]].position);
-                ++edges[{a.x, a.y, a.z, b.x, b.y, b.z}];
+        for (int segments : kSegmentCounts) {
+            if (!c.closed) continue;
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(segments) + " segments");
+            MeshData m = build_primitive(c.kind, segments);
+            auto key = [](glm::vec3 p) { return glm::ivec3(glm::round(p * 10000.0f)); };
+            std::map<std::tuple<int, int, int, int, int, int>, int> edges;
+            for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+                for (int e = 0; e < 3; ++e) {
+                    glm::ivec3 a = key(m.vertices[m.indices[t + e]].position);
+                    glm::ivec3 b = key(m.vertices[m.indices[t + (e + 1) % 3]].position);
+                    ++edges[{a.x, a.y, a.z, b.x, b.y, b.z}];
+                }
             }
-        }
-        for (const auto& [e, n] : edges) {
-            auto [ax, ay, az, bx, by, bz] = e;
-            auto back = edges.find({bx, by, bz, ax, ay, az});
-            ASSERT_TRUE(back != edges.end()) << "open edge";
-            EXPECT_EQ(back->second, n);
+            for (const auto& [e, n] : edges) {
+                auto [ax, ay, az, bx, by, bz] = e;
+                auto back = edges.find({bx, by, bz, ax, ay, az});
+                ASSERT_TRUE(back != edges.end()) << "open edge";
+                EXPECT_EQ(back->second, n);
+            }
         }
     }
 }

@@ -88,6 +88,73 @@ TEST_F(RendererTest, ThousandsOfBoxesTakeAHandfulOfDrawCalls) {
     EXPECT_EQ(st.instances, 0);
 }
 
+TEST_F(RendererTest, PrimitivesTooSmallToSeeAreLeftOutOfPerspectiveViewsOnly) {
+    // A box 60 m ahead, next to an uploaded mesh of the same size; a unit
+    // box at 60 m is a few pixels across, a twentieth of one well under one.
+    struct Case {
+        float size;
+        Camera camera;
+        int instances, culled;
+        const char* what;
+    };
+    const Case cases[] = {
+        {1.0f, Camera::look_at({0, 0, 0}, {0, 0, 1}), 2, 0, "a few pixels: drawn"},
+        {0.05f, Camera::look_at({0, 0, 0}, {0, 0, 1}), 1, 1, "under a pixel: left out, the uploaded mesh kept"},
+        {0.05f, Camera::top_down({0, 0, 60}, 400), 2, 0, "a map view keeps what its min_size keeps"},
+    };
+    const MeshId uploaded = renderer().upload_mesh(build_primitive(Primitive::Box));
+    for (const Case& c : cases) {
+        Scene s;
+        s.environment.shadows = false;
+        s.meshes = {flat(Primitive::Box, at({0, 0, 60}, glm::vec3(c.size)), kRed)};
+        s.instances = {{uploaded, at({0.5f, 0, 60}, glm::vec3(c.size)), kRed, 1.0f}};
+        RenderStats st;
+        draw(world_frame(s, c.camera), &st);
+        EXPECT_EQ(st.instances, c.instances) << c.what;
+        EXPECT_EQ(st.culled, c.culled) << c.what;
+    }
+    renderer().release_mesh(uploaded);
+}
+
+TEST_F(RendererTest, RoundPrimitivesFewPixelsAcrossAreDrawnCoarse) {
+    const Camera cam = Camera::look_at({0, 0, 0}, {0, 0, 1});
+    for (int k = 0; k < kPrimitiveCount; ++k) {
+        const auto kind = static_cast<Primitive>(k);
+        if (kind == Primitive::Plane) continue;  // seen edge on
+        const auto fine = static_cast<long long>(build_primitive(kind).indices.size() / 3);
+        const auto coarse = static_cast<long long>(build_primitive(kind, kCoarseRoundSegments).indices.size() / 3);
+        // 10 m away a unit shape is tens of pixels across; 60 m away a few.
+        for (auto [distance, triangles] : {std::pair{10.0f, fine}, std::pair{60.0f, coarse}}) {
+            Scene s;
+            s.environment.shadows = false;
+            s.meshes = {flat(kind, at({0, 0, distance}), kBlue)};
+            RenderStats st;
+            Image img = draw(world_frame(s, cam), &st);
+            EXPECT_EQ(st.triangles, triangles) << "primitive " << k << " at " << distance << " m";
+            EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), kBlue)) << "primitive " << k << " at " << distance << " m";
+        }
+    }
+}
+
+TEST_F(RendererTest, TheSkyCoversWhatTheLastFrameLeft) {
+    // A view with a sky clears only depth: the sky must reach every pixel
+    // the meshes leave.
+    Scene s;
+    s.environment.shadows = false;
+    Frame red = world_frame(s, Camera::look_at({0, 0, 0}, {0, 0, 1}));
+    red.views[0].clear = kRed;
+    draw(red);
+    s.meshes = {flat(Primitive::Box, at({0, 0, 10}, glm::vec3(2)), kBlue)};
+    Frame sky = world_frame(s, Camera::look_at({0, 0, 0}, {0, 0, 1}));
+    sky.views[0].sky = true;
+    Image img = draw(sky);
+    int red_left = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) red_left += near(img.at(x, y), kRed, 0.1f) ? 1 : 0;
+    EXPECT_EQ(red_left, 0);
+    EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), kBlue));
+}
+
 TEST_F(RendererTest, ShadowFallsAwayFromTheSun) {
     struct Case {
         bool shadows;

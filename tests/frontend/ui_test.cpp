@@ -23,6 +23,7 @@ TEST_F(UiTest, RectanglesShowTheirColourWhereTheyAre) {
     ui.rect({.x = 20, .y = 120, .w = 100, .h = 60, .color = {1, 1, 0, 1}, .border = 6, .border_color = {1, 0, 1, 1}});
     ui.rect({.x = 150, .y = 120, .w = 100, .h = 20, .color = {0, 1, 1, 1}, .fill = 0.5f});
     ui.rect({.x = 280, .y = 150, .w = 100, .h = 20, .color = {1, 0.5f, 0, 1}, .rotation_deg = 90});
+    ui.rect({.x = 20.5f, .y = 220, .w = 100, .h = 20, .color = {1, 1, 1, 1}});
     Image img = draw(ui_frame(ui));
     struct Probe {
         int x, y;
@@ -37,6 +38,8 @@ TEST_F(UiTest, RectanglesShowTheirColourWhereTheyAre) {
         {70, 150, {1, 1, 0}, "inside the border"},  {22, 150, {1, 0, 1}, "the border"},
         {160, 130, {0, 1, 1}, "the filled half"},   {240, 130, {0, 0, 0}, "the empty half"},
         {330, 115, {1, 0.5f, 0}, "rotated: now tall"}, {290, 160, {0, 0, 0}, "rotated: no longer wide"},
+        {20, 230, {0.5f, 0.5f, 0.5f}, "an edge half over a pixel: half covered"},
+        {21, 230, {1, 1, 1}, "inside it"},
     };
     for (const Probe& p : probes) EXPECT_TRUE(near(img.at(p.x, p.y), p.want, 0.03f)) << p.what;
 }
