@@ -6,6 +6,8 @@
 #include <array>
 #include <cmath>
 
+#include "app/windowed/ui_draw.h"
+
 namespace hl::app {
 
 namespace {
@@ -71,19 +73,6 @@ bool is_input_event(Uint32 type) {
         default:
             return false;
     }
-}
-
-frontend::UiRect box_rect(const Rect& r, Color c, float radius, float border = 0, Color border_color = {}) {
-    frontend::UiRect u;
-    u.x = r.x;
-    u.y = r.y;
-    u.w = r.w;
-    u.h = r.h;
-    u.color = c;
-    u.radius = radius;
-    u.border = border;
-    u.border_color = border_color;
-    return u;
 }
 
 }  // namespace
@@ -396,8 +385,8 @@ void SettingsPanel::draw(frontend::UiList& out) const {
     const Layout l = layout();
     const float s = l.scale;
     using frontend::Align;
-    out.rect(box_rect({0, 0, w_, h_}, {0, 0, 0, 0.55f}, 0));
-    out.rect(box_rect(l.map(kPanelX, kPanelY, kPanelW, kPanelH), kPanelColor, 14 * s, 2 * s, {0.3f, 0.36f, 0.44f, 1}));
+    out.rect(ui_box({0, 0, w_, h_}, {0, 0, 0, 0.55f}, 0));
+    out.rect(ui_box(l.map(kPanelX, kPanelY, kPanelW, kPanelH), kPanelColor, 14 * s, 2 * s, {0.3f, 0.36f, 0.44f, 1}));
     text(out, "Settings", l.map(kPanelX, kPanelY + 14, kPanelW, 44), 32 * s, kTextColor, Align::Center, true);
     text(out, "Bindings", l.map(kBindLabelX, kRowY - 44, 150, 30), 20 * s, kDimText, Align::Left, true);
     text(out, "Keys", l.map(kSlotX, kRowY - 44, 2 * kSlotW + kSlotGap, 30), 17 * s, kDimText, Align::Center);
@@ -420,7 +409,7 @@ void SettingsPanel::draw(frontend::UiList& out) const {
         if (item.kind == Item::Done) fill = kDoneColor;
         const bool conflict = (item.kind == Item::KeySlot || item.kind == Item::PadSlot) && slot_conflicts(item);
         Color border = waiting ? kFocus : conflict ? kConflict : focused ? kFocus : Color{0, 0, 0, 0};
-        out.rect(box_rect(r, waiting ? Color{0.35f, 0.30f, 0.10f, 1} : fill, 8 * s, (focused || waiting || conflict) ? 3 * s : 0,
+        out.rect(ui_box(r, waiting ? Color{0.35f, 0.30f, 0.10f, 1} : fill, 8 * s, (focused || waiting || conflict) ? 3 * s : 0,
                           border));
         switch (item.kind) {
             case Item::Value: {

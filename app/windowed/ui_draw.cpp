@@ -43,17 +43,6 @@ std::vector<Object*> root_canvases(const SceneIndex& index) {
     return out;
 }
 
-frontend::UiRect box(const Rect& r, Color c, float radius = 0) {
-    frontend::UiRect u;
-    u.x = r.x;
-    u.y = r.y;
-    u.w = r.w;
-    u.h = r.h;
-    u.color = c;
-    u.radius = radius;
-    return u;
-}
-
 frontend::UiText words(std::string text, float x, float y, float size, Color c, bool bold,
                        frontend::Align align = frontend::Align::Left) {
     frontend::UiText t;
@@ -69,6 +58,19 @@ frontend::UiText words(std::string text, float x, float y, float size, Color c, 
 }
 
 }  // namespace
+
+frontend::UiRect ui_box(const Rect& r, Color c, float radius, float border, Color border_color) {
+    frontend::UiRect u;
+    u.x = r.x;
+    u.y = r.y;
+    u.w = r.w;
+    u.h = r.h;
+    u.color = c;
+    u.radius = radius;
+    u.border = border;
+    u.border_color = border_color;
+    return u;
+}
 
 AdLayout ad_layout(float w, float h) {
     Canvas reference;
@@ -142,7 +144,7 @@ void UiDraw::image(const Object& o, const Rect& r, Paint paint, float scale, fro
     if (!img || !img->is_active()) return;
     const SpriteAsset* asset = nullptr;
     frontend::TextureId tex = sprite(img->sprite.name, &asset);
-    frontend::UiRect u = box(r, paint.apply(asset ? times(img->color, asset->color) : img->color));
+    frontend::UiRect u = ui_box(r, paint.apply(asset ? times(img->color, asset->color) : img->color));
     u.texture = tex;
     u.rotation_deg = -paint.turn_deg;
     u.fill = std::clamp(img->fill, 0.0f, 1.0f);
@@ -172,12 +174,12 @@ void UiDraw::slider(const Object& o, const Rect& r, Paint paint, float scale, fr
     const float f = span > 0 ? std::clamp((s->value - s->min_value) / span, 0.0f, 1.0f) : 0.0f;
     const float th = std::max(4.0f, std::min(r.h * 0.35f, 12.0f * scale));
     Rect track{r.x, r.y + (r.h - th) * 0.5f, r.w, th};
-    out.rect(box(track, paint.apply({0.08f, 0.10f, 0.14f, 0.75f}), th * 0.5f));
-    frontend::UiRect filled = box(track, paint.apply({0.25f, 0.72f, 0.98f, 1}), th * 0.5f);
+    out.rect(ui_box(track, paint.apply({0.08f, 0.10f, 0.14f, 0.75f}), th * 0.5f));
+    frontend::UiRect filled = ui_box(track, paint.apply({0.25f, 0.72f, 0.98f, 1}), th * 0.5f);
     filled.fill = f;
     out.rect(filled);
     const float knob = std::min(r.h, th * 2.4f);
-    out.rect(box({r.x + r.w * f - knob * 0.5f, r.y + (r.h - knob) * 0.5f, knob, knob}, paint.apply({1, 1, 1, 1}),
+    out.rect(ui_box({r.x + r.w * f - knob * 0.5f, r.y + (r.h - knob) * 0.5f, knob, knob}, paint.apply({1, 1, 1, 1}),
                  knob * 0.5f));
 }
 
@@ -200,7 +202,7 @@ void UiDraw::element(const Context& c, const Object& o, Paint paint, float scale
     for (const Object* child : o.children()) element(c, *child, paint, scale, out);
     if (placed && &o == c.focus) {
         const float pad = 3.0f * std::max(1.0f, scale);
-        frontend::UiRect ring = box({r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad}, {0, 0, 0, 0}, 2 * pad);
+        frontend::UiRect ring = ui_box({r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad}, {0, 0, 0, 0}, 2 * pad);
         ring.border = pad;
         ring.border_color = kFocusColor;
         out.rect(ring);
@@ -225,15 +227,15 @@ void UiDraw::ads(const AdView& view, float w, float h, frontend::UiList& out) {
     const float s = l.scale;
     const Color ink{1, 1, 1, 1}, accent{1.0f, 0.80f, 0.25f, 1}, card{0.08f, 0.13f, 0.22f, 0.96f};
     if (view.top) {
-        out.rect(box(l.top, {0.05f, 0.09f, 0.16f, 0.94f}));
-        out.rect(box({l.top.x, l.top.y + l.top.h - 3 * s, l.top.w, 3 * s}, accent));
+        out.rect(ui_box(l.top, {0.05f, 0.09f, 0.16f, 0.94f}));
+        out.rect(ui_box({l.top.x, l.top.y + l.top.h - 3 * s, l.top.w, 3 * s}, accent));
         const float mid = l.top.y + l.top.h * 0.5f;
         out.text(words(view.top_ad.headline, 20 * s, mid, 24 * s, accent, true));
         out.text(words(view.top_ad.line, l.top.w - 20 * s, mid, 19 * s, ink, false, frontend::Align::Right));
     }
     if (view.rectangle) {
         const Rect& r = l.rectangle;
-        out.rect(box(r, card, 14 * s));
+        out.rect(ui_box(r, card, 14 * s));
         float y = r.y + 40 * s;
         for (const std::string& line : wrap(view.rectangle_ad.headline, 26 * s, true, r.w - 32 * s)) {
             out.text(words(line, r.x + r.w * 0.5f, y, 26 * s, accent, true, frontend::Align::Center));
@@ -246,9 +248,9 @@ void UiDraw::ads(const AdView& view, float w, float h, frontend::UiList& out) {
         }
     }
     if (view.interstitial) {
-        out.rect(box(l.interstitial, {0.02f, 0.03f, 0.06f, 0.86f}));
+        out.rect(ui_box(l.interstitial, {0.02f, 0.03f, 0.06f, 0.86f}));
         const Rect cardr{w * 0.5f - 380 * s, h * 0.5f - 190 * s, 760 * s, 380 * s};
-        out.rect(box(cardr, card, 22 * s));
+        out.rect(ui_box(cardr, card, 22 * s));
         float y = cardr.y + 90 * s;
         for (const std::string& line : wrap(view.interstitial_ad.headline, 46 * s, true, cardr.w - 60 * s)) {
             out.text(words(line, w * 0.5f, y, 46 * s, accent, true, frontend::Align::Center));
@@ -259,7 +261,7 @@ void UiDraw::ads(const AdView& view, float w, float h, frontend::UiList& out) {
             out.text(words(line, w * 0.5f, y, 26 * s, ink, false, frontend::Align::Center));
             y += 34 * s;
         }
-        out.rect(box(l.close, {0.85f, 0.25f, 0.2f, 1}, l.close.w * 0.5f));
+        out.rect(ui_box(l.close, {0.85f, 0.25f, 0.2f, 1}, l.close.w * 0.5f));
         out.text(words("\u00d7", l.close.x + l.close.w * 0.5f, l.close.y + l.close.h * 0.5f, 60 * s, ink, true,
                        frontend::Align::Center));
     }

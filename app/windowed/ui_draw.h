@@ -31,6 +31,10 @@ namespace hl::app {
 class TransitionFade;
 class SceneIndex;
 
+/// The renderer's rectangle over `r`: colour, rounded corners and an outline
+/// drawn inside it.
+frontend::UiRect ui_box(const Rect& r, Color c, float radius = 0, float border = 0, Color border_color = {});
+
 /// Where the house ads sit in a window of the given (logical) size: boxes of
 /// the 1280 x 720 reference canvas, scaled like the game's UI and anchored to
 /// their edges.
