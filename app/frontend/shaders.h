@@ -159,6 +159,27 @@ void main() {
 }
 )";
 
+// A picture laid in the world: the ground of map views.
+inline constexpr const char* kPictureVertex = R"(#version 330 core
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec2 a_uv;
+uniform mat4 u_view_proj;
+out vec2 v_uv;
+void main() {
+    v_uv = a_uv;
+    gl_Position = u_view_proj * vec4(a_position, 1.0);
+}
+)";
+
+inline constexpr const char* kPictureFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = vec4(texture(u_texture, v_uv).rgb, 1.0);
+}
+)";
+
 inline constexpr const char* kParticleVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_corner;  // -0.5 to 0.5
 layout(location = 1) in vec3 i_position;

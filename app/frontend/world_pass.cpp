@@ -118,6 +118,7 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
     }
     for (const MeshInstance& inst : scene.instances) {
         if (shadow_casters && !inst.casts_shadow) continue;
+        if (cull.skip_ground && inst.ground) continue;
         MeshId id = inst.mesh;
         if (inst.far_mesh && mesh(inst.far_mesh)) {
             const GpuMesh* near_mesh = mesh(inst.mesh);
@@ -247,10 +248,18 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    if (view.cached_ground && cam.projection == Projection::Orthographic && ensure_ground_image(scene)) {
+        // Making the picture may have moved the viewport.
+        glViewport(px.x, px.y, px.w, px.h);
+        glScissor(px.x, px.y, px.w, px.h);
+        glEnable(GL_SCISSOR_TEST);
+        draw_ground_image(view_proj);
+        cull.skip_ground = true;
+    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    glDisable(GL_BLEND);
     set_lit_uniforms(scene, view, view_proj);
     collect(scene, cull, false, false, opaque);
     draw_list(opaque);
@@ -270,6 +279,158 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     if (view.particles) draw_particles(cam, view_proj);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
+}
+
+// ---- The ground of map views ---------------------------------------------------
+
+namespace {
+
+void mix_into(std::uint64_t& h, const void* data, std::size_t bytes) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < bytes; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;  // FNV-1a
+    }
+}
+
+}  // namespace
+
+std::uint64_t Renderer::Impl::ground_key(const Scene& scene) const {
+    std::uint64_t h = 14695981039346656037ull;
+    int count = 0;
+    for (const MeshInstance& inst : scene.instances) {
+        if (!inst.ground) continue;
+        ++count;
+        mix_into(h, &inst.mesh, sizeof inst.mesh);
+        mix_into(h, &inst.model, sizeof inst.model);
+        mix_into(h, &inst.tint, sizeof inst.tint);
+        mix_into(h, &inst.emissive, sizeof inst.emissive);
+    }
+    if (count == 0) return 0;
+    // The picture is lit as the view would light it.
+    const Environment& env = scene.environment;
+    mix_into(h, &env.sun_direction, sizeof env.sun_direction);
+    for (const Color* c : {&env.sun, &env.sky_ambient, &env.ground_ambient}) mix_into(h, c, sizeof *c);
+    for (const float* f : {&env.sun_strength, &env.ambient_strength}) mix_into(h, f, sizeof *f);
+    mix_into(h, &mesh_generation, sizeof mesh_generation);
+    return h | 1;  // never 0
+}
+
+bool Renderer::Impl::ensure_ground_image(const Scene& scene) {
+    ++ground.frames_since_bake;
+    const std::uint64_t key = ground_key(scene);
+    if (key == 0) return false;
+    if (key == ground.key) return true;
+    if (ground.frames_since_bake < kGroundBakeGap) return false;
+
+    // What the ground covers, from its meshes' boxes.
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    DrawList list;
+    std::vector<std::pair<MeshId, InstanceData>> items;
+    for (const MeshInstance& inst : scene.instances) {
+        const GpuMesh* m = inst.ground ? mesh(inst.mesh) : nullptr;
+        if (!m || m->index_count == 0) continue;
+        for (int corner = 0; corner < 8; ++corner) {
+            glm::vec3 c((corner & 1) ? m->hi.x : m->lo.x, (corner & 2) ? m->hi.y : m->lo.y, (corner & 4) ? m->hi.z : m->lo.z);
+            glm::vec3 w = glm::vec3(inst.model * glm::vec4(c, 1.0f));
+            lo = glm::min(lo, w);
+            hi = glm::max(hi, w);
+        }
+        items.emplace_back(inst.mesh, instance_of(inst.model, inst.tint, inst.emissive));
+    }
+    if (items.empty()) return false;
+    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [id, data] : items) {
+        list.instances.push_back(data);
+        if (list.batches.empty() || list.batches.back().mesh != id)
+            list.batches.push_back({id, static_cast<int>(list.instances.size()) - 1, 0});
+        ++list.batches.back().count;
+    }
+
+    const glm::vec2 extent(std::max(hi.x - lo.x, 1.0f), std::max(hi.z - lo.z, 1.0f));
+    GLint max_size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
+    const int cap = std::clamp(max_size, 1, kGroundImageMax);
+    const float texel = std::max(std::max(extent.x, extent.y) / static_cast<float>(cap), kGroundTexel);
+    const int width = std::clamp(static_cast<int>(std::ceil(extent.x / texel)), 1, cap);
+    const int height = std::clamp(static_cast<int>(std::ceil(extent.y / texel)), 1, cap);
+    if (!ground.color || width != ground.width || height != ground.height) {
+        ground.color = gl::make_texture();
+        glBindTexture(GL_TEXTURE_2D, ground.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        ground.width = width;
+        ground.height = height;
+    }
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    // The depth buffer is needed only while drawing.
+    GLuint depth_buffer = 0;
+    glGenRenderbuffers(1, &depth_buffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth_buffer);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    gl::Framebuffer fbo = gl::make_framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ground.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_buffer);
+
+    // World x and z to the picture's columns and rows; higher ground nearer.
+    const float depth_span = std::max(hi.y - lo.y, 1.0f) + 2.0f;
+    glm::mat4 m(0.0f);
+    m[0][0] = 2.0f / extent.x;
+    m[3][0] = -1.0f - 2.0f * lo.x / extent.x;
+    m[2][1] = 2.0f / extent.y;
+    m[3][1] = -1.0f - 2.0f * lo.z / extent.y;
+    m[1][2] = -2.0f / depth_span;
+    m[3][2] = 1.0f + 2.0f * (lo.y - 1.0f) / depth_span;
+    m[3][3] = 1.0f;
+
+    glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    WorldView above;
+    above.fog = false;
+    const bool had_shadow = shadow.on;
+    shadow.on = false;  // the picture outlives the shadow map's place
+    set_lit_uniforms(scene, above, m);
+    shadow.on = had_shadow;
+    draw_list(list);
+    glDeleteRenderbuffers(1, &depth_buffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+
+    ground.key = key;
+    ground.lo = {lo.x, lo.z};
+    ground.hi = {lo.x + extent.x, lo.z + extent.y};
+    ground.frames_since_bake = 0;
+    ++stats.ground_bakes;
+    return true;
+}
+
+void Renderer::Impl::draw_ground_image(const glm::mat4& view_proj) {
+    const glm::vec2 a = ground.lo, b = ground.hi;
+    const float v[] = {a.x, 0, a.y, 0, 0, b.x, 0, a.y, 1, 0, a.x, 0, b.y, 0, 1, b.x, 0, b.y, 1, 1};
+    glBindVertexArray(ground_vao);
+    gl::stream(GL_ARRAY_BUFFER, ground_vertices, v, sizeof v);
+    picture.use();
+    gl::set_uniform(picture.uniform("u_view_proj"), view_proj);
+    gl::set_uniform(picture.uniform("u_texture"), 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, ground.color);
+    // Under everything else: the ground's depth is not kept.
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    ++stats.draw_calls;
+    glEnable(GL_DEPTH_TEST);
 }
 
 // ---- Route line ----------------------------------------------------------------
