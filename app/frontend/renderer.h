@@ -61,6 +61,11 @@ struct MeshInstance {
     /// Part of the ground that stays put (terrain, roads): views with
     /// WorldView::cached_ground show it from a picture made once.
     bool ground = false;
+    /// Opaque meshes are drawn by rising `order` (built-in shapes at 0), then
+    /// by mesh and distance. What lies on top of others (a road on the
+    /// terrain) goes first, so that what it hides fails the depth test
+    /// before it is shaded.
+    int order = 0;
 };
 
 /// A guidance ribbon laid on top of the road, with arrows that move along it.

@@ -79,7 +79,8 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
     staged.clear();
     staged_meshes.clear();
     // `coarse`: a primitive's coarse form (0: none); terrain and roads are not primitives.
-    auto consider = [&](MeshId id, const glm::mat4& model, Color color, float emissive, bool primitive, MeshId coarse) {
+    auto consider = [&](MeshId id, const glm::mat4& model, Color color, float emissive, bool primitive, MeshId coarse,
+                        int order) {
         const GpuMesh* m = mesh(id);
         if (!m || m->index_count == 0) return;
         if ((color.a < kOpaqueAlpha) != transparent_pass) return;
@@ -103,8 +104,9 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
         if (transparent_pass) {
             key = ~static_cast<std::uint64_t>(bits);  // far to near, for blending
         } else {
-            // By mesh, then near to far, so that hidden pixels fail the depth test early.
-            key = static_cast<std::uint64_t>(id) << 32 | bits;
+            // By order and mesh, then near to far, so that hidden pixels fail the depth test early.
+            key = static_cast<std::uint64_t>(std::clamp(order, 0, 255)) << 56 |
+                  static_cast<std::uint64_t>(id & 0xffffffu) << 32 | bits;
         }
         sort_keys.emplace_back(key, static_cast<int>(staged.size()));
         staged.push_back(instance_of(model, color, emissive));
@@ -114,7 +116,7 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
         if (shadow_casters && !d.casts_shadow) continue;
         auto kind = static_cast<int>(d.kind);
         if (kind < 0 || kind >= kPrimitiveCount) continue;
-        consider(static_cast<MeshId>(kind + 1), d.model, d.color, d.emissive, true, coarse[static_cast<std::size_t>(kind)]);
+        consider(static_cast<MeshId>(kind + 1), d.model, d.color, d.emissive, true, coarse[static_cast<std::size_t>(kind)], 0);
     }
     for (const MeshInstance& inst : scene.instances) {
         if (shadow_casters && !inst.casts_shadow) continue;
@@ -125,7 +127,7 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
             glm::vec3 c = glm::vec3(inst.model * glm::vec4(near_mesh ? near_mesh->centre : glm::vec3(0), 1.0f));
             if (cull.map_view || glm::length(c - cull.eye) > inst.far_distance) id = inst.far_mesh;
         }
-        consider(id, inst.model, inst.tint, inst.emissive, false, 0);
+        consider(id, inst.model, inst.tint, inst.emissive, false, 0, inst.order);
     }
     std::sort(sort_keys.begin(), sort_keys.end());
     out.instances.reserve(staged.size());

@@ -114,6 +114,7 @@ SceneDraw::MeshEntry SceneDraw::make_mesh(const std::string& name, Color colour)
     // so their material's colour is built into the mesh rather than tinted.
     if (asset->primitive == "terrain") {
         e.primitive = false;
+        e.terrain = true;
         const frontend::TerrainDesc desc = terrain_of(*asset, colour);
         for (const frontend::MeshData& chunk : frontend::build_terrain(desc, kTerrainChunkCells))
             e.uploaded.push_back(renderer_.upload_mesh(chunk));
@@ -151,6 +152,7 @@ void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& wor
     for (std::size_t i = 0; i < m.uploaded.size(); ++i) {
         frontend::MeshInstance inst{m.uploaded[i], world, mr.tint, l.emissive, mr.cast_shadows};
         inst.ground = true;  // only terrain and roads are uploaded
+        inst.order = m.terrain ? 2 : 1;  // roads lie on the terrain
         if (i < m.far.size()) {
             inst.far_mesh = m.far[i];
             inst.far_distance = kFarTerrainDistance;

@@ -47,6 +47,7 @@ public:
 private:
     struct MeshEntry {
         bool primitive = true;
+        bool terrain = false;  // else a road, when not a primitive
         frontend::Primitive kind = frontend::Primitive::Box;
         glm::mat4 pre{1.0f};  // the asset's own size
         std::vector<frontend::MeshId> uploaded;

@@ -363,6 +363,24 @@ TEST_F(RendererTest, MapViewsShowTheGroundFromAPictureMadeOnce) {
     for (const MeshInstance& inst : s.instances) renderer().release_mesh(inst.mesh);
 }
 
+TEST_F(RendererTest, OpaqueMeshesGoInTheirOrder) {
+    // Two unlit squares at the same depth: the one drawn first keeps its
+    // pixels (the depth test passes only nearer ones), whatever the mesh ids.
+    MeshData square = build_primitive(Primitive::Plane);
+    Scene s;
+    s.environment.shadows = false;
+    const MeshId first_uploaded = renderer().upload_mesh(square), second_uploaded = renderer().upload_mesh(square);
+    s.instances = {{first_uploaded, at({0, 0, 0}, glm::vec3(20)), kRed, 1.0f}, {second_uploaded, at({0, 0, 0}, glm::vec3(20)), kBlue, 1.0f}};
+    Frame f = world_frame(s, Camera::top_down({0, 0, 0}, 10));
+    for (int red_order : {0, 2}) {
+        s.instances[0].order = red_order;
+        s.instances[1].order = 1;
+        EXPECT_TRUE(near(draw(f).at(kWidth / 2, kHeight / 2), red_order < 1 ? kRed : kBlue)) << "red order " << red_order;
+    }
+    renderer().release_mesh(first_uploaded);
+    renderer().release_mesh(second_uploaded);
+}
+
 TEST_F(RendererTest, AViewCanShowItsOwnScene) {
     Scene main, map;
     main.environment.shadows = map.environment.shadows = false;
