@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -143,6 +144,8 @@ glm::mat3 rotation_matrix(Quat q) {
 
 glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
 
+std::string joined(const char* a, const char* b) { return std::string(a) + b; }
+
 }  // namespace
 
 // ---- Camera ----------------------------------------------------------------
@@ -236,7 +239,10 @@ glm::mat4 beam_matrix(glm::vec3 from, glm::vec3 to, float thickness) {
 
 Renderer::Impl::Impl(const RendererConfig& cfg)
     : config(cfg),
-      lit("lit", shaders::kLitVertex, shaders::kLitFragment),
+      lit("lit", joined(shaders::kLitShadowsOn, shaders::kLitVertex).c_str(),
+          joined(shaders::kLitShadowsOn, shaders::kLitFragment).c_str()),
+      lit_unshadowed("lit without shadows", joined(shaders::kLitShadowsOff, shaders::kLitVertex).c_str(),
+                     joined(shaders::kLitShadowsOff, shaders::kLitFragment).c_str()),
       depth("depth", shaders::kDepthVertex, shaders::kDepthFragment),
       sky("sky", shaders::kSkyVertex, shaders::kSkyFragment),
       route("route", shaders::kRouteVertex, shaders::kRouteFragment),

@@ -140,7 +140,8 @@ struct Renderer::Impl {
     void draw_routes(const Scene& scene, const glm::mat4& view_proj, float width_scale);
     void draw_sky(const Scene& scene, const glm::mat4& view_proj);
     void draw_particles(const Camera& camera, const glm::mat4& view_proj);
-    void set_lit_uniforms(const Scene& scene, const WorldView& view, const glm::mat4& view_proj);
+    /// Uses `program` (lit or lit_unshadowed) and sets its uniforms for a view.
+    void set_lit_uniforms(const gl::Program& program, const Scene& scene, const WorldView& view, const glm::mat4& view_proj);
     std::uint64_t ground_key(const Scene& scene) const;
     /// Whether the ground picture shows the scene's ground now, making it if need be.
     bool ensure_ground_image(const Scene& scene);
@@ -156,7 +157,7 @@ struct Renderer::Impl {
     RendererConfig config;
     RenderStats stats;
 
-    gl::Program lit, depth, sky, route, particle, ui, ui_plain, picture;
+    gl::Program lit, lit_unshadowed, depth, sky, route, particle, ui, ui_plain, picture;
 
     std::vector<std::optional<GpuMesh>> meshes;  // id - 1; the first kPrimitiveCount are the primitives
     std::array<MeshId, kPrimitiveCount> coarse{};  // each round primitive's coarse form, 0 for the others

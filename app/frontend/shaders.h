@@ -20,7 +20,18 @@ namespace hl::frontend::shaders {
 // on unchanged (flat): the fragment shader is left with the shadow lookup
 // and the fog, which keeps the cost per pixel, the limit on a software
 // rasteriser with few cores, low.
-inline constexpr const char* kLitVertex = "#version 330 core\n" HL_MESH_INPUTS R"(
+// The lit shaders are built twice: with HL_SHADOWS 1 they look the sun up
+// in the shadow map; with 0 (no shadow map this frame, map views) they
+// leave the lookup out altogether, since a software rasteriser runs both
+// sides of a branch and would pay for it anyway.
+inline constexpr const char* kLitShadowsOn = "#version 330 core\n#define HL_SHADOWS 1\n";
+inline constexpr const char* kLitShadowsOff = "#version 330 core\n#define HL_SHADOWS 0\n";
+
+// Faces are flat, so their lighting is worked out once a vertex and handed
+// on unchanged (flat): the fragment shader is left with the shadow lookup
+// and the fog, which keeps the cost per pixel, the limit on a software
+// rasteriser with few cores, low.
+inline constexpr const char* kLitVertex = HL_MESH_INPUTS R"(
 uniform mat4 u_view_proj;
 uniform mat4 u_shadow_matrix;
 uniform float u_shadow_offset;
@@ -33,7 +44,9 @@ uniform vec2 u_fog;  // start, 1 / (end - start); 0 when off
 flat out vec3 v_base;    // what the face shows in shadow
 flat out vec3 v_sunlit;  // what the sun adds where it reaches
 flat out float v_alpha;
+#if HL_SHADOWS
 out vec3 v_shadow;
+#endif
 out float v_fog;
 void main() {
     vec4 p = vec4(a_position, 1.0);
@@ -52,34 +65,36 @@ void main() {
     v_base = albedo.rgb * (ambient * lit + i_emissive);
     v_sunlit = albedo.rgb * u_sun_color * (max(dot(n, u_sun_dir), 0.0) * lit);
     v_alpha = albedo.a;
+#if HL_SHADOWS
     v_shadow = (u_shadow_matrix * vec4(world + n * u_shadow_offset, 1.0)).xyz;
+#endif
     v_fog = clamp((length(world - u_camera) - u_fog.x) * u_fog.y, 0.0, 1.0);
     gl_Position = u_view_proj * vec4(world, 1.0);
 }
 )";
 
-inline constexpr const char* kLitFragment = R"(#version 330 core
+inline constexpr const char* kLitFragment = R"(
 flat in vec3 v_base;
 flat in vec3 v_sunlit;
 flat in float v_alpha;
-in vec3 v_shadow;
 in float v_fog;
 uniform vec3 u_fog_color;
-uniform sampler2DShadow u_shadow_map;
-uniform float u_shadow_on;
 out vec4 o_color;
+#if HL_SHADOWS
+in vec3 v_shadow;
+uniform sampler2DShadow u_shadow_map;
 float sunlight() {
     vec3 s = v_shadow;
-    if (u_shadow_on < 0.5 || s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
+    if (s.x <= 0.0 || s.x >= 1.0 || s.y <= 0.0 || s.y >= 1.0 || s.z >= 1.0) return 1.0;
     // Fade out toward the edge of the shadow map instead of stopping short.
     float edge = max(abs(s.x - 0.5), abs(s.y - 0.5)) * 2.0;
     return mix(texture(u_shadow_map, s), 1.0, smoothstep(0.85, 1.0, edge));
 }
+#else
+float sunlight() { return 1.0; }
+#endif
 void main() {
-    // Faces turned from the sun need no shadow lookup (the test is the same
-    // for a whole triangle, so the branch costs little).
-    vec3 color = v_base;
-    if (v_sunlit != vec3(0.0)) color += v_sunlit * sunlight();
+    vec3 color = v_base + v_sunlit * sunlight();
     o_color = vec4(mix(color, u_fog_color, v_fog), v_alpha);
 }
 )";

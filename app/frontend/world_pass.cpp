@@ -201,27 +201,29 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
 
 // ---- Lit meshes --------------------------------------------------------------
 
-void Renderer::Impl::set_lit_uniforms(const Scene& scene, const WorldView& view, const glm::mat4& view_proj) {
+void Renderer::Impl::set_lit_uniforms(const gl::Program& p, const Scene& scene, const WorldView& view,
+                                      const glm::mat4& view_proj) {
     const Environment& env = scene.environment;
-    lit.use();
-    gl::set_uniform(lit.uniform("u_view_proj"), view_proj);
-    gl::set_uniform(lit.uniform("u_shadow_matrix"), shadow.lookup);
-    gl::set_uniform(lit.uniform("u_shadow_offset"), shadow.normal_offset);
-    gl::set_uniform(lit.uniform("u_shadow_on"), shadow.on ? 1.0f : 0.0f);
-    gl::set_uniform(lit.uniform("u_shadow_map"), 1);
+    p.use();
+    gl::set_uniform(p.uniform("u_view_proj"), view_proj);
+    if (&p == &lit) {
+        gl::set_uniform(p.uniform("u_shadow_matrix"), shadow.lookup);
+        gl::set_uniform(p.uniform("u_shadow_offset"), shadow.normal_offset);
+        gl::set_uniform(p.uniform("u_shadow_map"), 1);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadow_map);
+        glActiveTexture(GL_TEXTURE0);
+    }
     glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction) : glm::vec3(0, 1, 0);
-    gl::set_uniform(lit.uniform("u_sun_dir"), sun);
-    gl::set_uniform(lit.uniform("u_sun_color"), rgb(env.sun) * env.sun_strength);
-    gl::set_uniform(lit.uniform("u_sky_ambient"), rgb(env.sky_ambient) * env.ambient_strength);
-    gl::set_uniform(lit.uniform("u_ground_ambient"), rgb(env.ground_ambient) * env.ambient_strength);
-    gl::set_uniform(lit.uniform("u_camera"), view.camera.position);
-    gl::set_uniform(lit.uniform("u_fog_color"), rgb(env.fog));
+    gl::set_uniform(p.uniform("u_sun_dir"), sun);
+    gl::set_uniform(p.uniform("u_sun_color"), rgb(env.sun) * env.sun_strength);
+    gl::set_uniform(p.uniform("u_sky_ambient"), rgb(env.sky_ambient) * env.ambient_strength);
+    gl::set_uniform(p.uniform("u_ground_ambient"), rgb(env.ground_ambient) * env.ambient_strength);
+    gl::set_uniform(p.uniform("u_camera"), view.camera.position);
+    gl::set_uniform(p.uniform("u_fog_color"), rgb(env.fog));
     float span = env.fog_end - env.fog_start;
     bool fog = view.fog && span > 0 && view.camera.projection == Projection::Perspective;
-    gl::set_uniform(lit.uniform("u_fog"), fog ? glm::vec2(env.fog_start, 1.0f / span) : glm::vec2(0.0f));
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadow_map);
-    glActiveTexture(GL_TEXTURE0);
+    gl::set_uniform(p.uniform("u_fog"), fog ? glm::vec2(env.fog_start, 1.0f / span) : glm::vec2(0.0f));
 }
 
 void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, const WorldView& view) {
@@ -262,7 +264,10 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
-    set_lit_uniforms(scene, view, view_proj);
+    // Map views go without shadows: from straight above they would only be
+    // a patch of darker ground around the focus.
+    const gl::Program& lit_program = shadow.on && !cull.map_view ? lit : lit_unshadowed;
+    set_lit_uniforms(lit_program, scene, view, view_proj);
     collect(scene, cull, false, false, opaque);
     draw_list(opaque);
 
@@ -274,7 +279,7 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        set_lit_uniforms(scene, view, view_proj);
+        set_lit_uniforms(lit_program, scene, view, view_proj);
         draw_list(transparent);
         glDepthMask(GL_TRUE);
     }
@@ -401,10 +406,7 @@ bool Renderer::Impl::ensure_ground_image(const Scene& scene) {
     glDisable(GL_BLEND);
     WorldView above;
     above.fog = false;
-    const bool had_shadow = shadow.on;
-    shadow.on = false;  // the picture outlives the shadow map's place
-    set_lit_uniforms(scene, above, m);
-    shadow.on = had_shadow;
+    set_lit_uniforms(lit_unshadowed, scene, above, m);  // the picture outlives the shadow map's place
     draw_list(list);
     glDeleteRenderbuffers(1, &depth_buffer);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
