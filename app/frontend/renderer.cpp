@@ -66,9 +66,10 @@ gl::Buffer make_corner_buffer(float lo, float hi) {
     return b;
 }
 
-// A grid of triangles over the whole screen, in normalised device coordinates.
+// A grid of triangles over the whole screen, in normalised device
+// coordinates, row by row from the bottom.
 void setup_sky(gl::VertexArray& vao, gl::Buffer& vbo, GLsizei& count) {
-    constexpr int kColumns = 24, kRows = 16;
+    constexpr int kColumns = kSkyColumns, kRows = kSkyRows;
     std::vector<float> v;
     auto corner = [&](int i, int j) {
         v.push_back(-1.0f + 2.0f * static_cast<float>(i) / kColumns);

@@ -84,6 +84,12 @@ inline constexpr float kMinPixelRadius = 1.5f;
 /// kCoarseRoundSegments sides, which stray from the fine shape by under a pixel.
 inline constexpr float kCoarsePixelRadius = 6.0f;
 
+/// The sky's grid over the screen (see setup_sky).
+inline constexpr int kSkyColumns = 24, kSkyRows = 16;
+/// Looking this far below the horizon (the y of a unit direction), the sky
+/// shows its plain colour below the horizon (see shaders::kSkyVertex).
+inline constexpr float kSkyPlainBelow = -1.0f / 24.0f;
+
 /// A run of instances of one mesh in the instance buffer.
 struct Batch {
     MeshId mesh;
@@ -138,7 +144,9 @@ struct Renderer::Impl {
     void collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent, DrawList& out);
     void draw_list(const DrawList& list);
     void draw_routes(const Scene& scene, const glm::mat4& view_proj, float width_scale);
-    void draw_sky(const Scene& scene, const glm::mat4& view_proj);
+    /// Over the whole view, or with `rows_needed` only the grid's rows that
+    /// show more than the colour below the horizon (the view was cleared to it).
+    void draw_sky(const Scene& scene, const glm::mat4& view_proj, bool rows_needed);
     void draw_particles(const Camera& camera, const glm::mat4& view_proj);
     /// Uses `program` (lit or lit_unshadowed) and sets its uniforms for a view.
     void set_lit_uniforms(const gl::Program& program, const Scene& scene, const WorldView& view, const glm::mat4& view_proj);

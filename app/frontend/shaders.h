@@ -130,7 +130,9 @@ void main() {
     vec3 d = normalize(far_point.xyz / far_point.w - near_point.xyz / near_point.w);
     float up = clamp(d.y, 0.0, 1.0);
     vec3 color = mix(u_horizon, u_zenith, pow(up, 0.55));
-    color = mix(color, u_horizon * 0.92, clamp(-d.y * 6.0, 0.0, 1.0));
+    // Plain below 1/24 under the horizon (kSkyPlainBelow): views clear to
+    // that colour and leave the rows below out.
+    color = mix(color, u_horizon * 0.92, clamp(-d.y * 24.0, 0.0, 1.0));
     float s = max(dot(d, u_sun_dir), 0.0);
     v_color = color + u_sun_color * (pow(s, 24.0) * 0.35 + pow(s, 6.0) * 0.08);
     gl_Position = vec4(a_position, 1.0, 1.0);

@@ -1,6 +1,7 @@
 // The world passes of a frame: the shadow map, lit meshes, the route line,
 // the sky and particles, for each view.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -233,12 +234,19 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     glScissor(px.x, px.y, px.w, px.h);
     glEnable(GL_SCISSOR_TEST);
     const Camera& cam = view.camera;
-    // The sky is drawn wherever the meshes leave the far depth, so a view
-    // with a sky writes every pixel of its rectangle: only depth needs clearing.
+    // The sky is drawn wherever the meshes leave the far depth. Over the
+    // whole target a clear costs little (the rasteriser fills its tiles), so
+    // such a view clears to the sky's colour below the horizon and draws only
+    // the sky's rows above it: most of the screen is ground. A view in part
+    // of the target would clear by drawing, so it draws the whole sky
+    // instead and clears only depth.
     const bool with_sky = view.sky && cam.projection == Projection::Perspective;
-    glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
+    const bool whole_target = view.rect.empty();
+    const Color below = scene.environment.sky_horizon;
+    if (with_sky && whole_target) glClearColor(below.r * 0.92f, below.g * 0.92f, below.b * 0.92f, 1.0f);
+    else glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(with_sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(with_sky && !whole_target ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const glm::mat4 view_proj = cam.projection_matrix(static_cast<float>(px.w) / static_cast<float>(px.h)) * cam.view();
     // Beyond the end of the fog everything has the fog's colour: nothing to draw.
@@ -272,7 +280,7 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     draw_list(opaque);
 
     draw_routes(scene, view_proj, view.route_width_scale);
-    if (with_sky) draw_sky(scene, view_proj);
+    if (with_sky) draw_sky(scene, view_proj, whole_target);
 
     collect(scene, cull, false, true, transparent);
     if (!transparent.instances.empty()) {
@@ -489,10 +497,36 @@ void Renderer::Impl::draw_routes(const Scene& scene, const glm::mat4& view_proj,
 
 // ---- Sky ---------------------------------------------------------------------
 
-void Renderer::Impl::draw_sky(const Scene& scene, const glm::mat4& view_proj) {
+void Renderer::Impl::draw_sky(const Scene& scene, const glm::mat4& view_proj, bool rows_needed) {
     const Environment& env = scene.environment;
+    const glm::mat4 inverse = glm::inverse(view_proj);
+    int first_row = 0, last_row = kSkyRows - 1;
+    if (rows_needed) {
+        // A row is needed when one of its corners looks higher than where the
+        // sky turns plain, as the vertex shader works it out.
+        auto height = [&](int i, int j) {
+            const glm::vec2 ndc(-1.0f + 2.0f * static_cast<float>(i) / kSkyColumns, -1.0f + 2.0f * static_cast<float>(j) / kSkyRows);
+            const glm::vec4 far_point = inverse * glm::vec4(ndc, 1.0f, 1.0f), near_point = inverse * glm::vec4(ndc, -1.0f, 1.0f);
+            const glm::vec3 d = glm::vec3(far_point) / far_point.w - glm::vec3(near_point) / near_point.w;
+            const float len = glm::length(d);
+            return len > 0 ? d.y / len : 1.0f;
+        };
+        std::array<bool, kSkyRows + 1> line_needed{};
+        for (int j = 0; j <= kSkyRows; ++j)
+            for (int i = 0; i <= kSkyColumns && !line_needed[static_cast<std::size_t>(j)]; ++i)
+                line_needed[static_cast<std::size_t>(j)] = height(i, j) > kSkyPlainBelow;
+        first_row = kSkyRows;
+        last_row = -1;
+        for (int j = 0; j < kSkyRows; ++j) {
+            if (line_needed[static_cast<std::size_t>(j)] || line_needed[static_cast<std::size_t>(j) + 1]) {
+                first_row = std::min(first_row, j);
+                last_row = std::max(last_row, j);
+            }
+        }
+        if (last_row < first_row) return;
+    }
     sky.use();
-    gl::set_uniform(sky.uniform("u_inv_view_proj"), glm::inverse(view_proj));
+    gl::set_uniform(sky.uniform("u_inv_view_proj"), inverse);
     gl::set_uniform(sky.uniform("u_zenith"), rgb(env.sky_zenith));
     gl::set_uniform(sky.uniform("u_horizon"), rgb(env.sky_horizon));
     glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction) : glm::vec3(0, 1, 0);
@@ -502,7 +536,8 @@ void Renderer::Impl::draw_sky(const Scene& scene, const glm::mat4& view_proj) {
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(sky_vao);
-    glDrawArrays(GL_TRIANGLES, 0, sky_count);
+    const GLsizei per_row = sky_count / kSkyRows;
+    glDrawArrays(GL_TRIANGLES, first_row * per_row, (last_row - first_row + 1) * per_row);
     ++stats.draw_calls;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

@@ -155,6 +155,25 @@ TEST_F(RendererTest, TheSkyCoversWhatTheLastFrameLeft) {
     EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), kBlue));
 }
 
+TEST_F(RendererTest, TheSkyOverTheWholeTargetLooksAsTheWholeSkyDrawn) {
+    // A view over the whole target clears to the sky's colour below the
+    // horizon and draws only the rows above it; a view in a rectangle draws
+    // the whole sky. Both must show the same, looking level, up and down.
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {flat(Primitive::Box, at({0, 0, 30}, glm::vec3(4)), kBlue)};
+    const glm::vec3 sun_side = -glm::normalize(glm::vec3(s.environment.sun_direction.x, 0, s.environment.sun_direction.z));
+    for (glm::vec3 look : {glm::vec3(0, 0, 1), glm::vec3(0, 0.5f, 1), glm::vec3(0, -0.8f, 1), -sun_side}) {
+        Frame whole = world_frame(s, Camera::look_at({0, 2, 0}, glm::vec3(0, 2, 0) + look));
+        whole.views[0].sky = true;
+        Frame part = whole;
+        part.views[0].rect = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+        RenderStats st;
+        const Image a = draw(whole, &st), b = draw(part);
+        EXPECT_LT(differing(a, b, 0.02f), kWidth * kHeight / 200) << look.x << " " << look.y << " " << look.z;
+    }
+}
+
 TEST_F(RendererTest, ShadowFallsAwayFromTheSun) {
     struct Case {
         bool shadows;
