@@ -390,6 +390,12 @@ void WindowedApp::apply_settings(const Settings& s) {
 
 void WindowedApp::apply_scheme(bool all) {
     const int scheme = settings_.control_scheme;
+    // With the levels' own schemes there is nothing to do, and the walk over
+    // every object would cost the frame; a change of setting passes `all`.
+    if (scheme == Settings::kLevelScheme && !all) {
+        control_sets_.clear();
+        return;
+    }
     // Forget control sets that are gone; count the frames the others have been on.
     std::erase_if(control_sets_, [](const auto& seen) { return !seen.first.get_or_null(); });
     std::vector<VehicleControlSet*> to_set;
