@@ -340,10 +340,18 @@ bool Renderer::Impl::ensure_ground_image(const Scene& scene) {
 
     // What the ground covers, from its meshes' boxes.
     glm::vec3 lo(1e30f), hi(-1e30f);
-    DrawList list;
-    std::vector<std::pair<MeshId, InstanceData>> items;
+    struct Item {
+        MeshId mesh;
+        int order;
+        InstanceData data;
+    };
+    std::vector<Item> items;
     for (const MeshInstance& inst : scene.instances) {
-        const GpuMesh* m = inst.ground ? mesh(inst.mesh) : nullptr;
+        // The coarse forms, as map views drew them: the whole map in full
+        // detail is a quarter of a million triangles, whose binning alone
+        // would hold tens of megabytes on a software rasteriser.
+        const MeshId id = inst.far_mesh && mesh(inst.far_mesh) ? inst.far_mesh : inst.mesh;
+        const GpuMesh* m = inst.ground ? mesh(id) : nullptr;
         if (!m || m->index_count == 0) continue;
         for (int corner = 0; corner < 8; ++corner) {
             glm::vec3 c((corner & 1) ? m->hi.x : m->lo.x, (corner & 2) ? m->hi.y : m->lo.y, (corner & 4) ? m->hi.z : m->lo.z);
@@ -351,16 +359,14 @@ bool Renderer::Impl::ensure_ground_image(const Scene& scene) {
             lo = glm::min(lo, w);
             hi = glm::max(hi, w);
         }
-        items.emplace_back(inst.mesh, instance_of(inst.model, inst.tint, inst.emissive));
+        items.push_back({id, inst.order, instance_of(inst.model, inst.tint, inst.emissive)});
     }
     if (items.empty()) return false;
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [id, data] : items) {
-        list.instances.push_back(data);
-        if (list.batches.empty() || list.batches.back().mesh != id)
-            list.batches.push_back({id, static_cast<int>(list.instances.size()) - 1, 0});
-        ++list.batches.back().count;
-    }
+    // Seen from straight above, what lies on others has the lower order
+    // (roads on the terrain): drawn last, it needs no depth buffer to win.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.order != b.order ? a.order > b.order : a.mesh < b.mesh;
+    });
 
     const glm::vec2 extent(std::max(hi.x - lo.x, 1.0f), std::max(hi.z - lo.z, 1.0f));
     GLint max_size = 0;
@@ -382,17 +388,11 @@ bool Renderer::Impl::ensure_ground_image(const Scene& scene) {
     }
     GLint target = 0;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    // The depth buffer is needed only while drawing.
-    GLuint depth_buffer = 0;
-    glGenRenderbuffers(1, &depth_buffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth_buffer);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     gl::Framebuffer fbo = gl::make_framebuffer();
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ground.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth_buffer);
 
-    // World x and z to the picture's columns and rows; higher ground nearer.
+    // World x and z to the picture's columns and rows.
     const float depth_span = std::max(hi.y - lo.y, 1.0f) + 2.0f;
     glm::mat4 m(0.0f);
     m[0][0] = 2.0f / extent.x;
@@ -406,17 +406,28 @@ bool Renderer::Impl::ensure_ground_image(const Scene& scene) {
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LESS);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     WorldView above;
     above.fog = false;
     set_lit_uniforms(lit_unshadowed, scene, above, m);  // the picture outlives the shadow map's place
-    draw_list(list);
-    glDeleteRenderbuffers(1, &depth_buffer);
+    // In parts, each sent on before the next, for the same reason.
+    constexpr std::size_t kPart = 24;
+    DrawList list;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        list.instances.push_back(items[i].data);
+        if (list.batches.empty() || list.batches.back().mesh != items[i].mesh)
+            list.batches.push_back({items[i].mesh, static_cast<int>(list.instances.size()) - 1, 0});
+        ++list.batches.back().count;
+        if (list.instances.size() == kPart || i + 1 == items.size()) {
+            draw_list(list);
+            glFlush();
+            list.clear();
+        }
+    }
+    glEnable(GL_DEPTH_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
 
     ground.key = key;
