@@ -250,7 +250,7 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
       particle("particle", shaders::kParticleVertex, shaders::kParticleFragment),
       ui("ui", shaders::kUiVertex, shaders::kUiFragment),
       ui_plain("ui plain", shaders::kUiVertex, shaders::kUiPlainFragment),
-      picture("picture", shaders::kPictureVertex, shaders::kPictureFragment),
+      picture("picture", shaders::kRouteVertex, shaders::kPictureFragment),
       text(cfg.font_regular, cfg.font_bold, cfg.text_cache_frames) {
     for (int k = 0; k < kPrimitiveCount; ++k) meshes.emplace_back(make_mesh(build_primitive(static_cast<Primitive>(k))));
     for (Primitive k : {Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Cone}) {

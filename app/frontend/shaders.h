@@ -147,9 +147,10 @@ void main() {
 }
 )";
 
+// Also lays the pictures of kPictureFragment.
 inline constexpr const char* kRouteVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;  // metres along the line, -1 to 1 across
+layout(location = 1) in vec2 a_uv;  // route: metres along the line, -1 to 1 across
 uniform mat4 u_view_proj;
 out vec2 v_uv;
 void main() {
@@ -176,18 +177,8 @@ void main() {
 }
 )";
 
-// A picture laid in the world: the ground of map views.
-inline constexpr const char* kPictureVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;
-uniform mat4 u_view_proj;
-out vec2 v_uv;
-void main() {
-    v_uv = a_uv;
-    gl_Position = u_view_proj * vec4(a_position, 1.0);
-}
-)";
-
+// A picture laid in the world, the ground of map views, on the route
+// line's vertices (kRouteVertex): positions and picture coordinates.
 inline constexpr const char* kPictureFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_texture;

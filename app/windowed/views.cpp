@@ -115,7 +115,6 @@ std::vector<MinimapView> minimap_views(const Engine& e, const SceneIndex& index,
         m.view.sky = m.view.fog = m.view.particles = false;
         m.view.route_width_scale = 3.0f;
         m.view.min_size = 2.5f;
-        m.view.cached_ground = true;
         if (const Image* img = o.get<Image>(); img && img->is_active()) m.view.clear = {img->color.r, img->color.g, img->color.b, 1};
         else m.view.clear = {0.30f, 0.42f, 0.32f, 1};
         out.push_back(m);
