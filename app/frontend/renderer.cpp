@@ -250,7 +250,6 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
       particle("particle", shaders::kParticleVertex, shaders::kParticleFragment),
       ui("ui", shaders::kUiVertex, shaders::kUiFragment),
       ui_plain("ui plain", shaders::kUiVertex, shaders::kUiPlainFragment),
-      picture("picture", shaders::kRouteVertex, shaders::kPictureFragment),
       text(cfg.font_regular, cfg.font_bold, cfg.text_cache_frames) {
     for (int k = 0; k < kPrimitiveCount; ++k) meshes.emplace_back(make_mesh(build_primitive(static_cast<Primitive>(k))));
     for (Primitive k : {Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Cone}) {
@@ -264,7 +263,6 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
     make_shadow_target(shadow_fbo, shadow_map, config.shadow_map_size);
     setup_sky(sky_vao, sky_vertices, sky_count);
     setup_route(route_vao, route_vertices);
-    setup_route(ground_vao, ground_vertices);
     setup_particles(particle_vao, particle_corners, particle_instances);
     setup_ui(ui_vao, ui_corners, ui_instances);
     glBindVertexArray(0);
@@ -298,8 +296,6 @@ GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
             hi = glm::max(hi, v.position);
         }
         m.centre = (lo + hi) * 0.5f;
-        m.lo = lo;
-        m.hi = hi;
         for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.centre));
     }
     (void)kInstanceStride;
@@ -333,13 +329,11 @@ MeshId Renderer::upload_mesh(const MeshData& data) {
 void Renderer::update_mesh(MeshId id, const MeshData& data) {
     if (id <= impl_->builtin_meshes || !impl_->mesh(id)) return;
     impl_->meshes[id - 1] = impl_->make_mesh(data);
-    ++impl_->mesh_generation;
 }
 
 void Renderer::release_mesh(MeshId id) {
     if (id <= impl_->builtin_meshes || !impl_->mesh(id)) return;
     impl_->meshes[id - 1].reset();
-    ++impl_->mesh_generation;
 }
 
 TextureId Renderer::create_texture(const Image& image) {

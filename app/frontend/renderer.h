@@ -58,9 +58,6 @@ struct MeshInstance {
     /// and in map views: terrain chunks built with a larger step.
     MeshId far_mesh = 0;
     float far_distance = 0;
-    /// Part of the ground that stays put (terrain, roads): views with
-    /// WorldView::cached_ground show it from a picture made once.
-    bool ground = false;
     /// Opaque meshes are drawn by rising `order` (built-in shapes at 0), then
     /// by mesh and distance. What lies on top of others (a road on the
     /// terrain) goes first, so that what it hides fails the depth test
@@ -150,15 +147,7 @@ struct WorldView {
     float min_size = 0;  // meshes smaller than this across (world units) are left out: detail for the minimap
     /// What this view shows when not the frame's scene: a lighter one for the minimap.
     const Scene* scene = nullptr;
-    /// Top-down views only: the scene's ground instances are drawn once from
-    /// straight above into a picture, which the view then shows under the
-    /// rest. The picture is made again when the ground or the light changes.
-    bool cached_ground = false;
 };
-
-/// A ground that changes within this many frames of its last picture is
-/// drawn as meshes until it has kept still that long (WorldView::cached_ground).
-inline constexpr int kGroundBakeGap = 30;
 
 enum class Align { Left, Center, Right };
 
@@ -220,7 +209,6 @@ struct RenderStats {
     long long triangles = 0;
     int particles = 0;
     int cached_texts = 0;
-    int ground_bakes = 0;  // pictures of the ground made this frame (cached_ground)
     /// With RendererConfig::time_passes: milliseconds spent in the shadow
     /// pass, in each world view, and in the UI (each pass waits for the GPU).
     double shadow_ms = 0, ui_ms = 0;

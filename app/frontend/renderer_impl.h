@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -42,7 +41,6 @@ struct GpuMesh {
     GLsizei index_count = 0;
     glm::vec3 centre{0.0f};
     float radius = 0;
-    glm::vec3 lo{0.0f}, hi{0.0f};  // bounding box of the vertices
 };
 
 struct GpuTexture {
@@ -68,7 +66,6 @@ struct Cull {
     /// Pixels a world unit spans on screen: at one unit away in a perspective
     /// view, anywhere in a map view; 0 where pixels do not matter (the shadow map).
     float pixels_per_unit = 0;
-    bool skip_ground = false;  // ground instances come from the ground picture
 
     /// The radius in pixels a sphere shows on screen; very large when unknown.
     float pixel_radius(float radius, float distance) const {
@@ -114,20 +111,6 @@ struct ShadowSetup {
     float normal_offset = 0;
 };
 
-/// The ground of top-down views, drawn once from straight above.
-struct GroundImage {
-    std::uint64_t key = 0;  // of what it shows; 0: nothing yet
-    int frames_since_bake = 1 << 20;
-    gl::Texture color;
-    int width = 0, height = 0;
-    glm::vec2 lo{0.0f}, hi{0.0f};  // the world's x and z it covers
-};
-
-/// The ground picture's texel is at least this many world units...
-inline constexpr float kGroundTexel = 0.4f;
-/// ...and its sides at most this many texels.
-inline constexpr int kGroundImageMax = 2048;
-
 struct Renderer::Impl {
     explicit Impl(const RendererConfig& config);
 
@@ -150,10 +133,6 @@ struct Renderer::Impl {
     void draw_particles(const Camera& camera, const glm::mat4& view_proj);
     /// Uses `program` (lit or lit_unshadowed) and sets its uniforms for a view.
     void set_lit_uniforms(const gl::Program& program, const Scene& scene, const WorldView& view, const glm::mat4& view_proj);
-    std::uint64_t ground_key(const Scene& scene) const;
-    /// Whether the ground picture shows the scene's ground now, making it if need be.
-    bool ensure_ground_image(const Scene& scene);
-    void draw_ground_image(const glm::mat4& view_proj);
 
     // UI (ui_pass.cpp).
     void draw_ui(const Frame& frame);
@@ -165,14 +144,13 @@ struct Renderer::Impl {
     RendererConfig config;
     RenderStats stats;
 
-    gl::Program lit, lit_unshadowed, depth, sky, route, particle, ui, ui_plain, picture;
+    gl::Program lit, lit_unshadowed, depth, sky, route, particle, ui, ui_plain;
 
     std::vector<std::optional<GpuMesh>> meshes;  // id - 1; the first kPrimitiveCount are the primitives
     std::array<MeshId, kPrimitiveCount> coarse{};  // each round primitive's coarse form, 0 for the others
     MeshId builtin_meshes = 0;  // the primitives and their coarse forms, which stay
     std::vector<std::optional<GpuTexture>> textures;
     std::unordered_map<std::string, TextureId> texture_paths;
-    std::uint64_t mesh_generation = 0;  // counts meshes changed or released in place
     gl::Texture white;
 
     gl::Buffer instance_buffer;
@@ -196,10 +174,6 @@ struct Renderer::Impl {
     gl::VertexArray sky_vao;
     gl::Buffer sky_vertices;
     GLsizei sky_count = 0;
-
-    GroundImage ground;
-    gl::VertexArray ground_vao;
-    gl::Buffer ground_vertices;
 
     gl::VertexArray route_vao;
     gl::Buffer route_vertices;

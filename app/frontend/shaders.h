@@ -147,10 +147,9 @@ void main() {
 }
 )";
 
-// Also lays the pictures of kPictureFragment.
 inline constexpr const char* kRouteVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_position;
-layout(location = 1) in vec2 a_uv;  // route: metres along the line, -1 to 1 across
+layout(location = 1) in vec2 a_uv;  // metres along the line, -1 to 1 across
 uniform mat4 u_view_proj;
 out vec2 v_uv;
 void main() {
@@ -174,17 +173,6 @@ void main() {
     float arrow = smoothstep(0.0, 0.06, phase) * (1.0 - smoothstep(0.34, 0.40, phase));
     vec3 color = mix(u_color.rgb, vec3(1.0), arrow * 0.6);
     o_color = vec4(color, u_color.a * edge);
-}
-)";
-
-// A picture laid in the world, the ground of map views, on the route
-// line's vertices (kRouteVertex): positions and picture coordinates.
-inline constexpr const char* kPictureFragment = R"(#version 330 core
-in vec2 v_uv;
-uniform sampler2D u_texture;
-out vec4 o_color;
-void main() {
-    o_color = vec4(texture(u_texture, v_uv).rgb, 1.0);
 }
 )";
 

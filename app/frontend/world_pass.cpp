@@ -121,7 +121,6 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
     }
     for (const MeshInstance& inst : scene.instances) {
         if (shadow_casters && !inst.casts_shadow) continue;
-        if (cull.skip_ground && inst.ground) continue;
         MeshId id = inst.mesh;
         if (inst.far_mesh && mesh(inst.far_mesh)) {
             const GpuMesh* near_mesh = mesh(inst.mesh);
@@ -261,14 +260,6 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
-    if (view.cached_ground && cam.projection == Projection::Orthographic && ensure_ground_image(scene)) {
-        // Making the picture may have moved the viewport.
-        glViewport(px.x, px.y, px.w, px.h);
-        glScissor(px.x, px.y, px.w, px.h);
-        glEnable(GL_SCISSOR_TEST);
-        draw_ground_image(view_proj);
-        cull.skip_ground = true;
-    }
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CW);
@@ -294,166 +285,6 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     if (view.particles) draw_particles(cam, view_proj);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
-}
-
-// ---- The ground of map views ---------------------------------------------------
-
-namespace {
-
-void mix_into(std::uint64_t& h, const void* data, std::size_t bytes) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (std::size_t i = 0; i < bytes; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;  // FNV-1a
-    }
-}
-
-}  // namespace
-
-std::uint64_t Renderer::Impl::ground_key(const Scene& scene) const {
-    std::uint64_t h = 14695981039346656037ull;
-    int count = 0;
-    for (const MeshInstance& inst : scene.instances) {
-        if (!inst.ground) continue;
-        ++count;
-        mix_into(h, &inst.mesh, sizeof inst.mesh);
-        mix_into(h, &inst.model, sizeof inst.model);
-        mix_into(h, &inst.tint, sizeof inst.tint);
-        mix_into(h, &inst.emissive, sizeof inst.emissive);
-    }
-    if (count == 0) return 0;
-    // The picture is lit as the view would light it.
-    const Environment& env = scene.environment;
-    mix_into(h, &env.sun_direction, sizeof env.sun_direction);
-    for (const Color* c : {&env.sun, &env.sky_ambient, &env.ground_ambient}) mix_into(h, c, sizeof *c);
-    for (const float* f : {&env.sun_strength, &env.ambient_strength}) mix_into(h, f, sizeof *f);
-    mix_into(h, &mesh_generation, sizeof mesh_generation);
-    return h | 1;  // never 0
-}
-
-bool Renderer::Impl::ensure_ground_image(const Scene& scene) {
-    ++ground.frames_since_bake;
-    const std::uint64_t key = ground_key(scene);
-    if (key == 0) return false;
-    if (key == ground.key) return true;
-    if (ground.frames_since_bake < kGroundBakeGap) return false;
-
-    // What the ground covers, from its meshes' boxes.
-    glm::vec3 lo(1e30f), hi(-1e30f);
-    struct Item {
-        MeshId mesh;
-        int order;
-        InstanceData data;
-    };
-    std::vector<Item> items;
-    for (const MeshInstance& inst : scene.instances) {
-        // The coarse forms, as map views drew them: the whole map in full
-        // detail is a quarter of a million triangles, whose binning alone
-        // would hold tens of megabytes on a software rasteriser.
-        const MeshId id = inst.far_mesh && mesh(inst.far_mesh) ? inst.far_mesh : inst.mesh;
-        const GpuMesh* m = inst.ground ? mesh(id) : nullptr;
-        if (!m || m->index_count == 0) continue;
-        for (int corner = 0; corner < 8; ++corner) {
-            glm::vec3 c((corner & 1) ? m->hi.x : m->lo.x, (corner & 2) ? m->hi.y : m->lo.y, (corner & 4) ? m->hi.z : m->lo.z);
-            glm::vec3 w = glm::vec3(inst.model * glm::vec4(c, 1.0f));
-            lo = glm::min(lo, w);
-            hi = glm::max(hi, w);
-        }
-        items.push_back({id, inst.order, instance_of(inst.model, inst.tint, inst.emissive)});
-    }
-    if (items.empty()) return false;
-    // Seen from straight above, what lies on others has the lower order
-    // (roads on the terrain): drawn last, it needs no depth buffer to win.
-    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
-        return a.order != b.order ? a.order > b.order : a.mesh < b.mesh;
-    });
-
-    const glm::vec2 extent(std::max(hi.x - lo.x, 1.0f), std::max(hi.z - lo.z, 1.0f));
-    GLint max_size = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_size);
-    const int cap = std::clamp(max_size, 1, kGroundImageMax);
-    const float texel = std::max(std::max(extent.x, extent.y) / static_cast<float>(cap), kGroundTexel);
-    const int width = std::clamp(static_cast<int>(std::ceil(extent.x / texel)), 1, cap);
-    const int height = std::clamp(static_cast<int>(std::ceil(extent.y / texel)), 1, cap);
-    if (!ground.color || width != ground.width || height != ground.height) {
-        ground.color = gl::make_texture();
-        glBindTexture(GL_TEXTURE_2D, ground.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        ground.width = width;
-        ground.height = height;
-    }
-    GLint target = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-    gl::Framebuffer fbo = gl::make_framebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, ground.color, 0);
-
-    // World x and z to the picture's columns and rows.
-    const float depth_span = std::max(hi.y - lo.y, 1.0f) + 2.0f;
-    glm::mat4 m(0.0f);
-    m[0][0] = 2.0f / extent.x;
-    m[3][0] = -1.0f - 2.0f * lo.x / extent.x;
-    m[2][1] = 2.0f / extent.y;
-    m[3][1] = -1.0f - 2.0f * lo.z / extent.y;
-    m[1][2] = -2.0f / depth_span;
-    m[3][2] = 1.0f + 2.0f * (lo.y - 1.0f) / depth_span;
-    m[3][3] = 1.0f;
-
-    glViewport(0, 0, width, height);
-    glDisable(GL_SCISSOR_TEST);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    WorldView above;
-    above.fog = false;
-    set_lit_uniforms(lit_unshadowed, scene, above, m);  // the picture outlives the shadow map's place
-    // In parts, each sent on before the next, for the same reason.
-    constexpr std::size_t kPart = 24;
-    DrawList list;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        list.instances.push_back(items[i].data);
-        if (list.batches.empty() || list.batches.back().mesh != items[i].mesh)
-            list.batches.push_back({items[i].mesh, static_cast<int>(list.instances.size()) - 1, 0});
-        ++list.batches.back().count;
-        if (list.instances.size() == kPart || i + 1 == items.size()) {
-            draw_list(list);
-            glFlush();
-            list.clear();
-        }
-    }
-    glEnable(GL_DEPTH_TEST);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-
-    ground.key = key;
-    ground.lo = {lo.x, lo.z};
-    ground.hi = {lo.x + extent.x, lo.z + extent.y};
-    ground.frames_since_bake = 0;
-    ++stats.ground_bakes;
-    return true;
-}
-
-void Renderer::Impl::draw_ground_image(const glm::mat4& view_proj) {
-    const glm::vec2 a = ground.lo, b = ground.hi;
-    const float v[] = {a.x, 0, a.y, 0, 0, b.x, 0, a.y, 1, 0, a.x, 0, b.y, 0, 1, b.x, 0, b.y, 1, 1};
-    glBindVertexArray(ground_vao);
-    gl::stream(GL_ARRAY_BUFFER, ground_vertices, v, sizeof v);
-    picture.use();
-    gl::set_uniform(picture.uniform("u_view_proj"), view_proj);
-    gl::set_uniform(picture.uniform("u_texture"), 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, ground.color);
-    // Under everything else: the ground's depth is not kept.
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    ++stats.draw_calls;
-    glEnable(GL_DEPTH_TEST);
 }
 
 // ---- Route line ----------------------------------------------------------------

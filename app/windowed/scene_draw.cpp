@@ -151,7 +151,6 @@ void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& wor
     }
     for (std::size_t i = 0; i < m.uploaded.size(); ++i) {
         frontend::MeshInstance inst{m.uploaded[i], world, mr.tint, l.emissive, mr.cast_shadows};
-        inst.ground = true;  // only terrain and roads are uploaded
         inst.order = m.terrain ? 2 : 1;  // roads lie on the terrain
         if (i < m.far.size()) {
             inst.far_mesh = m.far[i];

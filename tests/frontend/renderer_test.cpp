@@ -338,50 +338,6 @@ TEST_F(RendererTest, FarMeshesStandInFarAwayAndOnMaps) {
     }
 }
 
-TEST_F(RendererTest, MapViewsShowTheGroundFromAPictureMadeOnce) {
-    TerrainDesc t;
-    t.columns = t.rows = 17;
-    t.cell = 5;
-    t.origin = {-40, 0, -40};
-    for (int j = 0; j < t.rows; ++j)
-        for (int i = 0; i < t.columns; ++i) t.heights.push_back(i < 8 ? 0.0f : 3.0f);  // sand, a bank, grass
-    Scene s;
-    s.environment.shadows = false;
-    for (const MeshData& m : build_terrain(t, 8)) {
-        MeshInstance inst{renderer().upload_mesh(m), glm::mat4(1), {1, 1, 1, 1}, 0.0f};
-        inst.ground = true;
-        s.instances.push_back(inst);
-    }
-    s.meshes = {flat(Primitive::Box, at({10, 6, 10}, glm::vec3(6)), kRed)};
-    Frame f = world_frame(s, Camera::top_down({0, 0, 0}, 150, 30));
-    const Image live = draw(f);
-    f.views[0].cached_ground = true;
-
-    RenderStats st;
-    const Image first = draw(f, &st);
-    EXPECT_EQ(st.ground_bakes, 1);
-    EXPECT_LT(differing(first, live, 0.06f), kWidth * kHeight / 50);
-    const Image second = draw(f, &st);
-    EXPECT_EQ(st.ground_bakes, 0);
-    EXPECT_EQ(differing(first, second, 0.0f), 0);
-    EXPECT_TRUE(near(second.at(project(f.views[0].camera, {10, 9, 10}).x, project(f.views[0].camera, {10, 9, 10}).y), kRed))
-        << "what is not ground is drawn as ever";
-
-    // Ground that moves is drawn as meshes until it keeps still, then pictured again.
-    for (MeshInstance& inst : s.instances) inst.model = at({12, 0, 0});
-    f.views[0].cached_ground = false;
-    const Image moved_live = draw(f);
-    f.views[0].cached_ground = true;
-    int bakes = 0;
-    for (int frame = 0; frame < kGroundBakeGap + 2; ++frame) {
-        const Image img = draw(f, &st);
-        bakes += st.ground_bakes;
-        EXPECT_LT(differing(img, moved_live, 0.06f), kWidth * kHeight / 50) << "frame " << frame;
-    }
-    EXPECT_EQ(bakes, 1);
-    for (const MeshInstance& inst : s.instances) renderer().release_mesh(inst.mesh);
-}
-
 TEST_F(RendererTest, OpaqueMeshesGoInTheirOrder) {
     // Two unlit squares at the same depth: the one drawn first keeps its
     // pixels (the depth test passes only nearer ones), whatever the mesh ids.
