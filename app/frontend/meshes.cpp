@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace hl::frontend {
 
@@ -434,26 +435,46 @@ std::vector<RibbonFrame> ribbon_frames(const std::vector<glm::vec3>& pts, bool c
     return frames;
 }
 
-MeshData build_road(const RoadDesc& d) {
-    MeshData m;
+std::vector<MeshData> build_road_pieces(const RoadDesc& d, int piece_segments) {
+    std::vector<MeshData> pieces;
     std::vector<RibbonFrame> f = ribbon_frames(d.points, d.closed);
-    if (f.size() < 2) return m;
+    if (f.size() < 2) return pieces;
+    const std::size_t per_piece = static_cast<std::size_t>(std::max(piece_segments, 1));
+    const std::size_t segments = f.size() - 1;
+    pieces.resize((segments + per_piece - 1) / per_piece);
     const float half = d.width * 0.5f;
     const float lw = d.line_width;
     const float line_lift = d.lift + 0.02f;
-    add_strip(m, f, -half, half, d.lift, pack_color(d.asphalt));
-    add_strip(m, f, -half + lw, -half + 2 * lw, line_lift, pack_color(d.edge_line));
-    add_strip(m, f, half - 2 * lw, half - lw, line_lift, pack_color(d.edge_line));
-    const float total = f.back().distance;
-    const std::uint32_t dash_color = pack_color(d.centre_line);
-    if (d.dash <= 0) return m;
-    for (float s = d.gap * 0.5f; s + d.dash <= total; s += d.dash + d.gap) {
-        SampledFrame a = sample_frames(f, s), b = sample_frames(f, s + d.dash);
-        glm::vec3 up(0, line_lift, 0);
-        m.add_flat_quad(a.point - a.side * (lw * 0.5f) + up, a.point + a.side * (lw * 0.5f) + up,
-                        b.point + b.side * (lw * 0.5f) + up, b.point - b.side * (lw * 0.5f) + up, dash_color,
-                        {0, 1, 0});
+    // Each piece takes its run of the whole road's frames, so that the
+    // corners where pieces meet are mitred as in one mesh.
+    for (std::size_t p = 0; p < pieces.size(); ++p) {
+        const auto first = f.begin() + static_cast<std::ptrdiff_t>(p * per_piece);
+        const auto last = f.begin() + static_cast<std::ptrdiff_t>(std::min((p + 1) * per_piece, segments)) + 1;
+        const std::vector<RibbonFrame> run(first, last);
+        add_strip(pieces[p], run, -half, half, d.lift, pack_color(d.asphalt));
+        add_strip(pieces[p], run, -half + lw, -half + 2 * lw, line_lift, pack_color(d.edge_line));
+        add_strip(pieces[p], run, half - 2 * lw, half - lw, line_lift, pack_color(d.edge_line));
     }
+    if (d.dash > 0) {
+        const float total = f.back().distance;
+        const std::uint32_t dash_color = pack_color(d.centre_line);
+        const glm::vec3 up(0, line_lift, 0);
+        for (float s = d.gap * 0.5f; s + d.dash <= total; s += d.dash + d.gap) {
+            // A dash goes with the piece its start lies on.
+            const auto at = std::upper_bound(f.begin(), f.end(), s, [](float v, const RibbonFrame& r) { return v < r.distance; });
+            const std::size_t segment = at == f.begin() ? 0 : std::min(static_cast<std::size_t>(at - f.begin()) - 1, segments - 1);
+            SampledFrame a = sample_frames(f, s), b = sample_frames(f, s + d.dash);
+            pieces[segment / per_piece].add_flat_quad(a.point - a.side * (lw * 0.5f) + up, a.point + a.side * (lw * 0.5f) + up,
+                                                      b.point + b.side * (lw * 0.5f) + up, b.point - b.side * (lw * 0.5f) + up,
+                                                      dash_color, {0, 1, 0});
+        }
+    }
+    return pieces;
+}
+
+MeshData build_road(const RoadDesc& d) {
+    MeshData m;
+    for (MeshData& piece : build_road_pieces(d, std::numeric_limits<int>::max())) m = std::move(piece);
     return m;
 }
 

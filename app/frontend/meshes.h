@@ -110,6 +110,10 @@ struct RoadDesc {
 };
 
 MeshData build_road(const RoadDesc& desc);
+/// The same road cut into pieces of at most `piece_segments` segments of its
+/// polyline, so that a renderer can leave out what a view does not see. A
+/// dash goes with the piece its start lies on.
+std::vector<MeshData> build_road_pieces(const RoadDesc& desc, int piece_segments);
 
 /// The ribbon of a polyline in the XZ plane: for each point, its position and
 /// the unit side vector (to the right of the direction of travel), with

@@ -18,6 +18,9 @@ using frontend::Primitive;
 constexpr int kTerrainChunkCells = 32;
 constexpr int kFarTerrainStep = 2;
 constexpr float kFarTerrainDistance = 160.0f;
+/// Roads are cut into pieces of this many segments (about 100 m in our
+/// content), so that views draw only the pieces they see.
+constexpr int kRoadPieceSegments = 48;
 
 struct NamedPrimitive {
     const char* name;
@@ -126,8 +129,8 @@ SceneDraw::MeshEntry SceneDraw::make_mesh(const std::string& name, Color colour)
         }
     } else if (asset->primitive == "road") {
         e.primitive = false;
-        frontend::MeshData road = frontend::build_road(road_of(*asset, colour));
-        if (!road.indices.empty()) e.uploaded.push_back(renderer_.upload_mesh(road));
+        for (const frontend::MeshData& piece : frontend::build_road_pieces(road_of(*asset, colour), kRoadPieceSegments))
+            if (!piece.indices.empty()) e.uploaded.push_back(renderer_.upload_mesh(piece));
     }
     return e;
 }

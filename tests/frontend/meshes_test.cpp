@@ -2,6 +2,7 @@
 // chunks on the height grid, road ribbons, and the engine-transform helpers.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -199,6 +200,37 @@ TEST(Road, SpansItsWidthAboveThePoints) {
     EXPECT_FLOAT_EQ(lo, -4.0f);
     EXPECT_FLOAT_EQ(hi, 4.0f);
     EXPECT_TRUE(build_road(RoadDesc{}).vertices.empty());
+}
+
+TEST(Road, PiecesAreTheWholeRoadCutAlongItsLength) {
+    // A bending road, open and closed: its pieces hold the whole road's
+    // triangles, each piece stays within its stretch, and the corners where
+    // pieces meet are the same as in one mesh.
+    for (bool closed : {false, true}) {
+        RoadDesc d;
+        for (int i = 0; i < 60; ++i) d.points.push_back({std::sin(i * 0.1f) * 30.0f, 0, i * 2.0f});
+        d.closed = closed;
+        const MeshData whole = build_road(d);
+        const std::vector<MeshData> pieces = build_road_pieces(d, 16);
+        ASSERT_EQ(pieces.size(), 4u) << closed;
+        std::multiset<std::tuple<float, float, float>> whole_corners, piece_corners;
+        for (const Vertex& v : whole.vertices) whole_corners.insert({v.position.x, v.position.y, v.position.z});
+        std::size_t indices = 0;
+        for (const MeshData& piece : pieces) {
+            indices += piece.indices.size();
+            float z_lo = 1e9f, z_hi = -1e9f;
+            for (const Vertex& v : piece.vertices) {
+                piece_corners.insert({v.position.x, v.position.y, v.position.z});
+                z_lo = std::min(z_lo, v.position.z);
+                z_hi = std::max(z_hi, v.position.z);
+            }
+            if (!closed) {
+                EXPECT_LT(z_hi - z_lo, 16 * 2.0f + 8.0f + 3.0f) << "its 16 segments, the width and a dash";
+            }
+        }
+        EXPECT_EQ(indices, whole.indices.size()) << closed;
+        EXPECT_EQ(piece_corners, whole_corners) << closed;
+    }
 }
 
 TEST(Transforms, ModelMatrixMatchesTheEngineRotation) {
