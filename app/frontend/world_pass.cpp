@@ -188,7 +188,11 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
-    glDisable(GL_CULL_FACE);
+    // Faces turned from the sun are hidden behind those turned to it: only
+    // the latter go into the map, which halves what it rasterises.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CW);
     glDisable(GL_BLEND);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
@@ -196,6 +200,7 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     gl::set_uniform(depth.uniform("u_view_proj"), shadow.view_proj);
     draw_list(opaque);
     glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_CULL_FACE);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -179,14 +179,16 @@ TEST_F(RendererTest, ShadowFallsAwayFromTheSun) {
         bool shadows;
         bool box_casts;
         float max_ratio, min_ratio;  // shaded luminance over lit luminance
+        Primitive caster = Primitive::Box;
     };
+    // A raised plane, a roof facing the sun, casts as a box does.
     for (const Case& c : {Case{true, true, 0.8f, 0.0f}, Case{false, true, 1.01f, 0.95f},
-                          Case{true, false, 1.01f, 0.95f}}) {
+                          Case{true, false, 1.01f, 0.95f}, Case{true, true, 0.8f, 0.0f, Primitive::Plane}}) {
         Scene s;
         s.environment.shadows = c.shadows;
         s.environment.sun_direction = glm::normalize(glm::vec3(1, 1, 0));
         s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(40)), kGrass, 0},
-                    {Primitive::Box, at({0, 2, 0}, glm::vec3(2)), kRed, 0, c.box_casts}};
+                    {c.caster, at({0, 2, 0}, glm::vec3(2)), kRed, 0, c.box_casts}};
         Camera cam = Camera::look_at({0, 12, -15}, {0, 0, 0});
         Image img = draw(world_frame(s, cam));
         glm::ivec2 shade = project(cam, {-2, 0, 0}), lit = project(cam, {4, 0, 0});
