@@ -473,9 +473,8 @@ std::vector<MeshData> build_road_pieces(const RoadDesc& d, int piece_segments) {
 }
 
 MeshData build_road(const RoadDesc& d) {
-    MeshData m;
-    for (MeshData& piece : build_road_pieces(d, std::numeric_limits<int>::max())) m = std::move(piece);
-    return m;
+    std::vector<MeshData> whole = build_road_pieces(d, std::numeric_limits<int>::max());
+    return whole.empty() ? MeshData{} : std::move(whole.front());
 }
 
 }  // namespace hl::frontend

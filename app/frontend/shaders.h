@@ -16,10 +16,6 @@ namespace hl::frontend::shaders {
     "layout(location = 6) in vec4 i_color;\n"            \
     "layout(location = 7) in float i_emissive;\n"
 
-// Faces are flat, so their lighting is worked out once a vertex and handed
-// on unchanged (flat): the fragment shader is left with the shadow lookup
-// and the fog, which keeps the cost per pixel, the limit on a software
-// rasteriser with few cores, low.
 // The lit shaders are built twice: with HL_SHADOWS 1 they look the sun up
 // in the shadow map; with 0 (no shadow map this frame, map views) they
 // leave the lookup out altogether, since a software rasteriser runs both
