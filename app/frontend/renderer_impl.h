@@ -146,7 +146,7 @@ struct Renderer::Impl {
 
     gl::Program lit, lit_unshadowed, depth, sky, route, particle, ui, ui_plain;
 
-    std::vector<std::optional<GpuMesh>> meshes;  // id - 1; the first kPrimitiveCount are the primitives
+    std::vector<std::optional<GpuMesh>> meshes;  // id - 1; the first kPrimitiveCount are the primitives, then their coarse forms
     std::array<MeshId, kPrimitiveCount> coarse{};  // each round primitive's coarse form, 0 for the others
     MeshId builtin_meshes = 0;  // the primitives and their coarse forms, which stay
     std::vector<std::optional<GpuTexture>> textures;

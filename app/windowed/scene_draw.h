@@ -6,8 +6,9 @@
 // primitive kind is that primitive scaled by its size; terrain and road
 // assets are built once per scene file, in their material's colour, and
 // uploaded, in chunks and pieces that views cull; terrain also at half the
-// detail, drawn from 160 m on and in maps. Materials give the colour (times the renderer's tint) and glow
-// (emissive, or unlit for full strength); material textures are not drawn.
+// detail, drawn from 160 m on and in maps. Materials give the colour (times
+// the renderer's tint) and glow (emissive, or unlit for full strength);
+// material textures are not drawn.
 #pragma once
 
 #include <filesystem>
