@@ -1,11 +1,13 @@
 #include "app/cli.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 
 namespace hl::app {
 
 namespace {
+
 bool parse_double(const std::string& s, double& out) {
     const char* b = s.data();
     const char* e = b + s.size();
@@ -21,79 +23,225 @@ bool parse_size(const std::string& s, int& w, int& h) {
     return a.ec == std::errc() && a.ptr == s.data() + x && b.ec == std::errc() &&
            b.ptr == s.data() + s.size() && w >= 160 && h >= 120 && w <= 16384 && h <= 16384;
 }
+
+std::string bad(const char* wanted, const char* v) { return std::string(wanted) + ", not '" + v + "'"; }
+
+// Each option's parse and check, in one place; a flag's value is null.
+const std::array kOptions{
+    OptionSpec{"--headless", nullptr, "Run without a window or sound device, at a fixed frame time.",
+               [](Options& o, const char*) { o.headless = true; return std::string(); }},
+    OptionSpec{"--scene", "NAME", "Start in the scene NAME (default MainMenu).",
+               [](Options& o, const char* v) { o.scene = v; return std::string(); }},
+    OptionSpec{"--scene-file", "FILE", "Start in the scene file FILE.",
+               [](Options& o, const char* v) { o.scene_file = v; return std::string(); }},
+    OptionSpec{"--prefs", "FILE", "Keep saved progress in FILE (default under the data directory).",
+               [](Options& o, const char* v) { o.prefs = v; return std::string(); }},
+    OptionSpec{"--journal", "FILE", "Write the journal of what a player would see (JSON Lines) to FILE.",
+               [](Options& o, const char* v) { o.journal = v; return std::string(); }},
+    OptionSpec{"--journal-omit-rt", nullptr, "Leave real-time stamps out of the journal.",
+               [](Options& o, const char*) { o.journal_omit_rt = true; return std::string(); }},
+    OptionSpec{"--seconds", "S", "Stop after S seconds.",
+               [](Options& o, const char* v) {
+                   return parse_double(v, o.seconds) && o.seconds >= 0
+                              ? std::string()
+                              : bad("--seconds wants a number of seconds >= 0", v);
+               }},
+    OptionSpec{"--dt", "S", "Headless frame time in seconds (default 1/60).",
+               [](Options& o, const char* v) {
+                   return parse_double(v, o.dt) && o.dt > 0 && o.dt <= 1
+                              ? std::string()
+                              : bad("--dt wants a frame time in seconds (0 < dt <= 1)", v);
+               }},
+    OptionSpec{"--scenario", "FILE", "Play the scenario file FILE.",
+               [](Options& o, const char* v) { o.scenario = v; return std::string(); }},
+    OptionSpec{"--record", "FILE", "Record the run's inputs as a scenario file.",
+               [](Options& o, const char* v) { o.record = v; return std::string(); }},
+    OptionSpec{"--autopilot", nullptr, "Let the autopilot drive the level's route.",
+               [](Options& o, const char*) { o.autopilot = true; return std::string(); }},
+    OptionSpec{"--benchmark", nullptr,
+               "Drive a fixed route and print performance figures (--seconds sets how long it drives, 30 by "
+               "default).",
+               [](Options& o, const char*) { o.benchmark = true; return std::string(); }},
+    OptionSpec{"--time-passes", nullptr, "With --benchmark: time the renderer's passes too, each waited for.",
+               [](Options& o, const char*) { o.time_passes = true; return std::string(); }},
+    OptionSpec{"--validate", "[FILE...]", "Check scene files (all of the game's scenes by default) and exit.",
+               [](Options& o, const char* v) {
+                   o.validate = true;
+                   if (v) o.validate_files.push_back(v);
+                   return std::string();
+               }},
+    OptionSpec{"--no-ads", nullptr, "Show no house ads.",
+               [](Options& o, const char*) { o.ads = false; return std::string(); }},
+    OptionSpec{"--fullscreen", nullptr, "Start in fullscreen.",
+               [](Options& o, const char*) { o.fullscreen = true; return std::string(); }},
+    OptionSpec{"--size", "WxH", "Window size for this run (default: the last one, or 1280x720).",
+               [](Options& o, const char* v) {
+                   o.size_given = true;
+                   return parse_size(v, o.width, o.height)
+                              ? std::string()
+                              : bad("--size wants WIDTHxHEIGHT such as 1280x720", v);
+               }},
+    OptionSpec{"--render-scale", "S", "Draw the world at S (0.25 to 1) of the window's resolution.",
+               [](Options& o, const char* v) {
+                   return parse_double(v, o.render_scale) && o.render_scale >= 0.25 && o.render_scale <= 1
+                              ? std::string()
+                              : bad("--render-scale wants a number from 0.25 to 1", v);
+               }},
+    OptionSpec{"--version", nullptr, "Print the version and exit.",
+               [](Options& o, const char*) { o.version = true; return std::string(); }},
+    OptionSpec{"--help", nullptr, "Print this text and exit.",
+               [](Options& o, const char*) { o.help = true; return std::string(); }, "-h"},
+};
+
+const OptionSpec* find_option(const std::string& arg) {
+    for (const OptionSpec& s : kOptions)
+        if (arg == s.name || (s.alias && arg == s.alias)) return &s;
+    return nullptr;
+}
+
+bool takes_list(const OptionSpec& s) { return s.value && s.value[0] == '['; }
+
+// What the game is, and what the man page and --help say besides the options.
+constexpr const char* kAbout =
+    "A single-player 3D truck-driving game. Buy and pick a truck in the garage, choose Cargo or Parking "
+    "(ten levels each) and drive the level's route on one large map against a 5:30 countdown, with "
+    "checkpoints, a route line, a minimap, penalties, coins and unlocks; or drive a taxi.";
+
+struct Entry {
+    const char* term;
+    const char* text;
+};
+
+constexpr Entry kKeys[] = {
+    {"Arrows, W A S D", "gas, brake and steering"},
+    {"Space", "handbrake"},
+    {"Enter", "press the focused button"},
+    {"Esc", "back, pause, or the settings"},
+    {"F11", "fullscreen on and off"},
+    {"F12", "a screenshot (under the pictures folder, haulage/)"},
+    {"F3", "the debug overlay"},
+    {"Game controller", "d-pad drives, A confirms, B or Start goes back"},
+};
+constexpr const char* kKeysNote =
+    "Mouse and touch work on every button. The driving keys and buttons can be changed in the settings.";
+
+constexpr Entry kFiles[] = {
+    {"$XDG_DATA_HOME/haulage/prefs.json", "saved progress (default ~/.local/share/haulage/)"},
+    {"$XDG_CONFIG_HOME/haulage/settings.json",
+     "settings: window size, fullscreen, sound, controls (default ~/.config/haulage/)"},
+    {"$XDG_STATE_HOME/haulage/haulage.log", "the log of the last run (default ~/.local/state/haulage/)"},
+    {"share/haulage/", "the game's scenes, sounds and sprites, found beside the installed program"},
+};
+constexpr Entry kEnvironment[] = {
+    {"HAULAGE_CONTENT", "a content folder to use instead of the installed one"},
+    {"XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_STATE_HOME", "where the files above go"},
+};
+
+std::string option_term(const OptionSpec& s) {
+    std::string t = s.alias ? std::string(s.alias) + ", " + s.name : s.name;
+    if (s.value) t += std::string(" ") + s.value;
+    return t;
+}
+
+/// `text` wrapped to lines of at most `width` characters, each after `indent`.
+std::string wrap(const std::string& text, std::size_t indent, std::size_t width) {
+    std::string out, line;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find(' ', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(pos, end - pos);
+        if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+            out += std::string(indent, ' ') + line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        pos = end + 1;
+    }
+    if (!line.empty()) out += std::string(indent, ' ') + line + "\n";
+    return out;
+}
+
+/// A two-column list: the term, then its text from column `column`.
+std::string term_list(const std::string& term, const std::string& text, std::size_t column) {
+    std::string head = "  " + term;
+    std::string body = wrap(text, column, 79);
+    if (head.size() + 2 <= column) return head + body.substr(head.size());
+    return head + "\n" + body;
+}
+
+// roff wants a backslash doubled, and a line may not start with a dot or quote.
+std::string roff(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\\') out += "\\e";
+        else if (c == '-') out += "\\-";
+        else out += c;
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
+    return out;
+}
+
 }  // namespace
 
+std::span<const OptionSpec> option_table() { return kOptions; }
+
 std::string usage() {
-    return "usage: haulage [options]\n"
-           "  --headless            run without a window or sound device\n"
-           "  --scene NAME          start in scene NAME (default MainMenu)\n"
-           "  --scene-file FILE     start in the scene file FILE\n"
-           "  --prefs FILE          preference store file (default under the data directory)\n"
-           "  --journal FILE        write the journal (JSON Lines) to FILE\n"
-           "  --journal-omit-rt     leave real-time stamps out of the journal\n"
-           "  --seconds S           stop after S seconds\n"
-           "  --dt S                headless frame time in seconds (default 1/60)\n"
-           "  --scenario FILE       play a scenario file\n"
-           "  --record FILE         record the run's inputs as a scenario file\n"
-           "  --autopilot           let the autopilot drive the level's route\n"
-           "  --benchmark           drive a fixed route and print performance figures\n"
-           "                        (--seconds sets how long it drives, 30 by default;\n"
-           "                        --time-passes adds the renderer's passes, each waited for)\n"
-           "  --validate [FILE...]  check scene files (all under content/scenes by default)\n"
-           "  --no-ads              show no house ads\n"
-           "  --fullscreen          start in fullscreen\n"
-           "  --size WxH            window size (default 1280x720)\n"
-           "  --render-scale S      draw the world at S (0.25 to 1) of the window's resolution\n"
-           "  --version             print the version\n"
-           "  --help                print this text\n";
+    std::string s = "usage: haulage [options]\n\n" + wrap(kAbout, 0, 79) + "\noptions:\n";
+    for (const OptionSpec& o : kOptions) s += term_list(option_term(o), o.help, 24);
+    s += "\nkeys:\n";
+    for (const Entry& k : kKeys) s += term_list(k.term, k.text, 24);
+    s += wrap(kKeysNote, 2, 79);
+    s += "\nfiles:\n";
+    for (const Entry& f : kFiles) s += term_list(f.term, f.text, 8);
+    s += "\nenvironment:\n";
+    for (const Entry& e : kEnvironment) s += term_list(e.term, e.text, 8);
+    s += "\nThe manual page is haulage(6).\n";
+    return s;
+}
+
+std::string man_page(const std::string& version, const std::string& date) {
+    std::string s = ".TH HAULAGE 6 \"" + date + "\" \"haulage " + version + "\" \"Games\"\n";
+    s += ".SH NAME\nhaulage \\- a 3D truck\\-driving game\n";
+    s += ".SH SYNOPSIS\n.B haulage\n[\\fIoptions\\fR]\n";
+    s += ".SH DESCRIPTION\n" + roff(kAbout) + "\n";
+    s += ".SH OPTIONS\n";
+    for (const OptionSpec& o : kOptions) {
+        s += ".TP\n";
+        if (o.alias) s += "\\fB" + roff(o.alias) + "\\fR, ";
+        s += "\\fB" + roff(o.name) + "\\fR";
+        if (o.value) s += " \\fI" + roff(o.value) + "\\fR";
+        s += "\n" + roff(o.help) + "\n";
+    }
+    auto list = [&](const char* title, std::span<const Entry> entries) {
+        s += std::string(".SH ") + title + "\n";
+        for (const Entry& e : entries) s += ".TP\n.B " + roff(e.term) + "\n" + roff(e.text) + "\n";
+    };
+    list("KEYS", kKeys);
+    s += ".PP\n" + roff(kKeysNote) + "\n";
+    list("FILES", kFiles);
+    list("ENVIRONMENT", kEnvironment);
+    return s;
 }
 
 ParseResult parse_command_line(int argc, const char* const* argv) {
     ParseResult r;
     Options& o = r.options;
-    auto need = [&](int& i, const char* opt) -> const char* {
-        if (i + 1 >= argc) {
-            r.error = std::string(opt) + " needs a value";
-            return nullptr;
-        }
-        return argv[++i];
-    };
     for (int i = 1; i < argc && r.error.empty(); ++i) {
-        std::string a = argv[i];
-        const char* v = nullptr;
-        if (a == "--headless") o.headless = true;
-        else if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--autopilot") o.autopilot = true;
-        else if (a == "--benchmark") o.benchmark = true;
-        else if (a == "--time-passes") o.time_passes = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--no-ads") o.ads = false;
-        else if (a == "--journal-omit-rt") o.journal_omit_rt = true;
-        else if (a == "--validate") {
-            o.validate = true;
-            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) o.validate_files.push_back(argv[++i]);
-        } else if (a == "--scene") { if ((v = need(i, "--scene"))) o.scene = v; }
-        else if (a == "--scene-file") { if ((v = need(i, "--scene-file"))) o.scene_file = v; }
-        else if (a == "--prefs") { if ((v = need(i, "--prefs"))) o.prefs = v; }
-        else if (a == "--journal") { if ((v = need(i, "--journal"))) o.journal = v; }
-        else if (a == "--scenario") { if ((v = need(i, "--scenario"))) o.scenario = v; }
-        else if (a == "--record") { if ((v = need(i, "--record"))) o.record = v; }
-        else if (a == "--seconds") {
-            if ((v = need(i, "--seconds")) && (!parse_double(v, o.seconds) || o.seconds < 0))
-                r.error = std::string("--seconds wants a number of seconds >= 0, not '") + v + "'";
-        } else if (a == "--dt") {
-            if ((v = need(i, "--dt")) && (!parse_double(v, o.dt) || o.dt <= 0 || o.dt > 1))
-                r.error = std::string("--dt wants a frame time in seconds (0 < dt <= 1), not '") + v + "'";
-        } else if (a == "--render-scale") {
-            if ((v = need(i, "--render-scale")) &&
-                (!parse_double(v, o.render_scale) || o.render_scale < 0.25 || o.render_scale > 1))
-                r.error = std::string("--render-scale wants a number from 0.25 to 1, not '") + v + "'";
-        } else if (a == "--size") {
-            if ((v = need(i, "--size")) && !parse_size(v, o.width, o.height))
-                r.error = std::string("--size wants WIDTHxHEIGHT such as 1280x720, not '") + v + "'";
-        } else {
+        const std::string a = argv[i];
+        const OptionSpec* spec = find_option(a);
+        if (!spec) {
             r.error = "unknown option '" + a + "'";
+        } else if (!spec->value) {
+            r.error = spec->parse(o, nullptr);
+        } else if (takes_list(*spec)) {
+            r.error = spec->parse(o, nullptr);
+            while (r.error.empty() && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
+                r.error = spec->parse(o, argv[++i]);
+        } else if (i + 1 >= argc) {
+            r.error = a + " needs a value";
+        } else {
+            r.error = spec->parse(o, argv[++i]);
         }
     }
     if (r.error.empty() && !o.scene.empty() && !o.scene_file.empty())

@@ -205,7 +205,8 @@ bool Game::start() {
             return false;
         }
         engine_.log().write(LogLevel::Warning, "no scenes found under " + content_dir().string() +
-                                                   "; starting an empty scene");
+                                                   " (HAULAGE_CONTENT names another content folder); "
+                                                   "starting an empty scene");
         engine_.register_scene("Empty", build_empty_scene);
         first = "Empty";
     }

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.version) {
-        std::cout << "haulage 0.1\n";
+        std::cout << "haulage " HL_VERSION "\n";
         return 0;
     }
     if (o.validate) return hl::app::run_validate(o);

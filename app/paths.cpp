@@ -28,12 +28,21 @@ fs::path data_dir() { return xdg("XDG_DATA_HOME", ".local/share"); }
 fs::path config_dir() { return xdg("XDG_CONFIG_HOME", ".config"); }
 fs::path state_dir() { return xdg("XDG_STATE_HOME", ".local/state"); }
 
+std::vector<fs::path> content_candidates() {
+    const fs::path exe = executable_dir();
+    if (exe.empty()) return {};
+    // Installed: bin/haulage beside share/haulage. In a build tree the build
+    // links content/ next to the program.
+    return {(exe / "../share/haulage").lexically_normal(), exe / "content"};
+}
+
 fs::path content_dir() {
     if (const char* v = std::getenv("HAULAGE_CONTENT"); v && *v) return v;
-    fs::path exe = executable_dir();
-    for (fs::path p : {exe / "content", exe / "../share/haulage/content"})
+    const std::vector<fs::path> candidates = content_candidates();
+    for (const fs::path& p : candidates)
         if (fs::is_directory(p / "scenes")) return p;
-    return HL_SOURCE_CONTENT_DIR;
+    // Nothing found: the installed place, which the "no scenes" error names.
+    return candidates.empty() ? fs::path("share/haulage") : candidates.front();
 }
 
 }  // namespace hl::app

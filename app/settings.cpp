@@ -112,6 +112,8 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
     }
     Reader r(j, file, problems);
     r.flag("fullscreen", s.fullscreen);
+    r.integer("windowWidth", s.window_width, 160, 16384);
+    r.integer("windowHeight", s.window_height, 120, 16384);
     r.flag("vsync", s.vsync);
     r.integer("maxFps", s.max_fps, 0, 1000);
     r.number("renderScale", s.render_scale, 0.25f, 1.0f);
@@ -126,7 +128,8 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
 }
 
 std::string Settings::to_json() const {
-    json j = {{"fullscreen", fullscreen},       {"vsync", vsync},
+    json j = {{"fullscreen", fullscreen},       {"windowWidth", window_width},
+              {"windowHeight", window_height},  {"vsync", vsync},
               {"maxFps", max_fps},              {"renderScale", render_scale},
               {"masterVolume", master_volume},
               {"musicVolume", music_volume},    {"effectsVolume", effects_volume},

@@ -14,6 +14,9 @@ namespace hl::app {
 
 struct Settings {
     bool fullscreen = false;
+    /// The window's size when not fullscreen, as the player last left it;
+    /// --size overrides it for one run.
+    int window_width = 1280, window_height = 720;
     bool vsync = true;
     /// Without vsync, frames are paced to at most this many a second; 0: no limit.
     int max_fps = 144;

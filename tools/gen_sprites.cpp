@@ -1,5 +1,7 @@
 // Draws the game's UI icons from shapes and writes them as PNGs.
-//   gen_sprites OUT_DIR
+//   gen_sprites OUT_DIR           the UI sprites (content/sprites)
+//   gen_sprites --icons OUT_DIR   the game's own icon at 48, 128 and 256
+//                                 pixels (content/icons): menu entry and window
 // Shapes are signed distance functions (negative inside), so edges come out
 // anti-aliased at any size. Every icon is our own drawing.
 #include <stb_image_write.h>
@@ -9,6 +11,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -243,19 +246,56 @@ Canvas panel_sprite() {
     return c;
 }
 
+// The game's icon: a yellow truck with its trailer on the menu's dark blue,
+// drawn on a 256-unit grid scaled to `size` pixels so every size is sharp.
+Canvas game_icon(int size) {
+    Canvas c(size, size);
+    const float k = static_cast<float>(size) / 256.0f;
+    auto at = [k](float x, float y) { return V2{x * k, y * k}; };
+    auto box = [&](float x, float y, float hw, float hh, float r) { return rounded_box(at(x, y), at(hw, hh), r * k); };
+    c.fill(box(128, 128, 120, 120, 44), {0.05f, 0.09f, 0.16f});
+    c.fill(box(128, 128, 112, 112, 38), {0.08f, 0.13f, 0.22f});
+    c.fill(box(128, 188, 104, 5, 5), {0.25f, 0.72f, 0.98f});  // the road
+    c.fill(box(92, 118, 66, 44, 8), {0.93f, 0.95f, 0.97f});   // trailer
+    c.fill(box(92, 118, 58, 36, 5), {0.18f, 0.22f, 0.28f});
+    c.fill(box(92, 118, 40, 8, 4), {1.0f, 0.82f, 0.18f});
+    c.fill(polygon({at(166, 162), at(166, 92), at(200, 92), at(226, 126), at(226, 162)}), {1.0f, 0.80f, 0.25f});
+    c.fill(polygon({at(176, 102), at(196, 102), at(214, 126), at(176, 126)}), {0.10f, 0.16f, 0.26f});
+    c.fill(box(128, 164, 104, 6, 3), {0.12f, 0.13f, 0.15f});  // chassis
+    for (float x : {62.0f, 104.0f, 196.0f}) {
+        c.fill(circle(at(x, 172), 17 * k), {0.12f, 0.13f, 0.15f});
+        c.fill(circle(at(x, 172), 7 * k), {0.62f, 0.64f, 0.68f});
+    }
+    return c;
+}
+
+int write_all(const std::string& dir, const std::vector<std::pair<std::string, Canvas>>& items) {
+    int status = 0;
+    for (const auto& [name, canvas] : items) {
+        std::string path = dir + "/" + name + ".png";
+        if (!canvas.save(path)) {
+            std::fprintf(stderr, "gen_sprites: cannot write %s\n", path.c_str());
+            status = 1;
+        } else {
+            std::printf("%s (%dx%d)\n", path.c_str(), canvas.width(), canvas.height());
+        }
+    }
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") {
+        std::vector<std::pair<std::string, Canvas>> icons;
+        for (int size : {48, 128, 256}) icons.emplace_back("haulage_" + std::to_string(size), game_icon(size));
+        return write_all(argv[2], icons);
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: gen_sprites OUT_DIR\n");
+        std::fprintf(stderr, "usage: gen_sprites OUT_DIR | gen_sprites --icons OUT_DIR\n");
         return 2;
     }
-    const std::string dir = argv[1];
-    struct Item {
-        const char* name;
-        Canvas canvas;
-    };
-    Item items[] = {
+    return write_all(argv[1], {
         {"pause", pause_icon()},
         {"coin", coin_icon()},
         {"star", star_icon()},
@@ -265,16 +305,5 @@ int main(int argc, char** argv) {
         {"pedal_gas", pedal_icon(128, 224, 7, {0.35f, 0.85f, 0.40f})},
         {"pedal_brake", pedal_icon(160, 176, 5, {0.92f, 0.30f, 0.25f})},
         {"panel", panel_sprite()},
-    };
-    int status = 0;
-    for (const Item& item : items) {
-        std::string path = dir + "/" + item.name + ".png";
-        if (!item.canvas.save(path)) {
-            std::fprintf(stderr, "gen_sprites: cannot write %s\n", path.c_str());
-            status = 1;
-        } else {
-            std::printf("%s (%dx%d)\n", path.c_str(), item.canvas.width(), item.canvas.height());
-        }
-    }
-    return status;
+    });
 }

@@ -44,6 +44,10 @@ bool enable_vsync() {
 }  // namespace
 
 Window::Window(const WindowConfig& config) {
+    // SDL reads these from the environment as the window opens; a player's
+    // own setting wins.
+    SDL_setenv("SDL_VIDEO_X11_WMCLASS", config.wm_class.c_str(), 0);
+    SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.app_id.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         throw FrontendError(std::string("cannot start SDL video (is DISPLAY set?): ") + SDL_GetError());
     request_gl_attributes();
@@ -66,10 +70,12 @@ Window::Window(const WindowConfig& config) {
         throw FrontendError("cannot create an OpenGL 3.3 core context: " + why);
     }
     SDL_GL_MakeCurrent(window_, context_);
+    set_icon(config.icon);
     vsync_ = config.vsync ? enable_vsync() : (SDL_GL_SetSwapInterval(0), false);
     if (const GLubyte* r = glGetString(GL_RENDERER)) gl_renderer_ = reinterpret_cast<const char*>(r);
-    if (config.fullscreen) set_fullscreen(true);
+    // The size first: going fullscreen keeps it to come back to.
     refresh_size();
+    if (config.fullscreen) set_fullscreen(true);
 }
 
 Window::~Window() {
@@ -77,6 +83,16 @@ Window::~Window() {
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::set_icon(const Image& icon) {
+    if (icon.empty()) return;
+    // SDL copies the pixels; the surface only borrows them for the call.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(icon.rgba.data()), icon.width, icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window_, surface);
+    SDL_FreeSurface(surface);
 }
 
 void Window::refresh_size() {

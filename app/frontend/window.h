@@ -22,6 +22,13 @@ struct WindowConfig {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false;  // for tools that only render into the back buffer
+    /// The window's class on X11 (the desktop entry's StartupWMClass) and its
+    /// app id on Wayland (the desktop entry's name), so that docks and
+    /// switchers match the window with its menu entry and icon.
+    std::string wm_class = "haulage";
+    std::string app_id = "org.haulage.Haulage";
+    /// The window's icon; none keeps the window system's default.
+    Image icon;
 };
 
 /// What an event meant for the window. `None` for events that are not the window's.
@@ -45,6 +52,9 @@ public:
     void set_fullscreen(bool on);
     void toggle_fullscreen() { set_fullscreen(!fullscreen_); }
     bool fullscreen() const { return fullscreen_; }
+    /// The logical size the window has, or has to come back to, out of fullscreen.
+    int windowed_width() const { return fullscreen_ ? windowed_w_ : width_; }
+    int windowed_height() const { return fullscreen_ ? windowed_h_ : height_; }
 
     /// Logical size, the units of mouse and touch coordinates.
     int width() const { return width_; }
@@ -73,6 +83,7 @@ public:
 
 private:
     void refresh_size();
+    void set_icon(const Image& icon);
 
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;

@@ -29,11 +29,13 @@ constexpr float kToastSize = 17.0f;
 
 frontend::WindowConfig window_config(const Options& o, const Settings& s, const WindowedConfig& c) {
     frontend::WindowConfig w;
-    w.width = o.width;
-    w.height = o.height;
+    const bool saved_size = c.remember_window && !o.size_given;
+    w.width = saved_size ? s.window_width : o.width;
+    w.height = saved_size ? s.window_height : o.height;
     w.fullscreen = o.fullscreen || s.fullscreen;
     w.vsync = s.vsync && !o.benchmark;
     w.hidden = c.hidden;
+    if (auto icon = frontend::read_png((content_dir() / "icons" / "haulage_256.png").string())) w.icon = std::move(*icon);
     return w;
 }
 
@@ -55,6 +57,7 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
       scenes_ahead_(options_.scene_file.empty() ? parse_scenes_ahead() : std::future<ParsedScenes>()),
       settings_(load_settings(config_, early_log_)),
       window_(window_config(options_, settings_, config_)),
+      opened_(window_state()),
       renderer_([&] {
           frontend::RendererConfig rc;
           rc.time_passes = options.time_passes;
@@ -330,6 +333,7 @@ int WindowedApp::run() {
         pace(frame_start);
     }
     game_.flush_store();
+    if (config_.remember_window) remember_window();
     return finish_recording() ? 0 : 1;
 }
 
@@ -362,6 +366,22 @@ int WindowedApp::run_scenario() {
 
 std::filesystem::path WindowedApp::settings_file() const {
     return config_.settings_file.empty() ? default_settings_path() : config_.settings_file;
+}
+
+WindowedApp::WindowState WindowedApp::window_state() const {
+    return {window_.fullscreen(), window_.windowed_width(), window_.windowed_height()};
+}
+
+void WindowedApp::remember_window() {
+    const WindowState now = window_state();
+    // As it opened, which may be a size or mode given for this run only.
+    if (now == opened_) return;
+    settings_.fullscreen = now.fullscreen;
+    settings_.window_width = now.width;
+    settings_.window_height = now.height;
+    std::string why;
+    if (!settings_.save(settings_file(), &why))
+        game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
 }
 
 void WindowedApp::open_settings() {
@@ -533,7 +553,9 @@ int run_windowed(const Options& options) {
             SDL_Quit();
             return status;
         }
-        WindowedApp app(options);
+        WindowedConfig config;
+        config.remember_window = true;
+        WindowedApp app(options, config);
         if (!app.start()) return 1;
         status = app.run();
     } catch (const frontend::FrontendError& e) {

@@ -57,6 +57,10 @@ struct WindowedConfig {
     bool hidden = false;
     /// Open the sound device (tests may go without).
     bool audio = true;
+    /// Open at the settings' window size (unless --size gives one) and keep
+    /// the size and fullscreen the player leaves the window in: the game as
+    /// players run it. Tests keep the size their options give.
+    bool remember_window = false;
 };
 
 class WindowedApp : private SettingsOpener {
@@ -141,6 +145,14 @@ private:
     /// Puts the driving controls on the settings' scheme: every control set
     /// now (`all`), or those that have just come on.
     void apply_scheme(bool all);
+    struct WindowState {
+        bool fullscreen;
+        int width, height;  // out of fullscreen
+        bool operator==(const WindowState&) const = default;
+    };
+    WindowState window_state() const;
+    /// Saves the window's size and fullscreen when the player changed them.
+    void remember_window();
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
@@ -151,6 +163,7 @@ private:
     std::vector<std::string> early_log_;  // lines from before the game's log opened
     bool started_ = false;
     frontend::Window window_;
+    WindowState opened_;  // the window as it opened
     frontend::Renderer renderer_;
     std::unique_ptr<frontend::Mixer> mixer_;
     std::unique_ptr<AudioBridge> bridge_;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "app/cli.h"
 
 namespace hl::app {
@@ -43,6 +45,28 @@ TEST(CommandLine, RejectsBadInputWithAReason) {
         {{"--scene", "A", "--scene-file", "b.json"}, "--scene and --scene-file cannot be used together"},
     };
     for (const auto& row : rows) EXPECT_EQ(parse(row.args).error, row.error);
+}
+
+TEST(CommandLine, HelpAndManPageComeFromTheOptionTable) {
+    const std::string help = usage();
+    const std::string man = man_page("1.2", "2026-01-02");
+    EXPECT_NE(man.find(".TH HAULAGE 6 \"2026-01-02\" \"haulage 1.2\""), std::string::npos);
+    for (const OptionSpec& o : option_table()) {
+        SCOPED_TRACE(o.name);
+        EXPECT_NE(help.find(std::string("  ") + (o.alias ? std::string(o.alias) + ", " : "") + o.name), std::string::npos);
+        std::string roff_name;
+        for (const char* c = o.name; *c; ++c) roff_name += *c == '-' ? "\\-" : std::string(1, *c);
+        EXPECT_NE(man.find("\\fB" + roff_name + "\\fR"), std::string::npos);
+    }
+    for (const char* section : {"keys:", "files:", "environment:", "F11", "settings.json"})
+        EXPECT_NE(help.find(section), std::string::npos) << section;
+    for (const char* section : {".SH OPTIONS", ".SH KEYS", ".SH FILES", ".SH ENVIRONMENT"})
+        EXPECT_NE(man.find(section), std::string::npos) << section;
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;  // fits a terminal
+    EXPECT_TRUE(parse({"-h"}).options.help);
+    EXPECT_TRUE(parse({"--size", "800x600"}).options.size_given);
+    EXPECT_FALSE(parse({}).options.size_given);
 }
 
 }  // namespace

@@ -181,5 +181,43 @@ TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
     EXPECT_EQ(g->sounds("/Sounds/Click"), 1);
 }
 
+// The game as players run it opens at the size they left it and keeps the
+// size and fullscreen they change; a size given for one run is not kept.
+TEST_F(MenuWindow, TheWindowOpensAsThePlayerLeftIt) {
+    auto quit_and_read = [](WindowedGame& g) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        g.app().run();
+        return app::Settings::load(g.dir() / "settings.json");
+    };
+    {
+        auto g = open("menu.json", {}, false, R"({"windowWidth": 640, "windowHeight": 400})", true);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->app().window().width(), 640);
+        EXPECT_EQ(g->app().window().height(), 400);
+        const app::Settings kept = quit_and_read(*g);
+        EXPECT_EQ(kept.window_width, 640) << "unchanged: the file is as it was";
+        EXPECT_FALSE(kept.fullscreen);
+    }
+    {
+        auto g = open("menu.json", {}, false, R"({"windowWidth": 640, "windowHeight": 400})", true);
+        ASSERT_TRUE(g);
+        SDL_SetWindowSize(g->app().window().sdl(), 720, 480);
+        g->frames(2);  // the size change arrives as an event
+        g->tap_key(SDLK_F11);
+        ASSERT_TRUE(g->app().window().fullscreen());
+        const app::Settings kept = quit_and_read(*g);
+        EXPECT_TRUE(kept.fullscreen);
+        EXPECT_EQ(kept.window_width, 720) << "the size to come back to out of fullscreen";
+        EXPECT_EQ(kept.window_height, 480);
+    }
+    {
+        auto g = open("menu.json", {}, false, "", false);
+        ASSERT_TRUE(g);
+        EXPECT_EQ(g->app().window().width(), WindowedGame::kWidth) << "tests keep the size their options give";
+    }
+}
+
 }  // namespace
 }  // namespace hl::test

@@ -224,6 +224,8 @@ TEST_F(SettingsFile, SavedSettingsReadBackTheSame) {
     s.effects_volume = 0.3f;
     s.show_ads = false;
     s.max_fps = 90;
+    s.window_width = 1000;
+    s.window_height = 640;
     ASSERT_TRUE(s.save(file));
     std::vector<std::string> problems;
     app::Settings back = app::Settings::load(file, &problems);

@@ -73,8 +73,10 @@ public:
     static constexpr int kWidth = 800, kHeight = 450;
     static constexpr int64_t kFrameUs = 16667;
 
+    /// `remember_window`: the window opens at the settings' size and keeps
+    /// the player's size and fullscreen, as the game run by players does.
     explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {}, bool audio = false,
-                          const std::string& settings = "") {
+                          const std::string& settings = "", bool remember_window = false) {
         static int runs = 0;
         dir_ = fs::temp_directory_path() / ("haulage_windowed_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
         fs::create_directories(dir_);
@@ -93,6 +95,7 @@ public:
         app::WindowedConfig c;
         c.settings_file = dir_ / "settings.json";
         c.audio = audio;
+        c.remember_window = remember_window;
         app_ = std::make_unique<app::WindowedApp>(o, c);
         engine().journal().set_omit_real_time(true);
         engine().journal().add_listener([this](const std::string& l) { journal.push_back(l); });
@@ -211,9 +214,10 @@ protected:
         if (std::string why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
     }
     std::unique_ptr<WindowedGame> open(const std::string& fixture, const std::map<std::string, int>& store = {},
-                                       bool audio = false, const std::string& settings = "") {
+                                       bool audio = false, const std::string& settings = "",
+                                       bool remember_window = false) {
         try {
-            auto g = std::make_unique<WindowedGame>(fixture, store, audio, settings);
+            auto g = std::make_unique<WindowedGame>(fixture, store, audio, settings, remember_window);
             EXPECT_TRUE(g->started) << "the game did not start on " << fixture;
             return g;
         } catch (const frontend::FrontendError& e) {
