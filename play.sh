@@ -3,7 +3,16 @@
 # Arguments are passed on to haulage (try ./play.sh --help).
 set -euo pipefail
 cd "$(dirname "$0")"
+game=build/release/app/haulage
+# The help needs no fresh build: one already there answers at once.
+for a in "$@"; do
+  if [ "$a" = --help ] || [ "$a" = -h ]; then
+    [ -x "$game" ] && exec "$game" --help
+    echo "play.sh: no build yet; building the game first, then its help follows" >&2
+  fi
+done
 tools/deps.sh
+echo "play.sh: building the game (build/release)..." >&2
 cmake --preset release >/dev/null
 cmake --build --preset release --target haulage
-exec build/release/app/haulage "$@"
+exec "$game" "$@"

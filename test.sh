@@ -3,7 +3,8 @@
 # builds, and runs them all.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/deps.sh xvfb xauth imagemagick python3
+# The install check validates the menu entry and metainfo and builds the .deb.
+tools/deps.sh xvfb xauth imagemagick python3 desktop-file-utils appstream dpkg-dev file
 status=0
 for preset in debug asan; do
   echo "=== $preset ==="

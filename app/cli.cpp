@@ -113,14 +113,15 @@ struct Entry {
 };
 
 constexpr Entry kKeys[] = {
-    {"Arrows, W A S D", "gas, brake and steering"},
+    {"Arrows, W A S D", "gas, brake and steering; in menus they move the focus"},
     {"Space", "handbrake"},
     {"Enter", "press the focused button"},
+    {"Tab, Shift+Tab", "move the focus in reading order"},
     {"Esc", "back, pause, or the settings"},
-    {"F11", "fullscreen on and off"},
+    {"F11, Alt+Enter", "fullscreen on and off"},
     {"F12", "a screenshot (under the pictures folder, haulage/)"},
     {"F3", "the debug overlay"},
-    {"Game controller", "d-pad drives, A confirms, B or Start goes back"},
+    {"Game controller", "right trigger gas, left trigger brake, left stick steers; A presses, B or Start goes back"},
 };
 constexpr const char* kKeysNote =
     "Mouse and touch work on every button. The driving keys and buttons can be changed in the settings.";

@@ -88,4 +88,8 @@ for f in ./usr/games/haulage ./usr/share/haulage/scenes/MainMenu.json ./usr/shar
          ./usr/share/doc/haulage/copyright ./usr/share/doc/haulage/changelog.gz; do
   grep -qx -F "$f" "$work/contents.txt" || fail "the package lacks $f"
 done
+# Unpacked into a throwaway root, the packaged game finds its content too.
+dpkg-deb -x "$deb" "$work/root"
+exe=$work/root/usr/games/haulage
+run_installed --validate >/dev/null || fail "the packaged game does not find its scenes"
 echo "install check: installed, ran from $work/elsewhere, validated, packaged $(basename "$deb")"

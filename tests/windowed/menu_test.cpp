@@ -181,6 +181,41 @@ TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
     EXPECT_EQ(g->sounds("/Sounds/Click"), 1);
 }
 
+// A window of twice the pixels, as on a high-density screen whose window
+// system counts pixels (X11): the UI covers the same share of it, and its
+// text is drawn at the window's own resolution, not scaled up and blurred.
+TEST_F(MenuWindow, OnAWindowOfTwiceThePixelsTheUiIsAsLargeAndSharp) {
+    struct Look {
+        Rect title;
+        int ink = 0, edge = 0;  // the title's white pixels, and its half-covered ones
+    };
+    auto look_at = [&](int w, int h) {
+        auto g = open("menu.json", {}, false,
+                      R"({"windowWidth": )" + std::to_string(w) + R"(, "windowHeight": )" + std::to_string(h) + "}",
+                      true);
+        Look l;
+        if (!g) return l;
+        EXPECT_EQ(g->app().window().drawable_width(), w);
+        g->frames(20);
+        frontend::Image img = g->shot("menu_" + std::to_string(w));
+        // White letters on the sky, told apart by their red, which the sky has little of.
+        l.title = g->rect("/Canvas/Title");
+        l.ink = count_in(img, l.title, [](Color c) { return c.r > 0.92f; });
+        l.edge = count_in(img, l.title, [](Color c) { return c.r > 0.65f && c.r <= 0.92f; });
+        return l;
+    };
+    const Look small = look_at(640, 360), big = look_at(1280, 720);
+    EXPECT_NEAR(big.title.w, 2 * small.title.w, 2) << "not tiny: the title takes the same share of the window";
+    EXPECT_NEAR(big.title.h, 2 * small.title.h, 2);
+    EXPECT_NEAR(big.ink, 4 * small.ink, small.ink) << "the letters are four times the pixels";
+    // Letters drawn at the window's resolution keep edges one pixel wide, so
+    // the share of half-covered pixels halves; scaled up it would stay.
+    ASSERT_GT(small.ink, 0);
+    ASSERT_GT(big.ink, 0);
+    EXPECT_LT(static_cast<float>(big.edge) / big.ink, 0.75f * static_cast<float>(small.edge) / small.ink)
+        << "small " << small.edge << "/" << small.ink << ", big " << big.edge << "/" << big.ink;
+}
+
 // The game as players run it opens at the size they left it and keeps the
 // size and fullscreen they change; a size given for one run is not kept.
 TEST_F(MenuWindow, TheWindowOpensAsThePlayerLeftIt) {
