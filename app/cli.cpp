@@ -24,22 +24,38 @@ bool parse_size(const std::string& s, int& w, int& h) {
            b.ptr == s.data() + s.size() && w >= 160 && h >= 120 && w <= 16384 && h <= 16384;
 }
 
-std::string bad(const char* wanted, const char* v) { return std::string(wanted) + ", not '" + v + "'"; }
+std::string bad(const char* wanted, const char* v) {
+    return std::string(wanted) + ", not '" + v + "'";
+}
+
+// The plain options: a flag that switches something on, a value kept as given.
+template <bool Options::*field>
+std::string set_flag(Options& o, const char*) {
+    o.*field = true;
+    return {};
+}
+template <std::string Options::*field>
+std::string set_text(Options& o, const char* v) {
+    o.*field = v;
+    return {};
+}
 
 // Each option's parse and check, in one place; a flag's value is null.
 const std::array kOptions{
-    OptionSpec{"--headless", nullptr, "Run without a window or sound device, at a fixed frame time.",
-               [](Options& o, const char*) { o.headless = true; return std::string(); }},
+    OptionSpec{"--headless", nullptr,
+               "Run without a window or sound device, at a fixed frame time.",
+               set_flag<&Options::headless>},
     OptionSpec{"--scene", "NAME", "Start in the scene NAME (default MainMenu).",
-               [](Options& o, const char* v) { o.scene = v; return std::string(); }},
+               set_text<&Options::scene>},
     OptionSpec{"--scene-file", "FILE", "Start in the scene file FILE.",
-               [](Options& o, const char* v) { o.scene_file = v; return std::string(); }},
+               set_text<&Options::scene_file>},
     OptionSpec{"--prefs", "FILE", "Keep saved progress in FILE (default under the data directory).",
-               [](Options& o, const char* v) { o.prefs = v; return std::string(); }},
-    OptionSpec{"--journal", "FILE", "Write the journal of what a player would see (JSON Lines) to FILE.",
-               [](Options& o, const char* v) { o.journal = v; return std::string(); }},
+               set_text<&Options::prefs>},
+    OptionSpec{"--journal", "FILE",
+               "Write the journal of what a player would see (JSON Lines) to FILE.",
+               set_text<&Options::journal>},
     OptionSpec{"--journal-omit-rt", nullptr, "Leave real-time stamps out of the journal.",
-               [](Options& o, const char*) { o.journal_omit_rt = true; return std::string(); }},
+               set_flag<&Options::journal_omit_rt>},
     OptionSpec{"--seconds", "S", "Stop after S seconds.",
                [](Options& o, const char* v) {
                    return parse_double(v, o.seconds) && o.seconds >= 0
@@ -52,28 +68,31 @@ const std::array kOptions{
                               ? std::string()
                               : bad("--dt wants a frame time in seconds (0 < dt <= 1)", v);
                }},
-    OptionSpec{"--scenario", "FILE", "Play the scenario file FILE.",
-               [](Options& o, const char* v) { o.scenario = v; return std::string(); }},
+    OptionSpec{"--scenario", "FILE", "Play the scenario file FILE.", set_text<&Options::scenario>},
     OptionSpec{"--record", "FILE", "Record the run's inputs as a scenario file.",
-               [](Options& o, const char* v) { o.record = v; return std::string(); }},
+               set_text<&Options::record>},
     OptionSpec{"--autopilot", nullptr, "Let the autopilot drive the level's route.",
-               [](Options& o, const char*) { o.autopilot = true; return std::string(); }},
+               set_flag<&Options::autopilot>},
     OptionSpec{"--benchmark", nullptr,
-               "Drive a fixed route and print performance figures (--seconds sets how long it drives, 30 by "
-               "default).",
-               [](Options& o, const char*) { o.benchmark = true; return std::string(); }},
-    OptionSpec{"--time-passes", nullptr, "With --benchmark: time the renderer's passes too, each waited for.",
-               [](Options& o, const char*) { o.time_passes = true; return std::string(); }},
-    OptionSpec{"--validate", "[FILE...]", "Check scene files (all of the game's scenes by default) and exit.",
+               "Drive a fixed route and print performance figures (--seconds sets how "
+               "long it drives, 30 by default).",
+               set_flag<&Options::benchmark>},
+    OptionSpec{"--time-passes", nullptr,
+               "With --benchmark: time the renderer's passes too, each waited for.",
+               set_flag<&Options::time_passes>},
+    OptionSpec{"--validate", "[FILE...]",
+               "Check scene files (all of the game's scenes by default) and exit.",
                [](Options& o, const char* v) {
                    o.validate = true;
                    if (v) o.validate_files.push_back(v);
                    return std::string();
                }},
     OptionSpec{"--no-ads", nullptr, "Show no house ads.",
-               [](Options& o, const char*) { o.ads = false; return std::string(); }},
-    OptionSpec{"--fullscreen", nullptr, "Start in fullscreen.",
-               [](Options& o, const char*) { o.fullscreen = true; return std::string(); }},
+               [](Options& o, const char*) {
+                   o.ads = false;
+                   return std::string();
+               }},
+    OptionSpec{"--fullscreen", nullptr, "Start in fullscreen.", set_flag<&Options::fullscreen>},
     OptionSpec{"--size", "WxH", "Window size for this run (default: the last one, or 1280x720).",
                [](Options& o, const char* v) {
                    o.size_given = true;
@@ -83,14 +102,13 @@ const std::array kOptions{
                }},
     OptionSpec{"--render-scale", "S", "Draw the world at S (0.25 to 1) of the window's resolution.",
                [](Options& o, const char* v) {
-                   return parse_double(v, o.render_scale) && o.render_scale >= 0.25 && o.render_scale <= 1
+                   return parse_double(v, o.render_scale) && o.render_scale >= 0.25 &&
+                                  o.render_scale <= 1
                               ? std::string()
                               : bad("--render-scale wants a number from 0.25 to 1", v);
                }},
-    OptionSpec{"--version", nullptr, "Print the version and exit.",
-               [](Options& o, const char*) { o.version = true; return std::string(); }},
-    OptionSpec{"--help", nullptr, "Print this text and exit.",
-               [](Options& o, const char*) { o.help = true; return std::string(); }, "-h"},
+    OptionSpec{"--version", nullptr, "Print the version and exit.", set_flag<&Options::version>},
+    OptionSpec{"--help", nullptr, "Print this text and exit.", set_flag<&Options::help>, "-h"},
 };
 
 const OptionSpec* find_option(const std::string& arg) {
@@ -99,13 +117,16 @@ const OptionSpec* find_option(const std::string& arg) {
     return nullptr;
 }
 
-bool takes_list(const OptionSpec& s) { return s.value && s.value[0] == '['; }
+bool takes_list(const OptionSpec& s) {
+    return s.value && s.value[0] == '[';
+}
 
 // What the game is, and what the man page and --help say besides the options.
 constexpr const char* kAbout =
-    "A single-player 3D truck-driving game. Buy and pick a truck in the garage, choose Cargo or Parking "
-    "(ten levels each) and drive the level's route on one large map against a 5:30 countdown, with "
-    "checkpoints, a route line, a minimap, penalties, coins and unlocks; or drive a taxi.";
+    "A single-player 3D truck-driving game. Buy and pick a truck in the garage, choose "
+    "Cargo or Parking (ten levels each) and drive the level's route on one large map "
+    "against a 5:30 countdown, with checkpoints, a route line, a minimap, penalties, "
+    "coins and unlocks; or drive a taxi.";
 
 struct Entry {
     const char* term;
@@ -121,16 +142,19 @@ constexpr Entry kKeys[] = {
     {"F11, Alt+Enter", "fullscreen on and off"},
     {"F12", "a screenshot (under the pictures folder, haulage/)"},
     {"F3", "the debug overlay"},
-    {"Game controller", "right trigger gas, left trigger brake, left stick steers; A presses, B or Start goes back"},
+    {"Game controller",
+     "right trigger gas, left trigger brake, left stick steers; A presses, B or Start goes back"},
 };
 constexpr const char* kKeysNote =
-    "Mouse and touch work on every button. The driving keys and buttons can be changed in the settings.";
+    "Mouse and touch work on every button. The driving keys and buttons can be changed in the "
+    "settings.";
 
 constexpr Entry kFiles[] = {
     {"$XDG_DATA_HOME/haulage/prefs.json", "saved progress (default ~/.local/share/haulage/)"},
     {"$XDG_CONFIG_HOME/haulage/settings.json",
      "settings: window size, fullscreen, sound, controls (default ~/.config/haulage/)"},
-    {"$XDG_STATE_HOME/haulage/haulage.log", "the log of the last run (default ~/.local/state/haulage/)"},
+    {"$XDG_STATE_HOME/haulage/haulage.log",
+     "the log of the last run (default ~/.local/state/haulage/)"},
     {"share/haulage/", "the game's scenes, sounds and sprites, found beside the installed program"},
 };
 constexpr Entry kEnvironment[] = {
@@ -175,9 +199,12 @@ std::string term_list(const std::string& term, const std::string& text, std::siz
 std::string roff(const std::string& s) {
     std::string out;
     for (char c : s) {
-        if (c == '\\') out += "\\e";
-        else if (c == '-') out += "\\-";
-        else out += c;
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
     }
     if (!out.empty() && (out[0] == '.' || out[0] == '\'')) out.insert(0, "\\&");
     return out;
@@ -185,7 +212,9 @@ std::string roff(const std::string& s) {
 
 }  // namespace
 
-std::span<const OptionSpec> option_table() { return kOptions; }
+std::span<const OptionSpec> option_table() {
+    return kOptions;
+}
 
 std::string usage() {
     std::string s = "usage: haulage [options]\n\n" + wrap(kAbout, 0, 79) + "\noptions:\n";

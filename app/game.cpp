@@ -204,9 +204,10 @@ bool Game::start() {
             std::cerr << "haulage: no scene named '" << options_.scene << "'\n";
             return false;
         }
-        engine_.log().write(LogLevel::Warning, "no scenes found under " + content_dir().string() +
-                                                   " (HAULAGE_CONTENT names another content folder); "
-                                                   "starting an empty scene");
+        engine_.log().write(LogLevel::Warning,
+                            "no scenes found under " + content_dir().string() +
+                                " (HAULAGE_CONTENT names another content folder); "
+                                "starting an empty scene");
         engine_.register_scene("Empty", build_empty_scene);
         first = "Empty";
     }

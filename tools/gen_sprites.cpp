@@ -252,15 +252,19 @@ Canvas game_icon(int size) {
     Canvas c(size, size);
     const float k = static_cast<float>(size) / 256.0f;
     auto at = [k](float x, float y) { return V2{x * k, y * k}; };
-    auto box = [&](float x, float y, float hw, float hh, float r) { return rounded_box(at(x, y), at(hw, hh), r * k); };
+    auto box = [&](float x, float y, float hw, float hh, float r) {
+        return rounded_box(at(x, y), at(hw, hh), r * k);
+    };
     c.fill(box(128, 128, 120, 120, 44), {0.05f, 0.09f, 0.16f});
     c.fill(box(128, 128, 112, 112, 38), {0.08f, 0.13f, 0.22f});
     c.fill(box(128, 188, 104, 5, 5), {0.25f, 0.72f, 0.98f});  // the road
     c.fill(box(92, 118, 66, 44, 8), {0.93f, 0.95f, 0.97f});   // trailer
     c.fill(box(92, 118, 58, 36, 5), {0.18f, 0.22f, 0.28f});
     c.fill(box(92, 118, 40, 8, 4), {1.0f, 0.82f, 0.18f});
-    c.fill(polygon({at(166, 162), at(166, 92), at(200, 92), at(226, 126), at(226, 162)}), {1.0f, 0.80f, 0.25f});
-    c.fill(polygon({at(176, 102), at(196, 102), at(214, 126), at(176, 126)}), {0.10f, 0.16f, 0.26f});
+    c.fill(polygon({at(166, 162), at(166, 92), at(200, 92), at(226, 126), at(226, 162)}),
+           {1.0f, 0.80f, 0.25f});
+    c.fill(polygon({at(176, 102), at(196, 102), at(214, 126), at(176, 126)}),
+           {0.10f, 0.16f, 0.26f});
     c.fill(box(128, 164, 104, 6, 3), {0.12f, 0.13f, 0.15f});  // chassis
     for (float x : {62.0f, 104.0f, 196.0f}) {
         c.fill(circle(at(x, 172), 17 * k), {0.12f, 0.13f, 0.15f});
@@ -288,14 +292,15 @@ int write_all(const std::string& dir, const std::vector<std::pair<std::string, C
 int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--icons") {
         std::vector<std::pair<std::string, Canvas>> icons;
-        for (int size : {48, 128, 256}) icons.emplace_back("haulage_" + std::to_string(size), game_icon(size));
+        for (int size : {48, 128, 256})
+            icons.emplace_back("haulage_" + std::to_string(size), game_icon(size));
         return write_all(argv[2], icons);
     }
     if (argc != 2) {
         std::fprintf(stderr, "usage: gen_sprites OUT_DIR | gen_sprites --icons OUT_DIR\n");
         return 2;
     }
-    return write_all(argv[1], {
+    const std::vector<std::pair<std::string, Canvas>> sprites = {
         {"pause", pause_icon()},
         {"coin", coin_icon()},
         {"star", star_icon()},
@@ -305,5 +310,6 @@ int main(int argc, char** argv) {
         {"pedal_gas", pedal_icon(128, 224, 7, {0.35f, 0.85f, 0.40f})},
         {"pedal_brake", pedal_icon(160, 176, 5, {0.92f, 0.30f, 0.25f})},
         {"panel", panel_sprite()},
-    });
+    };
+    return write_all(argv[1], sprites);
 }

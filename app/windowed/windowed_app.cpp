@@ -35,7 +35,8 @@ frontend::WindowConfig window_config(const Options& o, const Settings& s, const 
     w.fullscreen = o.fullscreen || s.fullscreen;
     w.vsync = s.vsync && !o.benchmark;
     w.hidden = c.hidden;
-    if (auto icon = frontend::read_png((content_dir() / "icons" / "haulage_256.png").string())) w.icon = std::move(*icon);
+    if (auto icon = frontend::read_png((content_dir() / "icons" / "haulage_256.png").string()))
+        w.icon = std::move(*icon);
     return w;
 }
 

@@ -1,8 +1,8 @@
+#include "app/cli.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
-
-#include "app/cli.h"
 
 namespace hl::app {
 namespace {
@@ -53,7 +53,9 @@ TEST(CommandLine, HelpAndManPageComeFromTheOptionTable) {
     EXPECT_NE(man.find(".TH HAULAGE 6 \"2026-01-02\" \"haulage 1.2\""), std::string::npos);
     for (const OptionSpec& o : option_table()) {
         SCOPED_TRACE(o.name);
-        EXPECT_NE(help.find(std::string("  ") + (o.alias ? std::string(o.alias) + ", " : "") + o.name), std::string::npos);
+        EXPECT_NE(
+            help.find(std::string("  ") + (o.alias ? std::string(o.alias) + ", " : "") + o.name),
+            std::string::npos);
         std::string roff_name;
         for (const char* c = o.name; *c; ++c) roff_name += *c == '-' ? "\\-" : std::string(1, *c);
         EXPECT_NE(man.find("\\fB" + roff_name + "\\fR"), std::string::npos);
@@ -63,7 +65,8 @@ TEST(CommandLine, HelpAndManPageComeFromTheOptionTable) {
     for (const char* section : {".SH OPTIONS", ".SH KEYS", ".SH FILES", ".SH ENVIRONMENT"})
         EXPECT_NE(man.find(section), std::string::npos) << section;
     std::istringstream lines(help);
-    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;  // fits a terminal
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 79u) << line;  // fits a terminal
     EXPECT_TRUE(parse({"-h"}).options.help);
     EXPECT_TRUE(parse({"--size", "800x600"}).options.size_given);
     EXPECT_FALSE(parse({}).options.size_given);

@@ -191,7 +191,8 @@ TEST_F(MenuWindow, OnAWindowOfTwiceThePixelsTheUiIsAsLargeAndSharp) {
     };
     auto look_at = [&](int w, int h) {
         auto g = open("menu.json", {}, false,
-                      R"({"windowWidth": )" + std::to_string(w) + R"(, "windowHeight": )" + std::to_string(h) + "}",
+                      R"({"windowWidth": )" + std::to_string(w) + R"(, "windowHeight": )" +
+                          std::to_string(h) + "}",
                       true);
         Look l;
         if (!g) return l;
@@ -205,14 +206,16 @@ TEST_F(MenuWindow, OnAWindowOfTwiceThePixelsTheUiIsAsLargeAndSharp) {
         return l;
     };
     const Look small = look_at(640, 360), big = look_at(1280, 720);
-    EXPECT_NEAR(big.title.w, 2 * small.title.w, 2) << "not tiny: the title takes the same share of the window";
+    EXPECT_NEAR(big.title.w, 2 * small.title.w, 2)
+        << "not tiny: the title takes the same share of the window";
     EXPECT_NEAR(big.title.h, 2 * small.title.h, 2);
     EXPECT_NEAR(big.ink, 4 * small.ink, small.ink) << "the letters are four times the pixels";
     // Letters drawn at the window's resolution keep edges one pixel wide, so
     // the share of half-covered pixels halves; scaled up it would stay.
     ASSERT_GT(small.ink, 0);
     ASSERT_GT(big.ink, 0);
-    EXPECT_LT(static_cast<float>(big.edge) / big.ink, 0.75f * static_cast<float>(small.edge) / small.ink)
+    EXPECT_LT(static_cast<float>(big.edge) / big.ink,
+              0.75f * static_cast<float>(small.edge) / small.ink)
         << "small " << small.edge << "/" << small.ink << ", big " << big.edge << "/" << big.ink;
 }
 
@@ -250,7 +253,8 @@ TEST_F(MenuWindow, TheWindowOpensAsThePlayerLeftIt) {
     {
         auto g = open("menu.json", {}, false, "", false);
         ASSERT_TRUE(g);
-        EXPECT_EQ(g->app().window().width(), WindowedGame::kWidth) << "tests keep the size their options give";
+        EXPECT_EQ(g->app().window().width(), WindowedGame::kWidth)
+            << "tests keep the size their options give";
     }
 }
 

@@ -75,8 +75,9 @@ public:
 
     /// `remember_window`: the window opens at the settings' size and keeps
     /// the player's size and fullscreen, as the game run by players does.
-    explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {}, bool audio = false,
-                          const std::string& settings = "", bool remember_window = false) {
+    explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {},
+                          bool audio = false, const std::string& settings = "",
+                          bool remember_window = false) {
         static int runs = 0;
         dir_ = fs::temp_directory_path() / ("haulage_windowed_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
         fs::create_directories(dir_);
@@ -213,11 +214,13 @@ protected:
     void SetUp() override {
         if (std::string why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
     }
-    std::unique_ptr<WindowedGame> open(const std::string& fixture, const std::map<std::string, int>& store = {},
+    std::unique_ptr<WindowedGame> open(const std::string& fixture,
+                                       const std::map<std::string, int>& store = {},
                                        bool audio = false, const std::string& settings = "",
                                        bool remember_window = false) {
         try {
-            auto g = std::make_unique<WindowedGame>(fixture, store, audio, settings, remember_window);
+            auto g =
+                std::make_unique<WindowedGame>(fixture, store, audio, settings, remember_window);
             EXPECT_TRUE(g->started) << "the game did not start on " << fixture;
             return g;
         } catch (const frontend::FrontendError& e) {
