@@ -7,7 +7,9 @@ game=build/release/app/haulage
 # The help needs no fresh build: one already there answers at once.
 for a in "$@"; do
   if [ "$a" = --help ] || [ "$a" = -h ]; then
-    [ -x "$game" ] && exec "$game" --help
+    for built in "$game" build/debug/app/haulage; do
+      [ -x "$built" ] && exec "$built" --help
+    done
     echo "play.sh: no build yet; building the game first, then its help follows" >&2
   fi
 done

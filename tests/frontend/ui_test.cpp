@@ -131,6 +131,33 @@ TEST_F(UiTest, TextIsDrawnWhereItIsAnchoredAndMeasured) {
     }
 }
 
+// On a screen of two pixels a point (drawable twice the window), text is
+// rasterised at the drawable's pixels: four times the ink of one pixel a
+// point, with edges still one pixel wide rather than a scaled-up blur.
+TEST_F(UiTest, TextAtTwoPixelsAPointIsRasterisedSharpAtThatSize) {
+    struct Ink {
+        int full = 0, partial = 0;
+    };
+    auto ink_at = [&](float scale) {
+        UiList ui;
+        ui.text({.text = "HAULAGE", .x = 10, .y = 10, .size = 28, .color = {1, 1, 1, 1}, .bold = true});
+        Image img = draw(ui_frame(ui, scale));
+        Ink ink;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const float r = img.at(x, y).r;
+                ink.full += r > 0.9f ? 1 : 0;
+                ink.partial += r > 0.1f && r <= 0.9f ? 1 : 0;
+            }
+        return ink;
+    };
+    const Ink one = ink_at(1), two = ink_at(2);
+    ASSERT_GT(one.full, 0);
+    EXPECT_NEAR(two.full, 4 * one.full, one.full);
+    EXPECT_LT(static_cast<float>(two.partial) / two.full, 0.75f * static_cast<float>(one.partial) / one.full)
+        << "one: " << one.partial << "/" << one.full << ", two: " << two.partial << "/" << two.full;
+}
+
 TEST_F(UiTest, TextTexturesAreCachedWhileUsedAndFreedAfter) {
     UiList ui;
     ui.text({.text = "05:30", .x = 10, .y = 10, .size = 30});
