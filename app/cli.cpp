@@ -259,19 +259,19 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
     Options& o = r.options;
     for (int i = 1; i < argc && r.error.empty(); ++i) {
         const std::string a = argv[i];
-        const OptionSpec* spec = find_option(a);
-        if (!spec) {
+        const OptionSpec* option = find_option(a);
+        if (!option) {
             r.error = "unknown option '" + a + "'";
-        } else if (!spec->value) {
-            r.error = spec->parse(o, nullptr);
-        } else if (takes_list(*spec)) {
-            r.error = spec->parse(o, nullptr);
+        } else if (!option->value) {
+            r.error = option->parse(o, nullptr);
+        } else if (takes_list(*option)) {
+            r.error = option->parse(o, nullptr);
             while (r.error.empty() && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
-                r.error = spec->parse(o, argv[++i]);
+                r.error = option->parse(o, argv[++i]);
         } else if (i + 1 >= argc) {
             r.error = a + " needs a value";
         } else {
-            r.error = spec->parse(o, argv[++i]);
+            r.error = option->parse(o, argv[++i]);
         }
     }
     if (r.error.empty() && !o.scene.empty() && !o.scene_file.empty())
