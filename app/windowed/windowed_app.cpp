@@ -58,7 +58,7 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
       scenes_ahead_(options_.scene_file.empty() ? parse_scenes_ahead() : std::future<ParsedScenes>()),
       settings_(load_settings(config_, early_log_)),
       window_(window_config(options_, settings_, config_)),
-      opened_(window_state()),
+      kept_(window_state()),
       renderer_([&] {
           frontend::RendererConfig rc;
           rc.time_passes = options.time_passes;
@@ -375,8 +375,8 @@ WindowedApp::WindowState WindowedApp::window_state() const {
 
 void WindowedApp::remember_window() {
     const WindowState now = window_state();
-    // As it opened, which may be a size or mode given for this run only.
-    if (now == opened_) return;
+    // Unchanged by the player: what opened may be a size or mode given for this run only.
+    if (now == kept_) return;
     settings_.fullscreen = now.fullscreen;
     settings_.window_width = now.width;
     settings_.window_height = now.height;
@@ -407,6 +407,7 @@ void WindowedApp::apply_settings(const Settings& s) {
     if (s.control_scheme != before.control_scheme) apply_scheme(true);
     std::string why;
     if (!s.save(settings_file(), &why)) game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+    kept_.fullscreen = s.fullscreen;  // now in the file
 }
 
 void WindowedApp::apply_scheme(bool all) {

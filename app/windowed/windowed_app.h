@@ -163,7 +163,7 @@ private:
     std::vector<std::string> early_log_;  // lines from before the game's log opened
     bool started_ = false;
     frontend::Window window_;
-    WindowState opened_;  // the window as it opened
+    WindowState kept_;  // the window as it opened, with the fullscreen the file has since
     frontend::Renderer renderer_;
     std::unique_ptr<frontend::Mixer> mixer_;
     std::unique_ptr<AudioBridge> bridge_;

@@ -251,6 +251,16 @@ TEST_F(MenuWindow, TheWindowOpensAsThePlayerLeftIt) {
         EXPECT_EQ(kept.window_height, 480);
     }
     {
+        auto g = open("menu.json", {}, false, "", true);
+        ASSERT_TRUE(g);
+        app::Settings s = g->app().settings();
+        s.fullscreen = true;
+        g->app().apply_settings(s);  // as the settings panel does, saving at once
+        ASSERT_TRUE(app::Settings::load(g->dir() / "settings.json").fullscreen);
+        g->tap_key(SDLK_F11);
+        EXPECT_FALSE(quit_and_read(*g).fullscreen) << "F11 after the panel: the last word is kept";
+    }
+    {
         auto g = open("menu.json", {}, false, "", false);
         ASSERT_TRUE(g);
         EXPECT_EQ(g->app().window().width(), WindowedGame::kWidth)
