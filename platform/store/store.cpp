@@ -2,14 +2,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,17 +107,33 @@ struct Found {
     std::string text;
     std::optional<int64_t> integer;
     bool object = false;
+    bool opens = false;  // an object or an array begins here
 
-    static Found other(std::string text) { return {std::move(text), std::nullopt, false}; }
-    static Found number(int64_t v) { return {std::to_string(v), v, false}; }
-    static Found an_object() { return {"an object", std::nullopt, true}; }
+    static Found other(std::string text) { return {std::move(text), std::nullopt, false, false}; }
+    static Found number(int64_t v) { return {std::to_string(v), v, false, false}; }
+    static Found an_object() { return {"an object", std::nullopt, true, true}; }
+    static Found an_array() { return {"an array", std::nullopt, false, true}; }
 };
 
-// Checks the document while it is parsed, so nesting, duplicates and wrong
-// types stop the parse at once and are reported with a JSON pointer.
+// "line L, column C" of byte `at` in `text`, counted as the JSON parser counts.
+std::string position_in(std::string_view text, std::size_t at) {
+    at = std::min(at, text.size());
+    const std::string_view before = text.substr(0, at);
+    const std::size_t lines = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t line_start = lines == 0 ? 0 : before.rfind('\n') + 1;
+    return "line " + std::to_string(lines + 1) + ", column " + std::to_string(at - line_start);
+}
+
+// Checks the document while it is parsed. A fault in the document's shape
+// (syntax, the marker, "values" itself) stops the parse at once with a JSON
+// pointer. An entry of "values" that is not a 32-bit integer, or repeats a
+// key, is left out and listed, and the parse goes on, so that one bad value
+// does not cost every other one.
 class PrefsReader final : public nlohmann::json_sax<nlohmann::json> {
 public:
+    explicit PrefsReader(std::string_view text) : text_(text) {}
     PrefMap take() { return std::move(values_); }
+    std::vector<std::string> take_dropped() { return std::move(dropped_); }
     const std::string& error() const { return error_; }
 
     bool null() override { return value(Found::other("null")); }
@@ -127,24 +148,38 @@ public:
     bool string(string_t&) override { return value(Found::other("a string")); }
     bool binary(binary_t&) override { return value(Found::other("binary data")); }
     bool start_object(std::size_t) override { return value(Found::an_object()); }
-    bool start_array(std::size_t) override { return value(Found::other("an array")); }
-    // Arrays are refused where they open, so none ever ends.
-    bool end_array() override { return true; }
-    bool key(string_t& k) override { return slot_ == Slot::RootKey ? root_key(k) : entry_key(k); }
-    bool end_object() override { return slot_ == Slot::EntryKey ? end_values() : end_root(); }
+    bool start_array(std::size_t) override { return value(Found::an_array()); }
+    // Outside a dropped entry arrays are refused where they open, so only
+    // the skipped ones ever end.
+    bool end_array() override { return slot_ == Slot::Skip ? leave_skipped() : true; }
+    bool key(string_t& k) override {
+        if (slot_ == Slot::Skip) return true;
+        return slot_ == Slot::RootKey ? root_key(k) : entry_key(k);
+    }
+    bool end_object() override {
+        if (slot_ == Slot::Skip) return leave_skipped();
+        return slot_ == Slot::EntryKey ? end_values() : end_root();
+    }
 
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception& ex) override {
         // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+        // or, for a number too large for a double, "[json.exception.out_of_range.406]
+        // number overflow parsing '1e999'", which names no place.
         std::string_view what = ex.what();
         if (auto end = what.find("] "); end != std::string_view::npos) what.remove_prefix(end + 2);
-        if (what.starts_with("parse error at ")) what.remove_prefix(15);
-        error_ = what;
+        if (what.starts_with("parse error at ")) {
+            what.remove_prefix(15);
+            error_ = what;
+        } else {
+            error_ = position_in(text_, at) + ": " + std::string(what);
+        }
         return false;
     }
 
 private:
-    // Which value or key the parser delivers next.
-    enum class Slot { Document, RootKey, Marker, Values, EntryKey, Entry, Done };
+    // Which value or key the parser delivers next; Skip is inside a dropped
+    // entry's object or array.
+    enum class Slot { Document, RootKey, Marker, Values, EntryKey, Entry, Skip, Done };
 
     bool fail(const std::string& where, const std::string& what) {
         error_ = (where.empty() ? std::string("top level") : where) + ": " + what;
@@ -153,6 +188,9 @@ private:
 
     bool value(const Found& f) {
         switch (slot_) {
+        case Slot::Skip:
+            if (f.opens) ++skip_depth_;
+            return true;
         case Slot::Document: return document(f);
         case Slot::Marker: return marker(f);
         case Slot::Values: return values(f);
@@ -184,10 +222,26 @@ private:
 
     bool entry(const Found& f) {
         constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
-        if (!f.integer || *f.integer < lo || *f.integer > hi)
-            return fail(pointer_to_entry(entry_), "expected an integer from -2147483648 to 2147483647, found " + f.text);
-        values_.emplace(std::move(entry_), static_cast<int32_t>(*f.integer));
-        slot_ = Slot::EntryKey;
+        if (duplicate_)
+            drop("duplicate key, the first value is kept");
+        else if (!f.integer || *f.integer < lo || *f.integer > hi)
+            drop("expected an integer from -2147483648 to 2147483647, found " + f.text);
+        else
+            values_.emplace(std::move(entry_), static_cast<int32_t>(*f.integer));
+        duplicate_ = false;
+        if (f.opens) {
+            skip_depth_ = 1;
+            slot_ = Slot::Skip;
+        } else {
+            slot_ = Slot::EntryKey;
+        }
+        return true;
+    }
+
+    void drop(const std::string& why) { dropped_.push_back(printable(pointer_to_entry(entry_) + ": " + why)); }
+
+    bool leave_skipped() {
+        if (--skip_depth_ == 0) slot_ = Slot::EntryKey;
         return true;
     }
 
@@ -201,7 +255,7 @@ private:
     }
 
     bool entry_key(std::string& k) {
-        if (values_.count(k)) return fail(pointer_to_entry(k), "duplicate key");
+        duplicate_ = values_.count(k) != 0;
         entry_ = std::move(k);
         slot_ = Slot::Entry;
         return true;
@@ -219,11 +273,15 @@ private:
         return true;
     }
 
+    std::string_view text_;
     Slot slot_ = Slot::Document;
     bool seen_marker_ = false;
     bool seen_values_ = false;
+    bool duplicate_ = false;
+    int skip_depth_ = 0;
     std::string entry_;
     PrefMap values_;
+    std::vector<std::string> dropped_;
     std::string error_;
 };
 
@@ -252,7 +310,7 @@ private:
     int fd_;
 };
 
-enum class ReadOutcome { Missing, Read, Failed };
+enum class ReadOutcome { Missing, Read, TooLarge, Failed };
 
 ReadOutcome read_whole(const fs::path& file, std::string& text, std::string& why) {
     // Non-blocking so that a fifo at the path cannot hang the start-up.
@@ -267,11 +325,20 @@ ReadOutcome read_whole(const fs::path& file, std::string& text, std::string& why
         why = "is not a regular file";
         return ReadOutcome::Failed;
     }
+    auto too_large = [&](std::uintmax_t size) {
+        why = "is " + std::to_string(size) + " bytes, more than a preferences file may hold (" +
+              std::to_string(kMaxPrefsFileBytes) + ")";
+        return ReadOutcome::TooLarge;
+    };
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxPrefsFileBytes) return too_large(st.st_size);
+    text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[1 << 16];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n == 0) return ReadOutcome::Read;
         if (n > 0) {
+            // The file grew while it was read.
+            if (text.size() + static_cast<std::size_t>(n) > kMaxPrefsFileBytes) return too_large(text.size() + n);
             text.append(buf, static_cast<std::size_t>(n));
         } else if (errno != EINTR) {
             why = "cannot be read: " + errno_text(errno);
@@ -291,14 +358,40 @@ int rename_no_replace(const fs::path& from, const fs::path& to) {
     return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Renames `file` to the first free `<name>.corrupt`, `<name>.corrupt.1`, ...
-bool move_aside(const fs::path& file, fs::path& moved_to, std::string& why) {
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A new file at `to` holding `text`, synced; fails with EEXIST when `to` is taken.
+int write_new_file(const fs::path& to, std::string_view text) {
+    Fd fd(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (fd.get() < 0) return errno;
+    int err = 0;
+    if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0) err = errno;
+    if (int close_err = fd.close(); !err) err = close_err;
+    if (err) ::unlink(to.c_str());
+    return err;
+}
+
+// Puts the damaged file's content at the first free `<name>.corrupt`,
+// `<name>.corrupt.1`, ... with `place` (which returns errno or 0, EEXIST when
+// the name is taken), so that an earlier copy is never replaced.
+bool keep_aside(const fs::path& file, const std::function<int(const fs::path&)>& place, fs::path& kept_at,
+                std::string& why) {
     for (int n = 0; n < kMaxCorruptCopies; ++n) {
         fs::path target = file;
         target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
-        const int err = rename_no_replace(file, target);
+        const int err = place(target);
         if (err == 0) {
-            moved_to = std::move(target);
+            kept_at = std::move(target);
             return true;
         }
         if (err != EEXIST) {
@@ -310,40 +403,107 @@ bool move_aside(const fs::path& file, fs::path& moved_to, std::string& why) {
     return false;
 }
 
-LoadResult load_checked(const fs::path& file) {
-    LoadResult result;
-    std::string text, why;
-    switch (read_whole(file, text, why)) {
-    case ReadOutcome::Missing: return result;
-    case ReadOutcome::Read:
-        if (auto values = parse_prefs(text, &why)) {
-            result.values = std::move(*values);
-            return result;
-        }
-        break;
-    case ReadOutcome::Failed: break;
+// The temporary file names a save makes: ".<name>.<pid>.<n>.tmp".
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+// The pid in a temporary file's name made for `target`, or nothing when the
+// name is not one a save makes.
+std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(kTempSuffix.size());
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
+    auto digits = [](std::string_view d) { return d.find_first_not_of("0123456789") == std::string_view::npos; };
+    if (!digits(name.substr(0, dot)) || !digits(name.substr(dot + 1))) return std::nullopt;
+    pid_t pid = 0;
+    const auto r = std::from_chars(name.data(), name.data() + dot, pid);
+    return r.ec == std::errc() ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+// A save finishes in well under a second; a temporary file older than this
+// is left over even if its pid now belongs to a live process.
+constexpr auto kStaleAfter = std::chrono::minutes(10);
+
+int sweep_temps(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = temp_prefix(file);
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::optional<pid_t> owner = temp_owner(name, prefix);
+        if (!owner || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const bool owner_alive = ::kill(*owner, 0) == 0 || errno == EPERM;
+        const auto age = fs::file_time_type::clock::now() - it->last_write_time(ec);
+        if (ec || (owner_alive && age < kStaleAfter)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
     }
+    return removed;
+}
+
+std::string replace_file(const fs::path& file, std::string_view content);
+
+// Keeps a damaged file aside and says so in `result`. A file that could not
+// be used at all is renamed and the store starts empty; a `repaired` one
+// (some entries left out) leaves a copy of the text read, and the kept
+// values are written in its place.
+void report_corrupt(const fs::path& file, const std::string& text, const std::string& why, bool repaired,
+                    LoadResult& result) {
     result.ok = false;
     std::string line = file.string() + ": " + why;
     std::string move_error;
-    if (move_aside(file, result.moved_to, move_error))
-        line += "; moved it to " + result.moved_to.filename().string() + ", starting with empty preferences";
-    else
-        line += "; could not move it aside (" + move_error + "), starting with empty preferences";
+    auto rename_to = [&](const fs::path& to) { return rename_no_replace(file, to); };
+    auto copy_to = [&](const fs::path& to) { return write_new_file(to, text); };
+    const bool kept = repaired ? keep_aside(file, copy_to, result.moved_to, move_error)
+                               : keep_aside(file, rename_to, result.moved_to, move_error);
+    if (!repaired) {
+        if (kept)
+            line += "; moved it to " + result.moved_to.filename().string() + ", starting with empty preferences";
+        else
+            line += "; could not move it aside (" + move_error + "), starting with empty preferences";
+    } else {
+        line += kept ? "; the original is kept as " + result.moved_to.filename().string()
+                     : "; could not keep a copy of the original (" + move_error + ")";
+        if (std::string err = replace_file(file, format_prefs(result.values)); !err.empty())
+            line += "; could not write the repaired file: " + err;
+    }
     result.message = printable(line);
-    return result;
 }
 
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
+LoadResult load_checked(const fs::path& file) {
+    LoadResult result;
+    result.swept = sweep_temps(file);
+    std::string text, why;
+    switch (read_whole(file, text, why)) {
+    case ReadOutcome::Missing: return result;
+    case ReadOutcome::Failed:
+        // Not read, so not known to be damaged: the file stays where it is.
+        result.ok = false;
+        result.unreadable = true;
+        result.message = printable(file.string() + ": " + why +
+                                   "; left it in place, starting with empty preferences that will not be saved");
+        return result;
+    case ReadOutcome::TooLarge: report_corrupt(file, text, why, false, result); return result;
+    case ReadOutcome::Read: break;
     }
-    return true;
+    std::optional<PrefMap> values = parse_prefs(text, &why, &result.dropped);
+    if (!values) {
+        result.dropped.clear();
+        report_corrupt(file, text, why, false, result);
+        return result;
+    }
+    result.values = std::move(*values);
+    if (!result.dropped.empty()) {
+        const std::size_t n = result.dropped.size();
+        report_corrupt(file, text,
+                       std::to_string(n) + (n == 1 ? " value was" : " values were") + " left out, " +
+                           std::to_string(result.values.size()) + " kept",
+                       true, result);
+    }
+    return result;
 }
 
 // A temporary file beside the target; removed unless committed.
@@ -361,9 +521,8 @@ public:
     int create(const fs::path& target) {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path name = target.parent_path() / ("." + target.filename().string() + "." +
-                                                    std::to_string(::getpid()) + "." +
-                                                    std::to_string(counter++) + ".tmp");
+            fs::path name = target.parent_path() / (temp_prefix(target) + std::to_string(::getpid()) + "." +
+                                                    std::to_string(counter++) + std::string(kTempSuffix));
             const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (f >= 0) {
                 path = std::move(name);
@@ -391,6 +550,9 @@ int sync_folder(const fs::path& folder) {
 
 // Returns why the file could not be replaced, or an empty string.
 std::string replace_file(const fs::path& file, std::string_view content) {
+    if (content.size() > kMaxPrefsFileBytes)
+        return std::to_string(content.size()) + " bytes is more than a preferences file may hold (" +
+               std::to_string(kMaxPrefsFileBytes) + "), nothing saved";
     const fs::path folder = file.parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
@@ -422,14 +584,17 @@ fs::path default_prefs_path() {
     return ec ? fs::path("prefs.json") : here / "prefs.json";
 }
 
-std::optional<PrefMap> parse_prefs(std::string_view text, std::string* error) {
+std::optional<PrefMap> parse_prefs(std::string_view text, std::string* error, std::vector<std::string>* dropped) {
     std::string why;
     if (text.empty()) {
         why = "empty, expected a JSON object";
     } else {
         try {
-            PrefsReader reader;
-            if (nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader)) return reader.take();
+            PrefsReader reader(text);
+            if (nlohmann::json::sax_parse(text.data(), text.data() + text.size(), &reader)) {
+                if (dropped) *dropped = reader.take_dropped();
+                return reader.take();
+            }
             why = reader.error();
         } catch (const std::bad_alloc&) {
             throw;
@@ -464,10 +629,11 @@ LoadResult load_prefs(const fs::path& file) {
 }
 
 bool FilePrefsBackend::save(const PrefMap& values) {
-    std::string why;
+    std::string why = held_;
     try {
         for (const auto& entry : values)
-            if (!valid_utf8(entry.first)) why = "the key \"" + entry.first + "\" is not valid UTF-8, nothing saved";
+            if (why.empty() && !valid_utf8(entry.first))
+                why = "the key \"" + entry.first + "\" is not valid UTF-8, nothing saved";
         if (why.empty()) why = replace_file(file_, format_prefs(values));
     } catch (const std::exception& e) {
         why = e.what();

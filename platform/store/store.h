@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hl {
 
@@ -18,10 +19,20 @@ namespace hl {
 /// else `prefs.json` in the current folder. A relative XDG_DATA_HOME is ignored.
 std::filesystem::path default_prefs_path();
 
-/// Parses the text of a preferences file. On failure returns nothing and, when
-/// `error` is given, stores one line saying where the text is wrong and why.
+/// The largest preferences file that is read or written: 8 MiB. A real one
+/// holds a few dozen keys in well under 4 KiB.
+inline constexpr std::size_t kMaxPrefsFileBytes = std::size_t{8} << 20;
+
+/// Parses the text of a preferences file. Fails, returning nothing, when the
+/// text is not a preferences document (bad JSON, no or another format
+/// version, a member other than the two, "values" not an object); then
+/// `error`, when given, gets one line saying where (line and column, or a
+/// JSON pointer) and why. An entry of "values" that is not a 32-bit integer,
+/// or repeats an earlier key, does not fail the parse: it is left out, and
+/// `dropped`, when given, gets one line for each, naming its JSON pointer.
 /// Never throws (except std::bad_alloc).
-std::optional<PrefMap> parse_prefs(std::string_view text, std::string* error = nullptr);
+std::optional<PrefMap> parse_prefs(std::string_view text, std::string* error = nullptr,
+                                   std::vector<std::string>* dropped = nullptr);
 
 /// The text `parse_prefs` reads back as `values`: sorted keys, two-space indent,
 /// UTF-8 kept as is, ending in a newline. Keys are expected to be valid UTF-8;
@@ -30,18 +41,36 @@ std::string format_prefs(const PrefMap& values);
 
 struct LoadResult {
     PrefMap values;
-    /// False when the file existed but could not be read or parsed.
+    /// False when the file existed but could not be read, or was not a
+    /// whole valid store.
     bool ok = true;
+    /// The file is there but could not be read (no permission, an I/O
+    /// error, not a regular file). It was left in place, and this run must
+    /// not save over it: use FilePrefsBackend::hold.
+    bool unreadable = false;
     /// When not ok: one line naming the file, what is wrong and where the file went.
     std::string message;
-    /// Where a damaged file was moved; empty when nothing was moved.
+    /// One line for each entry left out of `values` (see parse_prefs).
+    std::vector<std::string> dropped;
+    /// Where the damaged file, or a copy of it, was put; empty when nowhere.
     std::filesystem::path moved_to;
+    /// Temporary files of interrupted saves removed from the folder.
+    int swept = 0;
 };
 
 /// Reads the preferences in `file`. A missing file gives an empty store and ok.
-/// A file that cannot be read or parsed gives an empty store, a message, and is
-/// renamed to `<name>.corrupt` (or `<name>.corrupt.1`, `.2`, ... so that an
-/// earlier one is never replaced). Never throws (except std::bad_alloc).
+/// - A file that cannot be read is left where it is (`unreadable`), and the
+///   store starts empty.
+/// - A file that is read but is not a preferences document, or is larger
+///   than kMaxPrefsFileBytes, is renamed to `<name>.corrupt` (or
+///   `<name>.corrupt.1`, `.2`, ... so that an earlier one is never replaced)
+///   and the store starts empty.
+/// - A document with entries left out keeps every valid entry: a copy of
+///   the file goes to `<name>.corrupt` (the same way) and the valid entries
+///   are saved in its place.
+/// First, temporary files of interrupted saves of `file` are removed from
+/// its folder: only names a save makes, only when the process that made one
+/// is gone or the file is old. Never throws (except std::bad_alloc).
 LoadResult load_prefs(const std::filesystem::path& file);
 
 /// Saves to one file: writes a uniquely named temporary file beside it, syncs
@@ -54,6 +83,9 @@ public:
     /// On failure the old file is untouched, `error()` says why and the result
     /// is false. Never throws.
     bool save(const PrefMap& values) override;
+    /// Refuses every later save, with `reason` as the error: for a file that
+    /// could not be read and so must not be replaced.
+    void hold(std::string reason) { held_ = std::move(reason); }
 
     const std::filesystem::path& path() const { return file_; }
     /// The reason of the last failed save; empty after a successful one.
@@ -62,6 +94,7 @@ public:
 private:
     std::filesystem::path file_;
     std::string error_;
+    std::string held_;
 };
 
 }  // namespace hl

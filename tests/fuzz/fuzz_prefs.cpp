@@ -1,5 +1,6 @@
 // Fuzzes the preferences parser: any input must be refused with one clean
-// line of error, or parse into values that survive the saved form unchanged.
+// line of error, or parse into values that survive the saved form unchanged,
+// with one clean line for each entry left out.
 
 #include "platform/store/store.h"
 
@@ -32,14 +33,17 @@ void check_error(const std::string& error) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     std::string error;
-    std::optional<hl::PrefMap> values = hl::parse_prefs(text, &error);
+    std::vector<std::string> dropped;
+    std::optional<hl::PrefMap> values = hl::parse_prefs(text, &error, &dropped);
     if (!values) {
         check_error(error);
         return 0;
     }
+    for (const std::string& line : dropped) check_error(line);
     const std::string saved = hl::format_prefs(*values);
-    std::optional<hl::PrefMap> again = hl::parse_prefs(saved, &error);
+    std::optional<hl::PrefMap> again = hl::parse_prefs(saved, &error, &dropped);
     if (!again) fail("the saved form does not parse", error);
+    if (!dropped.empty()) fail("the saved form leaves entries out", dropped[0]);
     if (*again != *values) fail("the saved form reads back different values", saved);
     return 0;
 }

@@ -84,6 +84,13 @@ bool run_round(const fs::path& file, int round, std::chrono::microseconds delay,
         std::fprintf(stderr, "round %d: %s\n", round, loaded.message.c_str());
         return false;
     }
+    // Loading sweeps the temporary file of the save that was cut off.
+    for (const auto& entry : fs::directory_iterator(file.parent_path())) {
+        if (entry.path().extension() == ".tmp") {
+            std::fprintf(stderr, "round %d: %s was left behind\n", round, entry.path().filename().c_str());
+            return false;
+        }
+    }
     std::optional<int32_t> found = state_in(loaded.values);
     if (!found || *found < tally.last) {
         std::fprintf(stderr, "round %d: the file holds %s after state %d\n", round,

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <sstream>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace hl {
@@ -177,18 +179,10 @@ TEST_F(store_file, CorruptFileIsMovedAsideAndReported) {
         {"[1, 2]", "top level: expected a JSON object, found an array", "array at the top"},
         {"120", "top level: expected a JSON object, found 120", "number at the top"},
         {R"("Points")", "top level", "string at the top"},
-        {doc(R"("Points": 1.5)"), "/values/Points: expected an integer", "fraction"},
-        {doc(R"("Points": 1e3)"), "found 1e3", "exponent form"},
-        {doc(R"("Points": "120")"), "found a string", "quoted number"},
-        {doc(R"("Points": 2147483648)"), "found 2147483648", "above the 32-bit range"},
-        {doc(R"("Points": -2147483649)"), "found -2147483649", "below the 32-bit range"},
-        {doc(R"("Points": 18446744073709551616)"), "/values/Points", "beyond 64 bits"},
-        {doc(R"("Points": true)"), "found true", "boolean"},
-        {doc(R"("Points": null)"), "found null", "null"},
-        {doc(R"("Points": [1])"), "found an array", "array value"},
-        {doc(R"("Points": {"a": 1})"), "found an object", "nested object"},
-        {doc(R"("a/b~c": "x")"), "/values/a~1b~0c", "pointer escapes the key"},
-        {doc(R"("Points": 1, "Points": 2)"), "/values/Points: duplicate key", "duplicate key"},
+        {doc(R"("Points": 1e999)"), "line 1, column 47: number overflow parsing '1e999'",
+         "a number too large for a double"},
+        {"{\"haulage_prefs\": 1,\n\"values\": {\"Points\": -1e999}}", "line 2, column 27: number overflow parsing '-1e999'",
+         "the same on a later line"},
         {R"({"values": {}})", "missing the format marker", "no marker"},
         {R"({"haulage_prefs": 2, "values": {}})", "format version 2 is not supported", "newer format"},
         {R"({"haulage_prefs": "1", "values": {}})", "/haulage_prefs", "marker of the wrong type"},
@@ -229,6 +223,124 @@ TEST_F(store_file, CorruptFileIsMovedAsideAndReported) {
     }
 }
 
+TEST_F(store_file, BadEntriesAreLeftOutAndTheRestKept) {
+    struct Row {
+        std::string entry;  // between two good entries
+        const char* dropped;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {R"("Points": 1.5)", "/values/Points: expected an integer", "fraction"},
+        {R"("Points": 1e3)", "found 1e3", "exponent form"},
+        {R"("Points": "120")", "found a string", "quoted number"},
+        {R"("Points": 2147483648)", "found 2147483648", "above the 32-bit range"},
+        {R"("Points": -2147483649)", "found -2147483649", "below the 32-bit range"},
+        {R"("Points": 18446744073709551616)", "/values/Points", "beyond 64 bits"},
+        {R"("Points": true)", "found true", "boolean"},
+        {R"("Points": null)", "found null", "null"},
+        {R"("Points": [1, [2, {"x": 3}]])", "found an array", "array value, skipped whole"},
+        {R"("Points": {"a": 1, "b": {"c": []}})", "found an object", "nested object, skipped whole"},
+        {R"("a/b~c": "x")", "/values/a~1b~0c", "pointer escapes the key"},
+        {R"("first": 2)", "/values/first: duplicate key, the first value is kept", "duplicate key"},
+    };
+    const fs::path file = dir_ / "prefs.json";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const std::string content = doc(R"("first": 1, )" + row.entry + R"(, "last": 3)");
+        write_bytes(file, content);
+
+        LoadResult r = load_prefs(file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_FALSE(r.unreadable);
+        EXPECT_EQ(r.values, (PrefMap{{"first", 1}, {"last", 3}}));
+        ASSERT_EQ(r.dropped.size(), 1u);
+        EXPECT_NE(r.dropped[0].find(row.dropped), std::string::npos) << r.dropped[0];
+        expect_one_clean_line(r.dropped[0]);
+        EXPECT_NE(r.message.find("1 value was left out, 2 kept"), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("kept as prefs.json.corrupt"), std::string::npos) << r.message;
+        expect_one_clean_line(r.message);
+        // The original is kept whole beside the repaired file, which loads clean.
+        EXPECT_EQ(r.moved_to, dir_ / "prefs.json.corrupt");
+        EXPECT_EQ(read_bytes(r.moved_to), content);
+        LoadResult again = load_prefs(file);
+        EXPECT_TRUE(again.ok) << again.message;
+        EXPECT_EQ(again.values, r.values);
+        fs::remove(r.moved_to);
+    }
+}
+
+TEST_F(store_file, EveryBadEntryIsNamed) {
+    const fs::path file = dir_ / "prefs.json";
+    write_bytes(file, doc(R"("a": "x", "b": 2, "c": [], "d": 0.5)"));
+    write_bytes(dir_ / "prefs.json.corrupt", "an earlier one");
+    LoadResult r = load_prefs(file);
+    EXPECT_EQ(r.values, (PrefMap{{"b", 2}}));
+    ASSERT_EQ(r.dropped.size(), 3u);
+    EXPECT_NE(r.dropped[0].find("/values/a:"), std::string::npos);
+    EXPECT_NE(r.dropped[1].find("/values/c:"), std::string::npos);
+    EXPECT_NE(r.dropped[2].find("/values/d:"), std::string::npos);
+    EXPECT_NE(r.message.find("3 values were left out, 1 kept"), std::string::npos) << r.message;
+    EXPECT_EQ(r.moved_to, dir_ / "prefs.json.corrupt.1");
+    EXPECT_EQ(read_bytes(dir_ / "prefs.json.corrupt"), "an earlier one");
+}
+
+TEST_F(store_file, OversizedFileIsRefusedWithoutReadingIt) {
+    const fs::path file = dir_ / "prefs.json";
+    {
+        std::ofstream out(file);
+    }
+    // Sparse, so the test writes nothing; a read of it would take a while.
+    fs::resize_file(file, std::uintmax_t{3} << 30);
+    LoadResult r = load_prefs(file);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("is 3221225472 bytes, more than a preferences file may hold (8388608)"),
+              std::string::npos)
+        << r.message;
+    EXPECT_EQ(r.moved_to, dir_ / "prefs.json.corrupt");
+
+    // Nor is a store that large ever written.
+    PrefMap huge;
+    for (char c = 'a'; c < 'j'; ++c) huge[std::string(1 << 20, c)] = 1;
+    FilePrefsBackend backend(file);
+    EXPECT_FALSE(backend.save(huge));
+    EXPECT_NE(backend.error().find("more than a preferences file may hold"), std::string::npos) << backend.error();
+}
+
+TEST_F(store_file, LoadSweepsOnlyItsOwnStaleTemporaryFiles) {
+    const fs::path file = dir_ / "prefs.json";
+    FilePrefsBackend(file).save({{"a", 1}});
+    // A pid that is certainly gone: a child that has been reaped.
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string gone = std::to_string(child), alive = std::to_string(::getpid());
+    const std::vector<std::string> swept = {".prefs.json." + gone + ".0.tmp", ".prefs.json." + gone + ".17.tmp"};
+    const std::vector<std::string> kept = {
+        ".prefs.json." + alive + ".3.tmp",  // a save of a live process may be under way
+        ".other.json." + gone + ".0.tmp",   // another file's
+        ".prefs.json.x.0.tmp",              // not a name a save makes
+        "prefs.json." + gone + ".0.tmp",
+        ".prefs.json." + gone + ".0.tmp.bak",
+        "notes.txt",
+    };
+    for (const auto& n : swept) write_bytes(dir_ / n, "{");
+    for (const auto& n : kept) write_bytes(dir_ / n, "{");
+    fs::create_directory(dir_ / "sub");
+    write_bytes(dir_ / "sub" / swept[0], "{");  // only the store's own folder
+
+    LoadResult r = load_prefs(file);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.swept, 2);
+    for (const auto& n : swept) EXPECT_FALSE(fs::exists(dir_ / n)) << n;
+    for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir_ / n)) << n;
+    EXPECT_TRUE(fs::exists(dir_ / "sub" / swept[0]));
+
+    // A live process's file is swept too once it is far older than any save.
+    fs::last_write_time(dir_ / kept[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_EQ(load_prefs(file).swept, 1);
+    EXPECT_FALSE(fs::exists(dir_ / kept[0]));
+}
+
 TEST_F(store_file, MoveAsideSkipsEveryTakenName) {
     const fs::path file = dir_ / "prefs.json";
     write_bytes(dir_ / "prefs.json.corrupt", "0");
@@ -250,24 +362,51 @@ TEST_F(store_file, MissingFileIsAnEmptyStore) {
     EXPECT_TRUE(names_in(dir_).empty());
 }
 
-TEST_F(store_file, UnreadableFileIsMovedAsideAndReported) {
-    const fs::path file = dir_ / "prefs.json";
-    fs::create_directory(file);
-    LoadResult r = load_prefs(file);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("not a regular file"), std::string::npos) << r.message;
-    EXPECT_TRUE(fs::is_directory(dir_ / "prefs.json.corrupt"));
-}
+TEST_F(store_file, UnreadableFileIsLeftInPlaceAndNotSavedOver) {
+    struct Row {
+        std::function<void(const fs::path&)> make;
+        const char* why;
+        bool needs_permissions;
+        const char* reason;
+    };
+    const std::vector<Row> rows = {
+        {[](const fs::path& f) { fs::create_directory(f); }, "not a regular file", false, "a folder"},
+        {[](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a regular file", false,
+         "a fifo, which must not block either"},
+        // Reading the start of a process's memory fails with EIO.
+        {[](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); }, "Input/output error", false,
+         "an I/O error"},
+        {[](const fs::path& f) {
+             write_bytes(f, doc(R"("Points": 1)"));
+             fs::permissions(f, fs::perms::none);
+         },
+         "Permission denied", true, "no read permission"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        if (row.needs_permissions && ::geteuid() == 0) continue;  // root reads anyway
+        const fs::path sub = dir_ / std::to_string(&row - rows.data());
+        fs::create_directory(sub);
+        const fs::path file = sub / "prefs.json";
+        row.make(file);
+        const auto before = names_in(sub);
 
-TEST_F(store_file, FileWithoutReadPermissionIsMovedAside) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root from reading";
-    const fs::path file = dir_ / "prefs.json";
-    write_bytes(file, doc(R"("Points": 1)"));
-    fs::permissions(file, fs::perms::none);
-    LoadResult r = load_prefs(file);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("Permission denied"), std::string::npos) << r.message;
-    EXPECT_EQ(r.moved_to, dir_ / "prefs.json.corrupt");
+        LoadResult r = load_prefs(file);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.unreadable);
+        EXPECT_TRUE(r.values.empty());
+        EXPECT_NE(r.message.find(row.why), std::string::npos) << r.message;
+        EXPECT_NE(r.message.find("left it in place"), std::string::npos) << r.message;
+        EXPECT_EQ(count_of(r.message, file.string()), 1u) << r.message;
+        EXPECT_TRUE(r.moved_to.empty());
+        EXPECT_EQ(names_in(sub), before);
+
+        FilePrefsBackend backend(file);
+        backend.hold(r.message);
+        EXPECT_FALSE(backend.save({{"Points", 2}}));
+        EXPECT_NE(backend.error().find("left it in place"), std::string::npos) << backend.error();
+        EXPECT_EQ(names_in(sub), before);
+    }
 }
 
 TEST_F(store_file, FailedSaveReportsAndKeepsTheOldFile) {
