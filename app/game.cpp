@@ -1,6 +1,14 @@
 #include "app/game.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 
@@ -31,14 +39,21 @@ class LoggedBackend : public PrefsBackend {
 public:
     LoggedBackend(fs::path file, Log& log) : file_(std::move(file)), log_(log) {}
     bool save(const PrefMap& values) override {
-        if (file_.save(values)) return true;
-        log_.write(LogLevel::Error, "could not save progress to " + file_.path().string() + ": " + file_.error());
+        if (file_.save(values)) {
+            last_error_.clear();
+            return true;
+        }
+        // A store held for the whole run refuses every save the same way: once in the log is enough.
+        if (file_.error() != last_error_) log_.write(LogLevel::Error, "could not save progress: " + file_.error());
+        last_error_ = file_.error();
         return false;
     }
+    FilePrefsBackend& file() { return file_; }
 
 private:
     FilePrefsBackend file_;
     Log& log_;
+    std::string last_error_;
 };
 
 // Times the physics system's fixed steps: one system just before it takes the
@@ -68,6 +83,50 @@ private:
     StepTiming* sum_;
 };
 
+// Opens this run's log file, `file`, and locks it, so that a second copy of
+// the game neither moves nor writes into the log of one already running.
+// The last run's log becomes haulage.log.1. Returns the descriptor, or -1
+// with `why`.
+int open_own_log(const fs::path& file, std::string& why) {
+    const int old = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (old < 0) {
+        why = "cannot write the log file " + file.string() + ": " + std::strerror(errno);
+        return -1;
+    }
+    const std::string in_use = "another copy of the game is writing the log file " + file.string();
+    if (::flock(old, LOCK_EX | LOCK_NB) != 0) {
+        ::close(old);
+        why = in_use;
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(old, &st) == 0 && st.st_size == 0) return old;
+    // Renaming keeps the lock with the old file, now haulage.log.1, until the new one is locked.
+    fs::path previous = file;
+    previous += ".1";
+    ::rename(file.c_str(), previous.c_str());
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        why = "cannot write the log file " + file.string() + ": " + std::strerror(errno);
+    } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        fd = -1;
+        why = in_use;
+    }
+    ::close(old);
+    return fd;
+}
+
+// A path as a player reads it on screen: the home folder as "~"; the
+// terminal when there is no log file.
+std::string shown_path(const std::string& path) {
+    if (path.empty()) return "the messages in the terminal";
+    const char* home = std::getenv("HOME");
+    const std::string h = home ? home : "";
+    if (!h.empty() && path.starts_with(h + "/")) return "~" + path.substr(h.size());
+    return path;
+}
+
 // The scene shown when the content has no scenes at all: the engine still
 // runs and journals, so a broken install is visible rather than silent.
 void build_empty_scene(Engine& e) { e.create("Empty"); }
@@ -75,7 +134,34 @@ void build_empty_scene(Engine& e) { e.create("Empty"); }
 
 Game::Game(const Options& options) : options_(options) {}
 
-Game::~Game() { flush_store(); }
+Game::~Game() {
+    finish();
+    // The journal holds the run; the teardown's lines are not part of it.
+    engine_.journal().set_output(nullptr);
+}
+
+void Game::frame(int64_t dt_us) {
+    engine_.frame(dt_us);
+    if (journal_file_.failed() && !failed_) {
+        failed_ = true;
+        engine_.log().write(LogLevel::Error, journal_file_.why() + "; stopping");
+        engine_.quit();
+    }
+}
+
+bool Game::finish() {
+    if (finished_) return !failed_;
+    finished_ = true;
+    if (!flush_store()) failed_ = true;
+    // The journal stays open for lines of the teardown; what the run wrote
+    // must have reached the file.
+    if (journal_file_.is_open()) {
+        journal_file_.stream().flush();
+        if (journal_file_.failed() && !failed_) engine_.log().write(LogLevel::Error, journal_file_.why());
+        failed_ = failed_ || journal_file_.failed();
+    }
+    return !failed_;
+}
 
 void Game::open_log() {
     engine_.log().add_sink([](LogLevel level, std::string_view line) {
@@ -84,17 +170,19 @@ void Game::open_log() {
     std::error_code ec;
     fs::path dir = state_dir();
     fs::create_directories(dir, ec);
-    fs::path file = dir / "haulage.log";
-    if (fs::exists(file, ec)) fs::rename(file, dir / "haulage.log.1", ec);
-    log_file_.open(file, std::ios::out | std::ios::trunc);
-    if (!log_file_) {
-        std::cerr << "haulage: cannot write the log file " << file.string() << "; logging to the terminal only\n";
+    std::string why;
+    const int fd = open_own_log(dir / "haulage.log", why);
+    if (fd < 0) {
+        std::cerr << "haulage: " << why << "; logging to the terminal only\n";
         return;
     }
-    log_path_ = file.string();
+    log_file_.adopt(fd, dir / "haulage.log");
+    log_path_ = log_file_.path().string();
     engine_.log().add_sink([this](LogLevel level, std::string_view line) {
-        log_file_ << level_name(level) << ": " << line << '\n';
-        log_file_.flush();
+        if (log_file_.failed()) return;
+        log_file_.stream() << level_name(level) << ": " << line << '\n';
+        log_file_.stream().flush();
+        if (log_file_.failed()) std::cerr << "haulage: " << log_file_.why() << "; logging to the terminal only\n";
     });
 }
 
@@ -102,8 +190,23 @@ void Game::open_store() {
     fs::path file = options_.prefs.empty() ? default_prefs_path() : fs::path(options_.prefs);
     LoadResult loaded = load_prefs(file);
     if (!loaded.message.empty()) engine_.log().write(LogLevel::Warning, loaded.message);
+    constexpr std::size_t kDroppedShown = 20;
+    for (std::size_t i = 0; i < loaded.dropped.size() && i < kDroppedShown; ++i)
+        engine_.log().write(LogLevel::Warning, file.string() + ": left out " + loaded.dropped[i]);
+    if (loaded.dropped.size() > kDroppedShown)
+        engine_.log().write(LogLevel::Warning, file.string() + ": and " +
+                                                   std::to_string(loaded.dropped.size() - kDroppedShown) +
+                                                   " more entries left out");
+    if (loaded.swept > 0)
+        engine_.log().write(LogLevel::Info, "removed " + std::to_string(loaded.swept) +
+                                                " temporary files of interrupted saves beside " + file.string());
     engine_.prefs().replace_all(std::move(loaded.values));
-    engine_.prefs().set_backend(std::make_unique<LoggedBackend>(file, engine_.log()));
+    auto backend = std::make_unique<LoggedBackend>(file, engine_.log());
+    if (loaded.unreadable) {
+        backend->file().hold("not saving, so as not to replace a file that could not be read at start");
+        notice_ = "Saved progress could not be read, so this run will not save. See " + shown_path(log_path_);
+    }
+    engine_.prefs().set_backend(std::move(backend));
 }
 
 struct Game::StepClock {
@@ -183,12 +286,12 @@ std::future<ParsedScenes> parse_scenes_ahead() {
 bool Game::start() {
     open_log();
     if (!options_.journal.empty()) {
-        journal_file_.open(options_.journal, std::ios::out | std::ios::trunc);
-        if (!journal_file_) {
-            std::cerr << "haulage: cannot write the journal file " << options_.journal << '\n';
+        if (!journal_file_.open(options_.journal)) {
+            std::cerr << "haulage: " << journal_file_.why() << '\n';
+            failed_ = true;
             return false;
         }
-        engine_.journal().set_output(&journal_file_);
+        engine_.journal().set_output(&journal_file_.stream());
         engine_.journal().set_omit_real_time(options_.journal_omit_rt);
     }
     engine_.journal().set_tail_size(64);

@@ -3,7 +3,6 @@
 // and the log written where a player can find it.
 #pragma once
 
-#include <fstream>
 #include <future>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "app/autopilot_driver.h"
 #include "app/cli.h"
+#include "app/out_file.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene.h"
 
@@ -49,11 +49,22 @@ public:
     /// Scene files parsed ahead (parse_scenes_ahead) take the place of
     /// reading the content folder in start().
     void use_parsed_scenes(std::future<ParsedScenes> ahead) { ahead_ = std::move(ahead); }
-    /// One frame of `dt_us` real time.
-    void frame(int64_t dt_us) { engine_.frame(dt_us); }
-    /// Saves writes that no save followed; called on exit and when the
-    /// window loses focus.
-    void flush_store() { engine_.prefs().flush(); }
+    /// One frame of `dt_us` real time. A journal that can no longer be
+    /// written ends the run: the error is logged, quit is requested and
+    /// failed() turns true.
+    void frame(int64_t dt_us);
+    /// Saves writes that no save followed; called when the window loses
+    /// focus. False (after logging why) when the save failed.
+    bool flush_store() { return engine_.prefs().flush(); }
+    /// Ends the run's files: saves what is unsaved and writes the rest of the
+    /// journal. False, after logging why, when either failed or the journal
+    /// failed earlier: the run's exit status must then say so.
+    bool finish();
+    /// True once the journal could not be written.
+    bool failed() const { return failed_; }
+    /// A problem the player must see on screen, not only in the log (saved
+    /// progress that could not be read); empty when there is none.
+    const std::string& notice() const { return notice_; }
 
     Engine& engine() { return engine_; }
     const Engine& engine() const { return engine_; }
@@ -77,10 +88,14 @@ private:
     bool add_scenes();
 
     Options options_;
+    // The files outlive the engine, whose teardown may still log.
+    OutFile log_file_;
+    OutFile journal_file_;
     Engine engine_;
-    std::ofstream log_file_;
-    std::ofstream journal_file_;
     std::string log_path_;
+    std::string notice_;
+    bool failed_ = false;
+    bool finished_ = false;
     std::vector<std::unique_ptr<System>> systems_;
     AutopilotDriver* autopilot_ = nullptr;  // one of systems_
     UiSystem* ui_ = nullptr;

@@ -4,6 +4,8 @@
 #include <iostream>
 
 #include "app/game.h"
+#include "app/instance_lock.h"
+#include "app/paths.h"
 #include "app/scenario_run.h"
 
 namespace hl::app {
@@ -14,6 +16,13 @@ void on_signal(int) { g_stop = 1; }
 }  // namespace
 
 int run_headless(const Options& options) {
+    // A run on the player's own store must not share it with a running game;
+    // runs with a store of their own (--prefs) need no lock.
+    InstanceLock lock;
+    if (options.prefs.empty() && lock.take(data_dir()) == InstanceLock::Result::HeldElsewhere) {
+        std::cerr << "haulage: the game is already running (" << lock.why() << "); give --prefs FILE to run beside it\n";
+        return 1;
+    }
     Game game(options);
     if (!game.start()) return 1;
     std::signal(SIGINT, on_signal);
@@ -28,17 +37,13 @@ int run_headless(const Options& options) {
             if (out_of_time() || g_stop) e.quit();
             else game.frame(dt);
         });
-        if (status != 0 || end < 0) {
-            game.flush_store();
-            return status;
-        }
+        if (status != 0 || end < 0) return game.finish() ? status : 1;
     }
     while (!e.quit_requested() && !g_stop) {
         if (out_of_time()) break;
         game.frame(dt);
     }
-    game.flush_store();
-    return 0;
+    return game.finish() ? 0 : 1;
 }
 
 }  // namespace hl::app

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "app/frontend/files.h"
+
 namespace hl::frontend {
 
 namespace {
@@ -110,7 +112,8 @@ bool Mixer::load_clip(const std::string& name, const std::string& path) {
         clips_[name] = Clip{nullptr, path};
         return true;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    SDL_RWops* file = open_for_reading(path);
+    Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
     if (!chunk) {
         say("audio: cannot load " + path + ": " + Mix_GetError());
         return false;
@@ -295,7 +298,9 @@ void Mixer::play_music(const std::string& name, bool loop) {
     const Clip* c = clip(name);
     if (!c) return;
     stop_music();
-    stream_ = Mix_LoadMUS(c->path.c_str());
+    // The stream keeps its file open while it plays, and closes it when freed.
+    SDL_RWops* file = open_for_reading(c->path);
+    stream_ = file ? Mix_LoadMUS_RW(file, 1) : nullptr;
     if (!stream_) {
         say("audio: cannot stream " + c->path + ": " + Mix_GetError());
         return;

@@ -5,7 +5,10 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+
+#include "app/frontend/files.h"
 
 namespace hl::frontend {
 
@@ -34,13 +37,23 @@ void Image::set(int x, int y, Color c) {
 
 bool write_png(const std::string& path, const Image& image) {
     if (image.empty()) return false;
-    return stbi_write_png(path.c_str(), image.width, image.height, 4, image.rgba.data(),
-                          image.width * 4) != 0;
+    std::FILE* f = open_file(path, "wb");
+    if (!f) return false;
+    auto put = [](void* file, void* data, int size) {
+        std::fwrite(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(file));
+    };
+    const bool encoded = stbi_write_png_to_func(put, f, image.width, image.height, 4, image.rgba.data(),
+                                                image.width * 4) != 0;
+    const bool written = !std::ferror(f);
+    return std::fclose(f) == 0 && encoded && written;
 }
 
 std::optional<Image> read_png(const std::string& path) {
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+    std::FILE* f = open_file(path, "rb");
+    if (!f) return std::nullopt;
+    unsigned char* data = stbi_load_from_file(f, &w, &h, &n, 4);
+    std::fclose(f);
     if (!data) return std::nullopt;
     Image img(w, h);
     std::memcpy(img.rgba.data(), data, img.rgba.size());

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/frontend/error.h"
+#include "app/frontend/files.h"
 
 namespace hl::frontend {
 
@@ -45,7 +46,8 @@ TTF_Font* TextCache::font(int pixel_size, bool bold) {
     auto key = std::make_pair(pixel_size, bold);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     const std::string& path = paths_[bold ? 1 : 0];
-    TTF_Font* f = TTF_OpenFont(path.c_str(), pixel_size);
+    SDL_RWops* file = open_for_reading(path);
+    TTF_Font* f = file ? TTF_OpenFontRW(file, 1, pixel_size) : nullptr;
     if (!f)
         throw FrontendError("cannot open the font " + path + ": " + TTF_GetError() +
                             " (the DejaVu fonts come with the fonts-dejavu-core package)");

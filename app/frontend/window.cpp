@@ -43,6 +43,27 @@ bool enable_vsync() {
 
 }  // namespace
 
+void require_display() {
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const bool chosen = asked && *asked;
+    const std::string kNone = "no display: DISPLAY is not set or cannot be reached, and there is no Wayland; "
+                              "haulage --headless runs without one";
+    auto set = [](const char* var) {
+        const char* v = SDL_getenv(var);
+        return v && *v;
+    };
+    if (!chosen && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) throw NoDisplayError(kNone);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (!chosen) throw NoDisplayError(kNone);
+        throw FrontendError(std::string("cannot start SDL video: ") + SDL_GetError());
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    const bool shows = name != "offscreen" && name != "dummy" && name != "evdev";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (!shows && !chosen) throw NoDisplayError(kNone);
+}
+
 Window::Window(const WindowConfig& config) {
     // SDL reads these from the environment as the window opens; a player's
     // own setting wins.

@@ -36,6 +36,12 @@ enum class WindowEvent { None, Resized, Minimized, Restored, FocusLost, FocusGai
 
 const char* to_string(WindowEvent e);
 
+/// Starts SDL's video and checks that it reaches a real display; raises
+/// NoDisplayError when it does not. SDL would otherwise fall back to its
+/// offscreen driver and show nothing; that driver, or any other, is still
+/// used when SDL_VIDEODRIVER asks for it.
+void require_display();
+
 class Window {
 public:
     /// Opens the window and makes its GL context current; raises FrontendError

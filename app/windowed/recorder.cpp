@@ -6,18 +6,18 @@
 namespace hl::app {
 
 Recorder::Recorder(const std::string& file, int64_t frame_us, const std::string& header)
-    : file_(file), out_(file, std::ios::trunc), frame_us_(std::max<int64_t>(1, frame_us)) {
-    ok_ = static_cast<bool>(out_);
+    : file_(file), frame_us_(std::max<int64_t>(1, frame_us)) {
+    ok_ = out_.open(file);
     if (!ok_) return;
     std::string h = header;
     std::size_t pos = 0;
     while (pos < h.size()) {
         std::size_t end = h.find('\n', pos);
         if (end == std::string::npos) end = h.size();
-        out_ << "# " << h.substr(pos, end - pos) << '\n';
+        out_.stream() << "# " << h.substr(pos, end - pos) << '\n';
         pos = end + 1;
     }
-    out_.flush();
+    out_.stream().flush();
 }
 
 std::string Recorder::word(const std::string& s) {
@@ -39,10 +39,10 @@ std::string Recorder::wait_line(int frames, int64_t frame_us) {
 
 void Recorder::command(const std::string& line) {
     if (!ok_ || finished_) return;
-    if (frames_ > at_) out_ << wait_line(frames_ - at_, frame_us_) << '\n';
+    if (frames_ > at_) out_.stream() << wait_line(frames_ - at_, frame_us_) << '\n';
     at_ = std::max(at_, frames_);
-    out_ << line << '\n';
-    out_.flush();
+    out_.stream() << line << '\n';
+    out_.stream().flush();
 }
 
 void Recorder::key(const std::string& name, bool down) { command("key " + word(name) + (down ? " down" : " up")); }
@@ -57,17 +57,15 @@ void Recorder::call(const std::string& path, const std::string& op, const std::s
 
 void Recorder::comment(const std::string& text) {
     if (!ok_ || finished_) return;
-    out_ << "# " << text << '\n';
+    out_.stream() << "# " << text << '\n';
 }
 
 bool Recorder::finish() {
     if (!ok_ || finished_) return ok_;
     finished_ = true;
     // The replay runs one frame after its last command.
-    if (frames_ - 1 > at_) out_ << wait_line(frames_ - 1 - at_, frame_us_) << '\n';
-    out_.flush();
-    ok_ = static_cast<bool>(out_);
-    out_.close();
+    if (frames_ - 1 > at_) out_.stream() << wait_line(frames_ - 1 - at_, frame_us_) << '\n';
+    ok_ = out_.close();
     return ok_;
 }
 

@@ -17,8 +17,9 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <string>
+
+#include "app/out_file.h"
 
 namespace hl::app {
 
@@ -52,7 +53,7 @@ private:
     void command(const std::string& line);
 
     std::string file_;
-    std::ofstream out_;
+    OutFile out_;  // close-on-exec, like every file the game writes
     int64_t frame_us_;
     bool ok_ = false;
     bool finished_ = false;

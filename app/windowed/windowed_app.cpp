@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/frontend/error.h"
+#include "app/instance_lock.h"
 #include "app/paths.h"
 #include "app/scenario_run.h"
 #include "app/windowed.h"
@@ -83,7 +84,7 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
 }
 
 WindowedApp::~WindowedApp() {
-    if (started_) game_.flush_store();
+    if (started_) game_.finish();
     finish_recording();
     set_url_opener(nullptr);
     if (settings_opener() == this) set_settings_opener(nullptr);
@@ -122,6 +123,7 @@ bool WindowedApp::start() {
     panel_.on_change = [this](const Settings& s) { apply_settings(s); };
     panel_.on_close = [this] { game_.engine().log().write(LogLevel::Info, "settings closed"); };
     if (!options_.record.empty()) start_recording();
+    if (!game_.notice().empty()) show_toast(game_.notice(), std::chrono::seconds(10));
     resized();
     game_.engine().log().write(LogLevel::Info, "window " + std::to_string(window_.width()) + "x" +
                                                    std::to_string(window_.height()) + " (" +
@@ -210,6 +212,7 @@ void WindowedApp::tick(int64_t real_dt_us) {
     game_.ui().route_pending(game_.engine());
     game_.frame(std::clamp<int64_t>(real_dt_us, kMinFrameUs, kMaxFrameUs));
     if (recorder_) recorder_->frame_done();
+    report_link_failures();
     game_dt_ = game_.engine().clock().delta_time();
     index_.refresh();
     apply_scheme(false);
@@ -333,9 +336,9 @@ int WindowedApp::run() {
         if (end_us >= 0 && game_.engine().clock().real_us() >= end_us) break;
         pace(frame_start);
     }
-    game_.flush_store();
+    const bool finished = game_.finish();
     if (config_.remember_window) remember_window();
-    return finish_recording() ? 0 : 1;
+    return finish_recording() && finished ? 0 : 1;
 }
 
 // A scenario plays at the fixed frame time of --dt, as headless runs do, so
@@ -352,6 +355,7 @@ int WindowedApp::run_scenario() {
             input_->before_frame();
             game_.ui().route_pending(game_.engine());
             game_.frame(dt);
+            report_link_failures();
             game_dt_ = game_.engine().clock().delta_time();
             index_.refresh();
             if (bridge_) bridge_->update(index_.driven());
@@ -359,8 +363,7 @@ int WindowedApp::run_scenario() {
             present();
         },
         hooks);
-    game_.flush_store();
-    return status;
+    return game_.finish() ? status : 1;
 }
 
 // ---------------------------------------------------------------- settings
@@ -512,14 +515,27 @@ std::filesystem::path WindowedApp::player_screenshot() {
     // The picture is of the frame as it is now, before the message about it shows.
     if (!screenshot(file, &why)) {
         game_.engine().log().write(LogLevel::Warning, "screenshot failed: " + why);
-        toast_ = "Screenshot failed: " + why;
+        show_toast("Screenshot failed: " + why, std::chrono::milliseconds(2500));
         file.clear();
     } else {
         game_.engine().log().write(LogLevel::Info, "screenshot saved to " + file.string());
-        toast_ = "Screenshot saved to " + file.string();
+        show_toast("Screenshot saved to " + file.string(), std::chrono::milliseconds(2500));
     }
-    toast_until_ = Clock::now() + std::chrono::milliseconds(2500);
     return file;
+}
+
+void WindowedApp::show_toast(std::string text, std::chrono::milliseconds how_long) {
+    toast_ = std::move(text);
+    toast_until_ = Clock::now() + how_long;
+}
+
+std::string WindowedApp::toast() const { return Clock::now() < toast_until_ ? toast_ : std::string(); }
+
+void WindowedApp::report_link_failures() {
+    for (const SpawnUrlOpener::Failure& f : opener_.take_failures()) {
+        game_.engine().log().write(LogLevel::Warning, "could not open the link " + f.url + ": " + f.why);
+        show_toast("Could not open the link " + f.url, std::chrono::seconds(5));
+    }
 }
 
 OverlayFacts WindowedApp::overlay_facts() {
@@ -555,11 +571,21 @@ int run_windowed(const Options& options) {
             SDL_Quit();
             return status;
         }
+        InstanceLock lock;
+        if (lock.take(data_dir()) == InstanceLock::Result::HeldElsewhere) {
+            std::cerr << "haulage: the game is already running (" << lock.why() << ")\n";
+            return 1;
+        }
+        frontend::require_display();
         WindowedConfig config;
         config.remember_window = true;
         WindowedApp app(options, config);
         if (!app.start()) return 1;
+        if (!lock.held()) app.engine().log().write(LogLevel::Warning, "running without a lock on the data folder: " + lock.why());
         status = app.run();
+    } catch (const frontend::NoDisplayError& e) {
+        std::cerr << "haulage: " << e.what() << "\n";
+        status = 1;
     } catch (const frontend::FrontendError& e) {
         std::cerr << "haulage: " << e.what() << "\n"
                   << "haulage: run with --headless to play without a window\n";

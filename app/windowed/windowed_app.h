@@ -125,6 +125,8 @@ public:
     /// count is read every frame for the overlay).
     StepTiming take_physics_timing() { return std::exchange(physics_sum_, StepTiming{}); }
     bool overlay_shown() const { return overlay_; }
+    /// The short message shown over the game, or empty when none shows now.
+    std::string toast() const;
     void set_overlay(bool on) { overlay_ = on; }
 
     /// Called after each game frame and after each draw (record, benchmark).
@@ -153,6 +155,9 @@ private:
     WindowState window_state() const;
     /// Saves the window's size and fullscreen when the player changed them.
     void remember_window();
+    void show_toast(std::string text, std::chrono::milliseconds how_long);
+    /// Says on screen, and in the log, which links the opener could not open.
+    void report_link_failures();
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;

@@ -15,14 +15,13 @@ void Prefs::set(const std::string& key, int32_t value) {
     if (journal_) journal_->event("pref").str("op", "set").str("key", key).integer("value", value);
 }
 
-void Prefs::save() {
+bool Prefs::save() {
     if (journal_) journal_->event("pref").str("op", "save");
-    if (backend_ && backend_->save(values_)) dirty_ = false;
-    if (!backend_) dirty_ = false;
+    if (backend_ && !backend_->save(values_)) return false;
+    dirty_ = false;
+    return true;
 }
 
-void Prefs::flush() {
-    if (dirty_) save();
-}
+bool Prefs::flush() { return !dirty_ || save(); }
 
 }  // namespace hl

@@ -27,10 +27,11 @@ public:
     int32_t get(const std::string& key) const;
     void set(const std::string& key, int32_t value);
     bool has(const std::string& key) const { return values_.count(key) != 0; }
-    /// Makes every write so far durable.
-    void save();
-    /// Saves when a write has not been saved yet (on exit and focus loss).
-    void flush();
+    /// Makes every write so far durable; false when the backend failed.
+    bool save();
+    /// Saves when a write has not been saved yet (on exit and focus loss);
+    /// false when that save failed.
+    bool flush();
     bool dirty() const { return dirty_; }
 
     void replace_all(PrefMap values) { values_ = std::move(values); dirty_ = false; }

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -68,20 +70,75 @@ bool open_url(Engine& e, std::string_view url) {
     return url_opener().open(e, u);
 }
 
+struct SpawnUrlOpener::Failures {
+    std::mutex mutex;
+    std::vector<Failure> list;
+    void add(Failure f) {
+        std::lock_guard<std::mutex> lock(mutex);
+        list.push_back(std::move(f));
+    }
+};
+
+SpawnUrlOpener::SpawnUrlOpener(std::string program)
+    : program_(std::move(program)), failures_(std::make_shared<Failures>()) {}
+
+std::vector<SpawnUrlOpener::Failure> SpawnUrlOpener::take_failures() {
+    std::lock_guard<std::mutex> lock(failures_->mutex);
+    return std::exchange(failures_->list, {});
+}
+
+namespace {
+
+// posix_spawn's file actions: descriptors 3 and up are closed in the child,
+// whether or not they were opened close-on-exec.
+class OnlyStandardFiles {
+public:
+    OnlyStandardFiles() {
+        ok_ = posix_spawn_file_actions_init(&actions_) == 0;
+        if (ok_) ok_ = posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
+    }
+    ~OnlyStandardFiles() { posix_spawn_file_actions_destroy(&actions_); }
+    OnlyStandardFiles(const OnlyStandardFiles&) = delete;
+    OnlyStandardFiles& operator=(const OnlyStandardFiles&) = delete;
+    const posix_spawn_file_actions_t* get() const { return ok_ ? &actions_ : nullptr; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    bool ok_ = false;
+};
+
+std::string exit_text(const std::string& program, int status) {
+    if (WIFEXITED(status)) return program + " exited with " + std::to_string(WEXITSTATUS(status));
+    if (WIFSIGNALED(status)) return program + " was killed by signal " + std::to_string(WTERMSIG(status));
+    return program + " ended abnormally";
+}
+
+}  // namespace
+
 bool SpawnUrlOpener::open(Engine& e, const std::string& url) {
     // No shell: the address reaches the opener as one argv entry, whatever
     // characters it holds.
     std::vector<char*> argv{const_cast<char*>(program_.c_str()), const_cast<char*>(url.c_str()),
                             nullptr};
+    OnlyStandardFiles actions;
+    if (!actions.get()) {
+        failures_->add({url, "cannot prepare to start " + program_});
+        e.debug_log("could not start " + program_ + ": cannot set up its files");
+        return false;
+    }
     pid_t pid = 0;
-    int err = posix_spawnp(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ);
+    int err = posix_spawnp(&pid, program_.c_str(), actions.get(), nullptr, argv.data(), environ);
     if (err != 0) {
+        failures_->add({url, program_ + ": " + std::strerror(err)});
         e.debug_log("could not start " + program_ + ": " + std::strerror(err));
         return false;
     }
-    std::thread([pid] {
-        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    std::thread([pid, url, program = program_, failures = failures_] {
+        int status = 0;
+        pid_t r = 0;
+        while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
+        if (r == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failures->add({url, exit_text(program, status)});
     }).detach();
     return true;
 }

@@ -4,8 +4,10 @@
 // what a player would have seen open.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hl {
 
@@ -27,16 +29,30 @@ public:
     bool open(Engine&, const std::string&) override { return true; }
 };
 
-/// Starts the desktop's opener (`xdg-open` unless told otherwise) without a
-/// shell, with the address as its one argument, and reaps it in the
-/// background so no child is left behind.
+/// Starts the desktop's opener (`xdg-open` unless told otherwise) with
+/// posix_spawn, never through a shell: the address is its one argument, and
+/// it gets only the game's stdin, stdout and stderr, none of its other
+/// files. It is reaped in the background so no child is left behind.
 class SpawnUrlOpener final : public UrlOpener {
 public:
-    explicit SpawnUrlOpener(std::string program = "xdg-open") : program_(std::move(program)) {}
+    explicit SpawnUrlOpener(std::string program = "xdg-open");
+    /// False, after logging why, when the opener cannot be started. An
+    /// opener that starts but fails is found later, by failures().
     bool open(Engine& e, const std::string& url) override;
 
+    struct Failure {
+        std::string url;
+        std::string why;  // "xdg-open: not found", "xdg-open exited with 3", ...
+    };
+    /// The addresses that could not be opened since the last call, oldest
+    /// first: openers that did not start, exited with a failure or were
+    /// killed. Safe to call while openers are still running.
+    std::vector<Failure> take_failures();
+
 private:
+    struct Failures;
     std::string program_;
+    std::shared_ptr<Failures> failures_;  // shared with the reaping threads
 };
 
 /// True for "https://" followed by a host and nothing but printable,

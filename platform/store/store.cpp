@@ -316,7 +316,8 @@ ReadOutcome read_whole(const fs::path& file, std::string& text, std::string& why
     // Non-blocking so that a fifo at the path cannot hang the start-up.
     Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) {
-        if (errno == ENOENT) return ReadOutcome::Missing;
+        // No file there, nor any folder to hold one: nothing to protect.
+        if (errno == ENOENT || errno == ENOTDIR) return ReadOutcome::Missing;
         why = "cannot be opened: " + errno_text(errno);
         return ReadOutcome::Failed;
     }

@@ -2,6 +2,7 @@
 // started.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -99,13 +100,94 @@ TEST(UrlOpener, SpawnPassesTheAddressAsOneArgumentWithoutAShell) {
     fs::remove_all(dir);
 }
 
-TEST(UrlOpener, AMissingOpenerIsLoggedNotFatal) {
+/// A folder of its own for one test, removed after it.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hl_url.XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    /// Writes an executable shell script `name` with `body`.
+    std::string script(const std::string& name, const std::string& body) const {
+        const auto file = path / name;
+        std::ofstream(file) << "#!/bin/sh\n" << body << "\n";
+        std::filesystem::permissions(file, std::filesystem::perms::owner_all);
+        return file.string();
+    }
+    std::filesystem::path path;
+};
+
+std::string read_when_there(const std::filesystem::path& file) {
+    for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(file);
+    std::stringstream got;
+    got << in.rdbuf();
+    return got.str();
+}
+
+TEST(UrlOpener, TheOpenerGetsOnlyStdinStdoutAndStderr) {
+    TempDir dir;
+    // A file the game forgot to open close-on-exec must not reach the opener either.
+    const int leaked = ::open(dir.path.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(leaked, 3);
+    const auto out = dir.path / "fds.txt";
+    // `ls` lists its own open files, among them the folder it reads (fd 3).
+    const std::string opener =
+        dir.script("opener.sh", "ls /proc/self/fd > '" + out.string() + ".tmp' && mv '" + out.string() +
+                                    ".tmp' '" + out.string() + "'");
     Harness h;
-    SpawnUrlOpener spawn("haulage-no-such-opener");
+    SpawnUrlOpener spawn(opener);
     set_url_opener(&spawn);
-    EXPECT_FALSE(open_url(h.engine, "https://a.example.org"));
+    EXPECT_TRUE(open_url(h.engine, "https://a.example.org"));
     set_url_opener(nullptr);
-    EXPECT_EQ(h.count({"\"ev\":\"log\"", "could not start haulage-no-such-opener"}), 1);
+    EXPECT_EQ(read_when_there(out), "0\n1\n2\n3\n");
+    ::close(leaked);
+}
+
+TEST(UrlOpener, AnOpenerThatCannotStartOrFailsIsReported) {
+    TempDir dir;
+    struct Case {
+        std::string program;
+        bool starts;
+        const char* why;  // in the failure
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"haulage-no-such-opener", false, "haulage-no-such-opener: No such file or directory", "not installed"},
+        {dir.script("fails.sh", "exit 3"), true, "exited with 3", "no program for the address"},
+        {dir.script("killed.sh", "kill -9 $$"), true, "killed by signal 9", "killed"},
+        {dir.script("works.sh", "exit 0"), true, "", "success is no failure"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Harness h;
+        SpawnUrlOpener spawn(c.program);
+        set_url_opener(&spawn);
+        EXPECT_EQ(open_url(h.engine, "https://a.example.org/x"), c.starts);
+        set_url_opener(nullptr);
+        if (!c.starts) {
+            EXPECT_EQ(h.count({"\"ev\":\"log\"", "could not start haulage-no-such-opener"}), 1);
+        }
+        std::vector<SpawnUrlOpener::Failure> failures;
+        // The opener ends on its own time; a success leaves nothing to wait for but the time.
+        for (int i = 0; i < 100 && failures.empty(); ++i) {
+            failures = spawn.take_failures();
+            if (failures.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (!*c.why) {
+            EXPECT_TRUE(failures.empty());
+            continue;
+        }
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].url, "https://a.example.org/x");
+        EXPECT_NE(failures[0].why.find(c.why), std::string::npos) << failures[0].why;
+        EXPECT_TRUE(spawn.take_failures().empty()) << "each failure is taken once";
+    }
 }
 
 }  // namespace

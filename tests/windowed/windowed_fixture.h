@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -75,14 +76,17 @@ public:
 
     /// `remember_window`: the window opens at the settings' size and keeps
     /// the player's size and fullscreen, as the game run by players does.
+    /// `prepare`, when given, may change the game's folder (its store and
+    /// settings files) before the game starts.
     explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {},
-                          bool audio = false, const std::string& settings = "",
-                          bool remember_window = false) {
+                          bool audio = false, const std::string& settings = "", bool remember_window = false,
+                          const std::function<void(const fs::path&)>& prepare = {}) {
         static int runs = 0;
         dir_ = fs::temp_directory_path() / ("haulage_windowed_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
         fs::create_directories(dir_);
         std::ofstream(dir_ / "prefs.json") << R"({"haulage_prefs": 1, "values": {)" << values(store) << "}}";
         if (!settings.empty()) std::ofstream(dir_ / "settings.json") << settings;
+        if (prepare) prepare(dir_);
         ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
