@@ -59,7 +59,7 @@ void require_display() {
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const std::string name = driver ? driver : "";
-    const bool shows = name != "offscreen" && name != "dummy" && name != "evdev";
+    const bool shows = name != "offscreen" && name != "dummy";
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (!shows && !chosen) throw NoDisplayError(kNone);
 }

@@ -176,7 +176,10 @@ public:
         std::string what = ex.what();
         auto cut = what.find("] ");
         if (cut != std::string::npos) what = what.substr(cut + 2);
-        problems_.add("", "not valid JSON: " + what);
+        // A syntax error names its line and column; a number too large for
+        // a double ("number overflow parsing '1e999'") names nothing, so it
+        // gets the pointer of the value it is.
+        problems_.add(what.starts_with("parse error") ? std::string() : pointer_here(), "not valid JSON: " + what);
         failed_ = true;
         return dom_.parse_error(pos, token, ex);
     }
@@ -206,6 +209,17 @@ private:
             return false;
         }
         return !f.many.insert(k).second;
+    }
+    // The pointer of the value the parser is reading now.
+    std::string pointer_here() const {
+        std::string out;
+        for (std::size_t i = 0; i < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            // Enclosing arrays have counted their element already; the innermost not yet.
+            if (f.array) out += '/' + std::to_string(i + 1 == frames_.size() ? f.next : f.next - 1);
+            else append_token(out, f.key);
+        }
+        return out;
     }
     std::string pointer_to(const std::string& k) const {
         std::string out;

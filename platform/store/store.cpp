@@ -434,12 +434,12 @@ int sweep_temps(const fs::path& file) {
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::optional<pid_t> owner = temp_owner(name, prefix);
-        if (!owner || !it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+        const std::optional<pid_t> owner = temp_owner(it->path().filename().string(), prefix);
+        std::error_code entry_ec;
+        if (!owner || it->is_symlink(entry_ec) || !it->is_regular_file(entry_ec)) continue;
         const bool owner_alive = ::kill(*owner, 0) == 0 || errno == EPERM;
-        const auto age = fs::file_time_type::clock::now() - it->last_write_time(ec);
-        if (ec || (owner_alive && age < kStaleAfter)) continue;
+        const auto age = fs::file_time_type::clock::now() - it->last_write_time(entry_ec);
+        if (entry_ec || (owner_alive && age < kStaleAfter)) continue;
         if (::unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;
@@ -447,27 +447,33 @@ int sweep_temps(const fs::path& file) {
 
 std::string replace_file(const fs::path& file, std::string_view content);
 
-// Keeps a damaged file aside and says so in `result`. A file that could not
-// be used at all is renamed and the store starts empty; a `repaired` one
-// (some entries left out) leaves a copy of the text read, and the kept
-// values are written in its place.
-void report_corrupt(const fs::path& file, const std::string& text, const std::string& why, bool repaired,
-                    LoadResult& result) {
+// A file that is no store at all: renamed aside, and the store starts empty.
+void move_damaged_aside(const fs::path& file, const std::string& why, LoadResult& result) {
     result.ok = false;
     std::string line = file.string() + ": " + why;
     std::string move_error;
     auto rename_to = [&](const fs::path& to) { return rename_no_replace(file, to); };
+    if (keep_aside(file, rename_to, result.moved_to, move_error))
+        line += "; moved it to " + result.moved_to.filename().string() + ", starting with empty preferences";
+    else
+        line += "; could not move it aside (" + move_error + "), starting with empty preferences";
+    result.message = printable(line);
+}
+
+// A store with some entries left out: a copy of the `text` read is kept
+// aside, and the entries kept are written in its place.
+void repair(const fs::path& file, const std::string& text, LoadResult& result) {
+    result.ok = false;
+    const std::size_t n = result.dropped.size();
+    std::string line = file.string() + ": " + std::to_string(n) + (n == 1 ? " value was" : " values were") +
+                       " left out, " + std::to_string(result.values.size()) + " kept";
+    std::string copy_error;
     auto copy_to = [&](const fs::path& to) { return write_new_file(to, text); };
-    const bool kept = repaired ? keep_aside(file, copy_to, result.moved_to, move_error)
-                               : keep_aside(file, rename_to, result.moved_to, move_error);
-    if (!repaired) {
-        if (kept)
-            line += "; moved it to " + result.moved_to.filename().string() + ", starting with empty preferences";
-        else
-            line += "; could not move it aside (" + move_error + "), starting with empty preferences";
+    if (!keep_aside(file, copy_to, result.moved_to, copy_error)) {
+        // Without a copy the original stays as it is until the next save.
+        line += "; could not keep a copy of the original (" + copy_error + ")";
     } else {
-        line += kept ? "; the original is kept as " + result.moved_to.filename().string()
-                     : "; could not keep a copy of the original (" + move_error + ")";
+        line += "; the original is kept as " + result.moved_to.filename().string();
         if (std::string err = replace_file(file, format_prefs(result.values)); !err.empty())
             line += "; could not write the repaired file: " + err;
     }
@@ -487,23 +493,16 @@ LoadResult load_checked(const fs::path& file) {
         result.message = printable(file.string() + ": " + why +
                                    "; left it in place, starting with empty preferences that will not be saved");
         return result;
-    case ReadOutcome::TooLarge: report_corrupt(file, text, why, false, result); return result;
+    case ReadOutcome::TooLarge: move_damaged_aside(file, why, result); return result;
     case ReadOutcome::Read: break;
     }
     std::optional<PrefMap> values = parse_prefs(text, &why, &result.dropped);
     if (!values) {
-        result.dropped.clear();
-        report_corrupt(file, text, why, false, result);
+        move_damaged_aside(file, why, result);
         return result;
     }
     result.values = std::move(*values);
-    if (!result.dropped.empty()) {
-        const std::size_t n = result.dropped.size();
-        report_corrupt(file, text,
-                       std::to_string(n) + (n == 1 ? " value was" : " values were") + " left out, " +
-                           std::to_string(result.values.size()) + " kept",
-                       true, result);
-    }
+    if (!result.dropped.empty()) repair(file, text, result);
     return result;
 }
 

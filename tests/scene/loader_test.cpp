@@ -169,6 +169,11 @@ TEST_F(Loader, TextProblemsNameTheirPlace) {
         {"a key given twice would lose a component silently",
          "{\"scene\": \"X\", \"objects\": [{\"name\": \"A\", \"components\": {\"AudioSource\": {}, \"AudioSource\": {}}}]}",
          "scenes/t.json: /objects/0/components/AudioSource: the key \"AudioSource\" is given twice in this object"},
+        {"a number too large for a double names the value",
+         "{\"scene\": \"X\", \"objects\": [{\"name\": \"A\", \"position\": [0, 1e999, 0]}]}",
+         "scenes/t.json: /objects/0/position/1: not valid JSON: number overflow parsing '1e999'"},
+        {"the same for a member", "{\"scene\": \"X\", \"objects\": [], \"gravity\": -1e400}",
+         "scenes/t.json: /gravity: not valid JSON: number overflow parsing '-1e400'"},
         {"the file must be an object", "[1, 2]",
          "scenes/t.json: expected an object with \"scene\" and \"objects\", got an array"},
     };
