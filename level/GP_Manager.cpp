@@ -17,7 +17,8 @@ void GP_Manager::describe(Describe<GP_Manager>& d) {
         .field("iscomplete", &GP_Manager::iscomplete)
         .field("Coins", &GP_Manager::Coins)
         .field("Check_Point_Trigger", &GP_Manager::Check_Point_Trigger)
-        .field("Completecointext", &GP_Manager::Completecointext);
+        .field("Completecointext", &GP_Manager::Completecointext)
+        .field("Fail_Reason", &GP_Manager::Fail_Reason);
     d.op("Gp_Manager", &GP_Manager::Gp_Manager)
         .op("check_Point_Trigger", &GP_Manager::check_Point_Trigger)
         .op("Complete", &GP_Manager::Complete)
@@ -109,8 +110,15 @@ void GP_Manager::unlock_next_parking_level() {
 void GP_Manager::Fail() {
     if (isfail || iscomplete) return;
     Fail_Panel->set_active(true);
+    show_fail_reason();
     isfail = true;
     GameManager::m_startTimer = false;
+}
+
+void GP_Manager::show_fail_reason() {
+    Text* label = Fail_Reason.get_or_null();
+    const GameManager* gm = GameManager::Instance.get_or_null();
+    if (label && gm && !gm->fail_reason().empty()) label->set_text(gm->fail_reason());
 }
 
 void GP_Manager::Next() {

@@ -33,6 +33,8 @@ public:
     List<int> Coins;
     Ref<Object> Check_Point_Trigger;
     Ref<Text> Completecointext;
+    /// Says on the fail panel why the level failed; may be left unset.
+    Ref<Text> Fail_Reason;
 
     /// Reads the level, takes the class-wide instance, asks for the top banner.
     void first_frame() override;
@@ -57,6 +59,7 @@ private:
     void pay_reward();
     void unlock_next_level();
     void unlock_next_parking_level();
+    void show_fail_reason();
 };
 
 }  // namespace hl

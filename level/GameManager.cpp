@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "level/GP_Manager.h"
@@ -209,6 +210,7 @@ void GameManager::update() {
         // The time-out fails the level once, even if the countdown runs again.
         if (Stop) {
             Stop = false;
+            fail_because(kFailTime);
             brake_down_For_Finish_End();
         }
         return;
@@ -262,8 +264,10 @@ Routine GameManager::Complete_Panel() {
 }
 
 Routine GameManager::Fail_Panel() {
+    const std::string why = std::exchange(pending_fail_reason_, {});
     Fail_Sound->play();
     co_await wait(2);
+    fail_reason_ = why;
     GP_Manager::Instance->Fail();
 }
 

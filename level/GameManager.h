@@ -121,6 +121,19 @@ public:
     /// Ends the level as a failure: slows the truck, plays the fail sound and
     /// fails 2 s later.
     void brake_down_For_Finish_End();
+    /// Why the level fails, as the fail panel says it.
+    static constexpr const char* kFailTime = "Time ran out";
+    static constexpr const char* kFailPenalties = "Fourth penalty";
+    static constexpr const char* kFailWater = "The truck drove into the water";
+    static constexpr const char* kFailLoad = "The load touched something";
+    /// Says why the next brake_down_For_Finish_End fails the level. Its fail
+    /// routine carries the reason to the outcome manager, so the reason shown
+    /// is the one of the failure that decides the level.
+    void fail_because(const char* why) { pending_fail_reason_ = why; }
+    /// The reason of the last fail routine that reached the outcome manager
+    /// (empty when it was given none).
+    const std::string& fail_reason() const { return fail_reason_; }
+
     /// "Complete_Panel__": waits 3 s, then completes the level.
     Routine Complete_Panel();
     /// "Fail_Panel__": plays the fail sound, waits 2 s, then fails the level.
@@ -157,6 +170,9 @@ private:
     void slow_truck();
     void hold_truck(bool hold);
     void show_driving_view(bool show);
+
+    std::string pending_fail_reason_;
+    std::string fail_reason_;
 };
 
 }  // namespace hl

@@ -246,6 +246,43 @@ Canvas panel_sprite() {
     return c;
 }
 
+// A warning sign: a rounded triangle with an exclamation mark, so that the
+// penalty counter reads as a warning and not as a reward.
+Canvas warning_icon() {
+    Canvas c(128, 128);
+    const std::vector<V2> outer = {{64, 10}, {122, 114}, {6, 114}};
+    const std::vector<V2> inner = {{64, 30}, {106, 104}, {22, 104}};
+    c.fill(grow(polygon(outer), 3), {0.10f, 0.08f, 0.06f});
+    c.fill(grow(polygon(outer), 1), {1.00f, 0.80f, 0.10f});
+    c.fill(polygon(inner), {1.00f, 0.86f, 0.25f});
+    c.fill(segment({64, 50}, {64, 78}, 6), {0.10f, 0.08f, 0.06f});
+    c.fill(circle({64, 92}, 6.5f), {0.10f, 0.08f, 0.06f});
+    return c;
+}
+
+// The two faces of the headlight switch. Off: a red face with a dark lamp
+// crossed out. On: a green face with a bright lamp and its beams. The lamp's
+// shape tells the state as well as the colour does; the lower third is left
+// plain for the button's label.
+Canvas headlight_face(bool on) {
+    Canvas c(192, 156);
+    const Rgba face = on ? Rgba{0.18f, 0.66f, 0.30f} : Rgba{0.78f, 0.17f, 0.14f};
+    c.fill(rounded_box({96, 78}, {95, 77}, 28), face);
+    c.fill(rounded_box({96, 78}, {89, 71}, 24), {face.r * 1.12f, face.g * 1.12f, face.b * 1.12f});
+    const Rgba lamp = on ? Rgba{1.0f, 0.97f, 0.80f} : Rgba{0.30f, 0.10f, 0.09f};
+    // The lamp: a half disc facing right, its flat back on the left.
+    c.fill(cut(circle({76, 52}, 26), rounded_box({44, 52}, {24, 30}, 0)), lamp);
+    if (on) {
+        for (int i = -1; i <= 1; ++i) {
+            const float y = 52.0f + static_cast<float>(i) * 16.0f;
+            c.fill(segment({112, y}, {146, y + static_cast<float>(i) * 6.0f}, 4.5f), lamp);
+        }
+    } else {
+        c.fill(segment({58, 82}, {128, 22}, 5.5f), {1.0f, 0.92f, 0.88f});
+    }
+    return c;
+}
+
 // The game's icon: a yellow truck with its trailer on the menu's dark blue,
 // drawn on a 256-unit grid scaled to `size` pixels so every size is sharp.
 Canvas game_icon(int size) {
@@ -308,8 +345,11 @@ int main(int argc, char** argv) {
         {"arrow", arrow_icon()},
         {"steering_wheel", steering_wheel_icon()},
         {"pedal_gas", pedal_icon(128, 224, 7, {0.35f, 0.85f, 0.40f})},
-        {"pedal_brake", pedal_icon(160, 176, 5, {0.92f, 0.30f, 0.25f})},
+        {"pedal_brake", pedal_icon(192, 138, 4, {0.92f, 0.30f, 0.25f})},
         {"panel", panel_sprite()},
+        {"warning", warning_icon()},
+        {"lights_off", headlight_face(false)},
+        {"lights_on", headlight_face(true)},
     };
     return write_all(argv[1], sprites);
 }

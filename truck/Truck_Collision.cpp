@@ -6,6 +6,7 @@
 #include "route/Line_Controller.h"
 #include "route/MyPathManager.h"
 #include "route/WayPointScript_3.h"
+#include "truck/Penalty_Notice.h"
 #include "truck/require.h"
 
 namespace hl {
@@ -21,7 +22,8 @@ void Truck_Collision::describe(Describe<Truck_Collision>& d) {
         .field("heightRange", &Truck_Collision::heightRange)
         .field("elapsedTime", &Truck_Collision::elapsedTime)
         .field("Truck", &Truck_Collision::Truck)
-        .field("d", &Truck_Collision::d);
+        .field("d", &Truck_Collision::d)
+        .field("Notice", &Truck_Collision::Notice);
     d.op("Add_Into_Arry", &Truck_Collision::Add_Into_Arry)
         .op("Delay_Line_Draw", &Truck_Collision::Delay_Line_Draw)
         .op("Hurdle__1", &Truck_Collision::Hurdle_1)
@@ -161,11 +163,13 @@ void Truck_Collision::hurdle(Object&) {
     d = true;
     warn_and_count();
     start(Hurdle_1());
+    tell_penalty("Barrier hit");
 }
 
 void Truck_Collision::marked_car(Object&) {
     ++Count_Car;
     fail_at_limit();
+    tell_penalty("Marked car");
 }
 
 void Truck_Collision::warn_and_count() {
@@ -178,7 +182,15 @@ void Truck_Collision::warn_and_count() {
 // Every penalty from the fourth on starts the fail path again; the outcome
 // manager keeps the first outcome only.
 void Truck_Collision::fail_at_limit() {
-    if (Count_Car >= kPenaltyLimit) gm().brake_down_For_Finish_End();
+    if (Count_Car < kPenaltyLimit) return;
+    gm().fail_because(GameManager::kFailPenalties);
+    gm().brake_down_For_Finish_End();
+}
+
+// The message comes after the rule's own work, so the rule's journal lines
+// keep their order.
+void Truck_Collision::tell_penalty(const char* what) {
+    if (Penalty_Notice* n = Notice.get_or_null()) n->show(what, Count_Car, kPenaltyLimit);
 }
 
 Routine Truck_Collision::Hurdle_1() {
@@ -220,6 +232,7 @@ void Truck_Collision::route_start(Object&) {
 
 void Truck_Collision::water(Object&) {
     instance_of(VehicleCamera::instance, "VehicleCamera.instance").clear_target();
+    gm().fail_because(GameManager::kFailWater);
     gm().brake_down_For_Finish_End();
 }
 

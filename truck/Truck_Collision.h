@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
+#include "truck/Penalty_Notice.h"
 
 namespace hl {
 
@@ -46,6 +47,8 @@ public:
     int Truck = 0;
     /// Hurdle latch: hurdle volumes are ignored while it is set.
     bool d = false;
+    /// Tells the player what each penalty was for; may be left unset.
+    Ref<Penalty_Notice> Notice;
 
     void first_frame() override;
     void update() override;
@@ -138,6 +141,7 @@ private:
 
     // Penalties.
     void warn_and_count();
+    void tell_penalty(const char* what);
     void fail_at_limit();
 
     // Shared steps of the sequences.

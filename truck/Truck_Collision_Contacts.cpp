@@ -51,6 +51,7 @@ void Truck_Collision::crash_contact(Object& other) {
     elapsedTime = 0.0f;
     start(RotateObjectCoroutine(Ref<Object>(&marker, "crash marker")));
     start(Warning());
+    tell_penalty("Crash");
 }
 
 void Truck_Collision::pedestrian_contact(Object& other) {

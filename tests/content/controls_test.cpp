@@ -27,9 +27,10 @@ TEST(DrivingScreen, ThePedalsDriveTheTruckAndTheSwitchBringsUpTheWheel) {
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
 }
 
-// Each button is reachable (not covered, not hidden) and does its part.
+// Each button is reachable (not covered, not hidden) and does its part. The
+// level has no opening sequence: while one plays the driving screen is hidden.
 TEST(DrivingScreen, TheHudAndPauseButtonsWork) {
-    GameRun run("Gameplay", {{"level", 3}, {"Car_no", 0}});
+    GameRun run("Gameplay", {{"level", 1}, {"Car_no", 0}});
     ASSERT_TRUE(run.started);
     std::string error;
     auto scenario = Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/hud_buttons.txt", &error);

@@ -26,9 +26,9 @@ SPRITES = {
     "panel": {"file": "sprites/panel.png", "border": [12, 12, 12, 12]},
     "pause": "sprites/pause.png", "arrow": "sprites/arrow.png", "coin": "sprites/coin.png", "lock": "sprites/lock.png",
     "star": "sprites/star.png", "steering_wheel": "sprites/steering_wheel.png", "pedal_gas": "sprites/pedal_gas.png",
-    "pedal_brake": "sprites/pedal_brake.png",
-    "red_s": {"file": "sprites/panel.png", "color": [0.85, 0.18, 0.15, 1], "border": [12, 12, 12, 12]},
-    "green_s": {"file": "sprites/panel.png", "color": [0.2, 0.75, 0.3, 1], "border": [12, 12, 12, 12]},
+    "pedal_brake": "sprites/pedal_brake.png", "warning": "sprites/warning.png",
+    # The headlight switch's two faces, off and on: each shows its own colours.
+    "red_s": "sprites/lights_off.png", "green_s": "sprites/lights_on.png",
 }
 
 # The top banner strip covers the screen's top 56 units; the driving screen
@@ -36,7 +36,6 @@ SPRITES = {
 TOP = 62
 BLUE = (0.16, 0.5, 0.9, 1)
 GREEN = (0.2, 0.7, 0.32, 1)
-RED = (0.85, 0.22, 0.18, 1)
 DARK = (0.06, 0.08, 0.12, 0.72)
 
 
@@ -112,7 +111,9 @@ def truck_components(desc, index):
     comps["VehicleController"] = {"wheelCount": desc["wheels"], "wheels": trucks.wheel_paths(desc, path),
                                   "wheelRadius": trucks.WHEEL_R, "power": float(desc["power"]), "keyboard": False}
     comps["VehicleCameraConfig"] = {"automaticFit": False, "distance": 13.0, "height": 9.0}
-    comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/PArticle_1"}
+    comps["Truck_Collision"] = {"Hit_Car": "/Canvas/HUD/Penalty_Box/Hit_Car", "_PArticle_1": "/FX/PArticle_1",
+                                "Notice": "/Canvas/Penalty_Note"}
+    comps["Headlights"] = {"Lamps": "./Headlights", "Switch": "/Canvas/HUD/Start_btn", "Lit": "green_s"}
     comps["TaxiControls"] = {"CarPoint": "./CarPoint", "CarPointinside": "./CarPointinside",
                              "CarPointoutside": "./CarPointoutside", "Door": "./Door"}
     comps["CarCollision"] = {"Health": 100}
@@ -179,7 +180,8 @@ def hub_gp_manager(level_specs):
     return obj("GP_Manager", comps={"GP_Manager": {
         "Paused_Panel": "/Canvas/Paused_Panel", "Complete_Panel": "/Canvas/Complete_Panel",
         "Fail_Panel": "/Canvas/Fail_Panel", "Coins": coins, "Check_Point_Trigger": "/Canvas/Check_Point_Trigger",
-        "Completecointext": "/Canvas/Complete_Panel/Card/Coins/Amount"}})
+        "Completecointext": "/Canvas/Complete_Panel/Card/Coins/Amount",
+        "Fail_Reason": "/Canvas/Fail_Panel/Card/Reason"}})
 
 
 def vex_camera():
@@ -228,20 +230,44 @@ def hud():
                   align="right")]),
         image("Penalty_Box", rect((1, 0), (150, 66), (-104, TOP), pivot=(1, 0)), DARK, sprite="panel", raycast=False,
               children=[
-                  image("Icon", rect((0, 0.5), (40, 40), (14, 0), pivot=(0, 0.5)), (1, 0.45, 0.2, 1), sprite="star",
+                  image("Icon", rect((0, 0.5), (42, 42), (14, 0), pivot=(0, 0.5)), (1, 1, 1, 1), sprite="warning",
                         raycast=False),
                   label("Hit_Car", "0/4", rect((1, 0.5), (90, 56), (-12, 0), pivot=(1, 0.5)), size=38, bold=True,
                         align="right")]),
         button("Pause", None, rect((1, 0), (76, 66), (-14, TOP), pivot=(1, 0)), gp("Paused"), DARK, icon="pause"),
         button("Route_Hint", "ROUTE", rect((0, 0), (124, 50), (14, TOP + 318)), gp("checkpoint"), DARK, size=24),
-        button("Start_btn", "HORN", rect((1, 0.5), (96, 78), (-14, -96), pivot=(1, 0.5)),
-               [call(GM, "GameManager.Image_Change")], RED, sprite="red_s", size=24),
+        lights_switch(),
         button("Control_Switch", None, rect((1, 0.5), (96, 78), (-14, 0), pivot=(1, 0.5)),
-               [call(GM, "GameManager.ChangeCont")], DARK, icon="steering_wheel")])
+               [call(GM, "GameManager.ChangeCont")], DARK, icon="steering_wheel"),
+        speedometer()])
+
+
+def lights_switch():
+    """The headlight switch. Its face is its own picture, off or on
+    (GameManager.Image_Change swaps them), untinted so that it shows its own
+    colours; the label sits on the face's plain lower third."""
+    b = button("Start_btn", None, rect((1, 0.5), (96, 78), (-14, -96), pivot=(1, 0.5)),
+               [call(GM, "GameManager.Image_Change")], (1, 1, 1, 1), sprite="red_s")
+    b["children"] = [label("Label", "LIGHTS", rect((0.5, 1), (96, 26), (0, -3), pivot=(0.5, 1)), size=19, bold=True)]
+    return b
+
+
+def speedometer():
+    """Speed and gear, bottom centre, between the steering and the pedals."""
+    path = "/Canvas/HUD/Speedo"
+    return image("Speedo", rect((0.5, 1), (236, 84), (0, -24), pivot=(0.5, 1)), DARK, sprite="panel", raycast=False,
+                 comps={"Speed_Readout": {"Speed": f"{path}/Speed", "Gear": f"{path}/Gear/Label"}}, children=[
+                     label("Speed", "0", rect((0, 0.5), (108, 64), (14, -6), pivot=(0, 0.5)), size=50, bold=True,
+                           align="right"),
+                     label("Unit", "km/h", rect((0, 0.5), (56, 30), (126, 10), pivot=(0, 0.5)), size=20,
+                           col=(0.75, 0.85, 1, 1), align="left"),
+                     image("Gear", rect((1, 0.5), (56, 60), (-12, 0), pivot=(1, 0.5)), (1, 1, 1, 0.14), sprite="panel",
+                           raycast=False, children=[label("Label", "N", fill(), size=38, bold=True)])])
 
 
 def minimap():
-    return image("Mini_map", rect((0, 0), (230, 230), (14, TOP + 76)), (0.05, 0.07, 0.1, 0.85), sprite="panel",
+    # Below the transition overlay's top bar, which a finish lays over it.
+    return image("Mini_map", rect((0, 0), (230, 230), (14, TOP + 82)), (0.05, 0.07, 0.1, 0.85), sprite="panel",
                  raycast=False, comps={"Minimap": {"height": 140, "viewSize": 220}}, children=[
                      image("Frame", fill(6), (0.2, 0.3, 0.25, 0.6), raycast=False),
                      image("Arrow", rect((0.5, 0.5), (26, 26)), (1, 0.85, 0.2, 1), sprite="arrow", raycast=False)])
@@ -253,12 +279,19 @@ def vex_canvas():
     or a wheel, the two schemes of the kit's control set that the game
     switches between. Each button's input rises while it is held; the brake
     also holds the truck hard in parking levels."""
-    def control(name, r, col, sprite=None, text=None, brake=False):
+    def control(name, r, col, sprite=None, text=None, brake=False, tag=None):
         comps = {"Vex_UIController": {}}
         if brake:
             comps["EventTrigger"] = {"onPointerDown": [call(".", "Vex_UIController.break_down")],
                                      "onPointerUp": [call(".", "Vex_UIController.break_up")]}
-        return button(name, text, r, [], col, sprite=sprite or "panel", size=72, extra=comps)
+        b = button(name, text, r, [], col, sprite=sprite or "panel", size=72, extra=comps)
+        if tag:
+            # A name plate on the pedal, so that the two pedals differ by
+            # word and by shape, not by their thin coloured strips alone.
+            b["children"] = [image("Tag", rect((0.5, 0), (r["size"][0] - 16, 30), (0, 10), pivot=(0.5, 0)),
+                                   (0.04, 0.05, 0.07, 0.88), sprite="panel", raycast=False,
+                                   children=[label("Label", tag, fill(), size=20, bold=True)])]
+        return b
     pedal = (0.2, 0.2, 0.24, 0.85)
     root = "/Vex_Canvas"
     return obj("Vex_Canvas", comps={
@@ -276,9 +309,10 @@ def vex_canvas():
             image("Steering_Wheel", rect((0, 1), (230, 230), (30, -20), pivot=(0, 1)), (1, 1, 1, 0.92),
                   sprite="steering_wheel", comps={"SteeringWheel": {"maxAngle": 180, "returnSpeed": 360}})]),
         group("Pedals", fill(), children=[
-            control("Brake", rect((1, 1), (120, 150), (-184, -28), pivot=(1, 1)), pedal, sprite="pedal_brake",
-                    brake=True),
-            control("Gas", rect((1, 1), (120, 170), (-36, -28), pivot=(1, 1)), pedal, sprite="pedal_gas")])])
+            control("Brake", rect((1, 1), (156, 112), (-170, -28), pivot=(1, 1)), pedal, sprite="pedal_brake",
+                    brake=True, tag="BRAKE"),
+            control("Gas", rect((1, 1), (112, 196), (-36, -28), pivot=(1, 1)), pedal, sprite="pedal_gas",
+                    tag="GAS")])])
 
 
 def panel_buttons(buttons, y=0.82):
@@ -313,7 +347,8 @@ def canvas():
             ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE),
             ("Next", "NEXT", [call(GP, "GP_Manager.Next")], GREEN)]))])
     fail = group("Fail_Panel", fill(), active=False, children=[dim(), card("Card", (640, 420), [
-        label("Title", "LEVEL FAILED", rect((0.5, 0.16), (600, 70)), size=52, bold=True, col=(1, 0.5, 0.45, 1)),
+        label("Title", "LEVEL FAILED", rect((0.5, 0.14), (600, 70)), size=52, bold=True, col=(1, 0.5, 0.45, 1)),
+        label("Reason", "", rect((0.5, 0.27), (600, 40)), size=28, bold=True, col=(1, 0.85, 0.8, 1)),
         label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
         label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True),
         button("Settings", "SETTINGS", rect((0.5, 0.66), (220, 46)),
@@ -324,8 +359,16 @@ def canvas():
         image("Banner", rect((0.5, 0), (560, 84), (0, 92), pivot=(0.5, 0)), (0.8, 0.12, 0.1, 0.9), sprite="panel",
               raycast=False, children=[
                   label("Text", "CAREFUL! PENALTY", fill(), size=40, bold=True),
-                  image("Icon_L", rect((0, 0.5), (48, 48), (18, 0), pivot=(0, 0.5)), (1, 0.9, 0.3, 1), sprite="star",
+                  image("Icon_L", rect((0, 0.5), (52, 52), (18, 0), pivot=(0, 0.5)), (1, 1, 1, 1), sprite="warning",
                         raycast=False)])])
+    note_path = "/Canvas/Penalty_Note"
+    penalty_note = group("Penalty_Note", fill(), comps={"Penalty_Notice": {
+        "Banner": f"{note_path}/Banner", "Message": f"{note_path}/Banner/Text"}}, children=[
+        image("Banner", rect((0.5, 0), (470, 60), (0, 312), pivot=(0.5, 0)), (0.12, 0.06, 0.04, 0.88), sprite="panel",
+              raycast=False, active=False, children=[
+                  image("Icon", rect((0, 0.5), (40, 40), (14, 0), pivot=(0, 0.5)), (1, 1, 1, 1), sprite="warning",
+                        raycast=False),
+                  label("Text", "", rect((0.5, 0.5), (380, 50), (20, 0)), size=32, bold=True)])])
     hint = group("Check_Point_Trigger", fill(), active=False, children=[
         image("Card", rect((0.5, 0), (700, 120), (0, 180), pivot=(0.5, 0)), (0.05, 0.25, 0.4, 0.9), sprite="panel",
               raycast=False, children=[
@@ -352,6 +395,7 @@ def canvas():
         image("Bar", rect((0.5, 0), (440, 18), (0, 380), pivot=(0.5, 0)), (1, 1, 1, 0.25), raycast=False, children=[
             image(f"Light_{i}", rect((0, 0.5), (48, 18), (4 + i * 55, 0), pivot=(0, 0.5)), (0.3, 0.7, 1, 1),
                   active=False, raycast=False) for i in range(lights)])])
-    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5,
-                                           "sortOrder": 1}}, children=[
-        hud(), minimap(), warning, hint, black, security, paused, complete, fail])
+    return obj("Canvas", comps={
+        "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 1},
+        "Driving_Screen": {"Vex_Canvas": "/Vex_Canvas", "Black_Panel": "/Canvas/Black_Panel", "Hide": ["/Canvas/HUD"]}},
+        children=[hud(), minimap(), warning, penalty_note, hint, black, security, paused, complete, fail])

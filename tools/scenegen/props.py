@@ -45,6 +45,8 @@ def add_materials(scene):
     scene.material("checkpoint_veil", (0.15, 0.95, 1.0, 0.28), emissive=[0.1, 0.6, 0.7], unlit=True)
     scene.material("finish_veil", (0.35, 1.0, 0.45, 0.3), emissive=[0.2, 0.7, 0.3], unlit=True)
     scene.material("shadow", (0.0, 0.0, 0.0, 0.35), unlit=True)
+    scene.material("headlight_glow", (1.0, 0.97, 0.8), emissive=[1.0, 0.97, 0.8], unlit=True)
+    scene.material("headlight_beam", (1.0, 0.95, 0.72, 0.22), emissive=[1.0, 0.95, 0.72], unlit=True)
     for i, c in enumerate(CONFETTI):
         scene.material(f"confetti_{i}", c, emissive=[x * 0.4 for x in c])
 

@@ -271,9 +271,23 @@ def truck(desc, index, components):
     children.append(obj("CarPoint", pos=(2.0, -RIDE, mid(cab))))
     children.append(obj("CarPointinside", pos=(0.5, 0.35, mid(cab))))
     children.append(obj("CarPointoutside", pos=(4.5, -RIDE, mid(cab))))
+    children.append(headlights(lay))
     children.append(mesh("Shadow", "plane", "shadow", (0, -RIDE + 0.03, mid((lay["rear"], lay["front"]))),
                          (2.8, 1, span((lay["rear"], lay["front"])) + 0.4), shadows=False))
     return obj(desc["name"], tag="Player", active=False, comps=components, children=children)
+
+
+def headlights(lay):
+    """The lamps' glow and the light they throw on the road ahead, shown
+    while the driving screen's light switch is on (the Headlights script)."""
+    lamp_z = lay["front"] + 0.06
+    ground = -RIDE + 0.04
+    return obj("Headlights", active=False, children=[
+        mesh("Glow_L", "box", "headlight_glow", (-0.85, 0.55, lamp_z), (0.46, 0.26, 0.05), shadows=False),
+        mesh("Glow_R", "box", "headlight_glow", (0.85, 0.55, lamp_z), (0.46, 0.26, 0.05), shadows=False),
+        mesh("Beam_Near", "plane", "headlight_beam", (0, ground, lay["front"] + 5.0), (3.6, 1, 8.0), shadows=False),
+        mesh("Beam_Far", "plane", "headlight_beam", (0, ground + 0.01, lay["front"] + 13.0), (6.0, 1, 10.0),
+             shadows=False)])
 
 
 def wheel_paths(desc, root):
