@@ -58,6 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         Hazard{"a hurdle warns", 0, "_Hit11", 0, "\"path\":\"/Canvas/Warning_Panel\",\"value\":true"},
         Hazard{"a marked car counts", 0, "Car_6", 0, "\"value\":\"1/4\""},
         Hazard{"a crash object counts", 0, "_Hit", 1.6f, "\"value\":\"1/4\""},
+        Hazard{"a hurdle says so", 0, "_Hit11", 0, "\"value\":\"Barrier hit: 1/4\""},
+        Hazard{"a marked car says so", 0, "Car_6", 0, "\"value\":\"Marked car: 1/4\""},
+        Hazard{"a crash says so", 0, "_Hit", 1.6f, "\"value\":\"Crash: 1/4\""},
+        Hazard{"a penalty message shows", 0, "Car_6", 0, "\"path\":\"/Canvas/Penalty_Note/Banner\",\"value\":true"},
         Hazard{"a crash leaves a marker", 0, "_Hit", 1.6f, "\"path\":\"/PArticle_1\",\"value\":true"},
         Hazard{"an animal falls", 0, "Animal_Hit", 0, "\"flag\":\"Dead\",\"value\":true"},
         Hazard{"a pedestrian falls", 0, "People_Hit", 0, "\"flag\":\"Dying\",\"value\":true"},
@@ -81,7 +85,28 @@ TEST(Hazards, DrivingIntoTheLakeFailsTheLevelAndTheCameraLetsGo) {
     EXPECT_FALSE(run.lines_with("\"path\":\"/Canvas/Fail_Panel\",\"value\":true").empty());
     ASSERT_TRUE(VehicleCamera::instance);
     EXPECT_EQ(VehicleCamera::instance->following(), nullptr);
+    EXPECT_FALSE(run.lines_with("\"value\":\"The truck drove into the water\"").empty())
+        << "the fail panel says why";
+    // The camera that let go stays where it was, looking where it looked.
+    const Object& camera = VehicleCamera::instance->object();
+    const Vec3 at = camera.position();
+    const Vec3 looking = camera.forward();
+    run.run_for(3.0);
+    EXPECT_LT(length(camera.position() - at), 1e-4f);
+    EXPECT_LT(length(camera.forward() - looking), 1e-4f);
+    EXPECT_GT(length(at - Vec3{-640, 12, 240}), 100.0f) << "not back at the start yard";
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
+}
+
+TEST(Hazards, TheFailPanelSaysTheLoadTouchedSomething) {
+    GameRun run("Gameplay", {{"level", 10}, {"Car_no", 0}});
+    ASSERT_TRUE(run.started);
+    run.run_for(0.5);
+    Object* o = first_tagged(*run.engine().find_path(level_root(10) + "/Events"), "Truck_Item_Hit");
+    ASSERT_NE(o, nullptr);
+    put_truck(run, *o, 1.4f);
+    run.run_for(2.5);
+    EXPECT_FALSE(run.lines_with("\"value\":\"The load touched something\"").empty());
 }
 
 }  // namespace

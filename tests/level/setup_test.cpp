@@ -168,6 +168,7 @@ TEST(Countdown, TimeOutFailsTheLevelOnce) {
     EXPECT_FALSE(run.shown("/Canvas/Fail_Panel"));
     run.step();  // 2.0 s
     EXPECT_TRUE(run.shown("/Canvas/Fail_Panel")) << "the fail panel follows the sound 2 s later";
+    EXPECT_EQ(run.gm().fail_reason(), GameManager::kFailTime) << "the fail panel says the time ran out";
     EXPECT_TRUE(run.gp().is_fail());
 
     // Resuming after the time-out runs into the time-out again, but the level
