@@ -348,9 +348,9 @@ def canvas():
             ("Next", "NEXT", [call(GP, "GP_Manager.Next")], GREEN)]))])
     fail = group("Fail_Panel", fill(), active=False, children=[dim(), card("Card", (640, 420), [
         label("Title", "LEVEL FAILED", rect((0.5, 0.14), (600, 70)), size=52, bold=True, col=(1, 0.5, 0.45, 1)),
-        label("Reason", "", rect((0.5, 0.27), (600, 40)), size=28, bold=True, col=(1, 0.85, 0.8, 1)),
-        label("Caption", "TIME LEFT", rect((0.5, 0.36), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
-        label("Time", "05:30", rect((0.5, 0.5), (600, 60)), size=48, bold=True),
+        label("Reason", "", rect((0.5, 0.285), (600, 40)), size=28, bold=True, col=(1, 0.85, 0.8, 1)),
+        label("Caption", "TIME LEFT", rect((0.5, 0.39), (600, 40)), size=24, col=(0.7, 0.8, 1, 1)),
+        label("Time", "05:30", rect((0.5, 0.515), (600, 60)), size=48, bold=True),
         button("Settings", "SETTINGS", rect((0.5, 0.66), (220, 46)),
                [call("/Canvas/Fail_Panel/Card/Settings", "SettingsLink.Open")], DARK, size=24,
                extra={"SettingsLink": {}})] + panel_buttons([
