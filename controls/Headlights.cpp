@@ -3,7 +3,9 @@
 namespace hl {
 
 void Headlights::describe(Describe<Headlights>& d) {
-    d.field("Lamps", &Headlights::Lamps).field("Switch", &Headlights::Switch).field("Lit", &Headlights::Lit);
+    d.field("Lamps", &Headlights::Lamps)
+        .field("Switch", &Headlights::Switch)
+        .field("Lit", &Headlights::Lit);
 }
 
 bool Headlights::on() const {

@@ -7,7 +7,8 @@ void Penalty_Notice::describe(Describe<Penalty_Notice>& d) {
 }
 
 void Penalty_Notice::show(const std::string& what, int count, int limit) {
-    if (Text* t = Message.get_or_null()) t->set_text(what + ": " + std::to_string(count) + "/" + std::to_string(limit));
+    if (Text* t = Message.get_or_null())
+        t->set_text(what + ": " + std::to_string(count) + "/" + std::to_string(limit));
     if (Object* b = Banner.get_or_null()) b->set_active(true);
     start(hide_later(++shown_));
 }
