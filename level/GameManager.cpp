@@ -267,7 +267,9 @@ Routine GameManager::Fail_Panel() {
     const std::string why = std::exchange(pending_fail_reason_, {});
     Fail_Sound->play();
     co_await wait(2);
-    fail_reason_ = why;
+    // Only the failure that decides the level gives the panel its reason.
+    const GP_Manager* outcome = GP_Manager::Instance.get_or_null();
+    if (outcome && !outcome->is_fail() && !outcome->is_complete()) fail_reason_ = why;
     GP_Manager::Instance->Fail();
 }
 

@@ -130,8 +130,8 @@ public:
     /// routine carries the reason to the outcome manager, so the reason shown
     /// is the one of the failure that decides the level.
     void fail_because(const char* why) { pending_fail_reason_ = why; }
-    /// The reason of the last fail routine that reached the outcome manager
-    /// (empty when it was given none).
+    /// The reason of the failure that decided the level (empty while none
+    /// has, or when it was given none).
     const std::string& fail_reason() const { return fail_reason_; }
 
     /// "Complete_Panel__": waits 3 s, then completes the level.

@@ -157,6 +157,29 @@ TEST(TruckDispatch, TheFourthPenaltyOfAnyKindFailsAndEveryLaterOneStartsTheFailP
     EXPECT_EQ(run.h.engine.fault_count(), 0u);
 }
 
+// Each failure carries its reason; the one that reaches the outcome manager
+// first (the first started: every fail path waits 2 s) is the one shown.
+TEST(TruckDispatch, TheFailPanelGivesTheReasonOfTheFailureThatDecides) {
+    struct Case {
+        bool water_first;
+        const char* shown;
+    } cases[] = {{false, GameManager::kFailPenalties}, {true, GameManager::kFailWater}};
+    for (const Case& c : cases) {
+        TruckRun run;
+        run.run_to(1.0);
+        Object& marked = run.volume("Car_6");
+        Object& water = run.volume("Water_hit");
+        if (c.water_first) run.enter(water);
+        for (int i = 0; i < Truck_Collision::kPenaltyLimit; ++i) run.enter(marked);
+        run.run_for(0.5);
+        if (!c.water_first) run.enter(water);
+        EXPECT_TRUE(run.gm().fail_reason().empty()) << "nothing is said before the panel";
+        run.run_for(3);
+        EXPECT_TRUE(run.shown("/Canvas/Fail_Panel"));
+        EXPECT_EQ(run.gm().fail_reason(), c.shown);
+    }
+}
+
 TEST(TruckDispatch, WaterFailsAtOnceAndTheFollowCameraStopsFollowing) {
     TruckRun run;
     run.run_to(1.0);
