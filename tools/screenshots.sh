@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Takes screenshots of the game into a folder: the menu, the garage, cargo
 # level 1 (loading, car crash cut scene, police stop) and parking level 1,
-# played by the autopilot in a window on a virtual display.
+# played by the autopilot in a window on a virtual display; and the driving
+# screen of cargo level 1 driven by hand, at 1280x720 and 800x600
+# (driving_*_WxH.png).
 # Usage: tools/screenshots.sh [OUT_DIR] (default: shots); HAULAGE=path picks the build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -19,7 +21,18 @@ shoot() {  # scenario, scene, level, truck
      xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --size 1280x720 --scene "$2" --prefs "$prefs" \
      --autopilot --scenario "$root/tools/shots/$1.txt" 2>/dev/null)
 }
+drive() {  # window size
+  local dir="$tmp/driving_$1" prefs="$tmp/driving_$1.json"
+  mkdir -p "$dir"
+  echo '{"haulage_prefs": 1, "values": {"level": 0, "Car_no": 0}}' > "$prefs"
+  (cd "$dir" && XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" HAULAGE_CONTENT="$root/content" \
+     xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" --size "$1" --scene Gameplay --prefs "$prefs" \
+     --scenario "$root/tools/shots/driving.txt" 2>/dev/null)
+  for f in "$dir"/*.png; do mv "$f" "$out/$(basename "$f" .png)_$1.png"; done
+}
 shoot menu MainMenu 0 0
 shoot cargo Gameplay 0 1
 shoot parking Gameplay 10 2
+drive 1280x720
+drive 800x600
 ls "$out"

@@ -9,6 +9,7 @@
 #include "controls/Driving_Screen.h"
 #include "controls/Speed_Readout.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_system.h"
 #include "truck/Truck_Collision.h"
 
 namespace hl::test {
@@ -116,6 +117,34 @@ TEST(Headlights, TheSwitchShowsItsStateAndTheLampsFollowIt) {
     const auto& sprites = scene_json("Gameplay")["assets"]["sprites"];
     for (const char* s : {"red_s", "green_s"}) EXPECT_TRUE(sprites[s].is_string()) << s << " is a plain picture";
     EXPECT_FALSE(run.lines_with("\"path\":\"/Harbour_Hauler/Headlights\",\"value\":true").empty());
+}
+
+TEST(DrivingScreen, TheSpeedometerAndThePenaltyMessageCoverNoOtherPartAtEveryWindowSize) {
+    GameRun run("Gameplay", {{"level", 0}, {"Car_no", 0}});
+    ASSERT_TRUE(run.started);
+    run.run_for(0.1);
+    UiSystem& ui = run.game().ui();
+    const auto rect = [&](const char* path) {
+        Rect r;
+        EXPECT_TRUE(ui.rect_of(*run.engine().find_path(path), r)) << path;
+        return r;
+    };
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {800.0f, 600.0f}, {640.0f, 900.0f}, {1920.0f, 1080.0f}}) {
+        ui.set_window_size(w, h);
+        const Rect speedo = rect("/Canvas/HUD/Speedo");
+        EXPECT_TRUE(speedo.x >= 0 && speedo.y >= 0 && speedo.x + speedo.w <= w && speedo.y + speedo.h <= h);
+        for (const char* other : {"/Vex_Canvas/Pedals/Gas", "/Vex_Canvas/Pedals/Brake", "/Canvas/Mini_map",
+                                  "/Vex_Canvas/Buttons/Steer_Left", "/Vex_Canvas/Buttons/Steer_Right",
+                                  "/Vex_Canvas/Wheel/Steering_Wheel", "/Canvas/HUD/Start_btn"})
+            EXPECT_FALSE(overlap(speedo, rect(other))) << w << "x" << h << ": the speedometer covers " << other;
+        const Rect note = rect("/Canvas/Penalty_Note/Banner");
+        for (const char* other : {"/Canvas/Mini_map", "/Canvas/HUD/Route_Hint", "/Canvas/HUD/Start_btn",
+                                  "/Canvas/HUD/Control_Switch", "/Canvas/HUD/Timer", "/Canvas/Warning_Panel/Banner"})
+            EXPECT_FALSE(overlap(note, rect(other))) << w << "x" << h << ": the penalty message covers " << other;
+    }
 }
 
 TEST(Pedals, ToldApartByShapeAndName) {

@@ -253,16 +253,16 @@ def lights_switch():
 
 
 def speedometer():
-    """Speed and gear, bottom centre, between the steering and the pedals."""
+    """Speed and gear, bottom centre between the steering and the pedals:
+    narrow enough to stay clear of both in a tall window."""
     path = "/Canvas/HUD/Speedo"
-    return image("Speedo", rect((0.5, 1), (236, 84), (0, -24), pivot=(0.5, 1)), DARK, sprite="panel", raycast=False,
+    return image("Speedo", rect((0.5, 1), (150, 96), (0, -24), pivot=(0.5, 1)), DARK, sprite="panel", raycast=False,
                  comps={"Speed_Readout": {"Speed": f"{path}/Speed", "Gear": f"{path}/Gear/Label"}}, children=[
-                     label("Speed", "0", rect((0, 0.5), (108, 64), (14, -6), pivot=(0, 0.5)), size=50, bold=True,
-                           align="right"),
-                     label("Unit", "km/h", rect((0, 0.5), (56, 30), (126, 10), pivot=(0, 0.5)), size=20,
+                     label("Speed", "0", rect((0.5, 0), (130, 56), (0, 4), pivot=(0.5, 0)), size=46, bold=True),
+                     label("Unit", "km/h", rect((0, 1), (64, 30), (14, -6), pivot=(0, 1)), size=18,
                            col=(0.75, 0.85, 1, 1), align="left"),
-                     image("Gear", rect((1, 0.5), (56, 60), (-12, 0), pivot=(1, 0.5)), (1, 1, 1, 0.14), sprite="panel",
-                           raycast=False, children=[label("Label", "N", fill(), size=38, bold=True)])])
+                     image("Gear", rect((1, 1), (48, 32), (-12, -6), pivot=(1, 1)), (1, 1, 1, 0.14), sprite="panel",
+                           raycast=False, children=[label("Label", "N", fill(), size=24, bold=True)])])
 
 
 def minimap():
@@ -364,11 +364,13 @@ def canvas():
     note_path = "/Canvas/Penalty_Note"
     penalty_note = group("Penalty_Note", fill(), comps={"Penalty_Notice": {
         "Banner": f"{note_path}/Banner", "Message": f"{note_path}/Banner/Text"}}, children=[
-        image("Banner", rect((0.5, 0), (470, 60), (0, 312), pivot=(0.5, 0)), (0.12, 0.06, 0.04, 0.88), sprite="panel",
+        # Below the minimap and level with the route button, clear of both
+        # in a tall window too.
+        image("Banner", rect((0.5, 0), (440, 60), (0, 392), pivot=(0.5, 0)), (0.12, 0.06, 0.04, 0.88), sprite="panel",
               raycast=False, active=False, children=[
                   image("Icon", rect((0, 0.5), (40, 40), (14, 0), pivot=(0, 0.5)), (1, 1, 1, 1), sprite="warning",
                         raycast=False),
-                  label("Text", "", rect((0.5, 0.5), (380, 50), (20, 0)), size=32, bold=True)])])
+                  label("Text", "", rect((0.5, 0.5), (350, 50), (22, 0)), size=30, bold=True)])])
     hint = group("Check_Point_Trigger", fill(), active=False, children=[
         image("Card", rect((0.5, 0), (700, 120), (0, 180), pivot=(0.5, 0)), (0.05, 0.25, 0.4, 0.9), sprite="panel",
               raycast=False, children=[
