@@ -160,7 +160,11 @@ int Taxi_Shift::current_bay() const {
 // Each stage ends on what the taxi scripts show: a stop volume switched off,
 // the passenger riding as a child of the car, the car let go, the wreck.
 void Taxi_Shift::follow_ride() {
-    if (!wrecked_ && stage_ != Stage::Wrecked && damage().isdead) {
+    if (level_failed()) {
+        finish();
+        return;
+    }
+    if (!wrecked_ && damage().isdead) {
         wrecked();
         return;
     }
@@ -185,6 +189,16 @@ void Taxi_Shift::follow_ride() {
         case Stage::Over:
             break;
     }
+}
+
+// Driving into the water still fails the level the shift was set up on.
+// In a shift that ends the shift, whose result panel takes the place of the
+// level's fail panel.
+bool Taxi_Shift::level_failed() {
+    GP_Manager* gp = GP_Manager::Instance.get_or_null();
+    if (!gp || !gp->is_fail()) return false;
+    gp->Fail_Panel->set_active(false);
+    return true;
 }
 
 void Taxi_Shift::picked_up() {

@@ -98,6 +98,7 @@ class Taxi_Shift : public Script {
     void put_out_passenger();
     void set_leg(const Ref<Object>& route);
     void follow_ride();
+    bool level_failed();
     void picked_up();
     void aboard();
     void dropped();

@@ -127,6 +127,17 @@ TEST(TaxiShift, TheBestShiftIsKeptUntilBeaten) {
     EXPECT_EQ(log.count({{"ev", "pref"}, {"key", "Points"}}), 0);
 }
 
+TEST(TaxiShift, ALevelFailInTheShiftEndsItWithTheShiftsResult) {
+    GameRun run("Gameplay", {{"TaxiShift", 1}, {"level", 0}});
+    ASSERT_TRUE(run.started);
+    run.run_for(1.0);
+    GameManager::Instance->brake_down_For_Finish_End();  // what driving into the water does
+    ASSERT_TRUE(run_until(run, Stage::Over, 5));
+    EXPECT_TRUE(run.engine().find_path("/Canvas/Taxi_Result")->active_self());
+    EXPECT_FALSE(run.engine().find_path("/Canvas/Fail_Panel")->active_self());
+    EXPECT_EQ(text_of(run, kResult + "/Title"), "SHIFT OVER");
+}
+
 TEST(TaxiShift, WithoutTheTaxiCardTheGameplaySceneIsALevel) {
     GameRun run("Gameplay", {{"level", 0}});
     ASSERT_TRUE(run.started);

@@ -21,6 +21,7 @@ SOUNDS = {
     "animal_cry": "sounds/animal_cry.wav", "confetti_pop": "sounds/confetti_pop.wav",
     "button_click": "sounds/button_click.wav", "engine_loop": "sounds/engine_loop.wav",
     "footsteps": "sounds/footsteps.wav", "cash_register": "sounds/cash_register.wav",
+    "taxi_call": "sounds/taxi_call.wav",
 }
 SPRITES = {
     "panel": {"file": "sprites/panel.png", "border": [12, 12, 12, 12]},

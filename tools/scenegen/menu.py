@@ -215,14 +215,14 @@ def mode_panel():
         return image(name, rect((0.5, 0.5), (380, 300), (x, 20)), col, sprite="panel",
                      comps={"Button": {"onClick": mm(name) + (calls or [])}}, children=[
                          label("Title", text, rect((0.5, 0.3), (360, 80)), size=58, bold=True),
-                         label("Blurb", blurb, rect((0.5, 0.68), (350, 60)), size=24)])
+                         label("Blurb", blurb, rect((0.5, 0.68), (370, 60)), size=22)])
     return group("Mode_Selection_Panel", fill(), active=False, children=[
         dim(alpha=0.35), *title_bar("CHOOSE A MODE", mm("Back_To_Truck_Select")),
         mode_card("Cargo", "CARGO", "Load up, beat the clock, deliver", (0.85, 0.5, 0.12, 0.95), -400),
         mode_card("Parking", "PARKING", "Thread the lanes into the bay", (0.16, 0.45, 0.85, 0.95), 0),
         # The menu's own handler only clicks for "Taxi"; the shift starts
         # through the taxi mode's script.
-        mode_card("Taxi", "TAXI", "Pick up fares round town", (0.92, 0.75, 0.1, 0.95), 400,
+        mode_card("Taxi", "TAXI", "Pick up fares round town", (0.86, 0.62, 0.06, 0.95), 400,
                   [call(TAXI_MODE, "Taxi_Mode.Choose")])])
 
 

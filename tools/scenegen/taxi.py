@@ -62,9 +62,9 @@ def standing_spots(world, pick, truck_specs):
     return spots
 
 
-def passenger(world, p, spots_path, count, yaw=-90, active=None, comps=None):
-    """A passenger standing at p["at"], walking at p["speed"]; entry t of its
-    standing spots is `spots_path`/Spot_t."""
+def passenger(world, p, spots_path, count, yaw=-90, active=None, comps=None, call_clip="horn"):
+    """A passenger standing at p["at"], walking at p["speed"], calling with
+    `call_clip`; entry t of its standing spots is `spots_path`/Spot_t."""
     x, z = p["at"]
     anim = {"flags": {"Walk": False, "Enter": False, "Exit": False, "Dance": False, "Dead": False}, "clips": [
         {"name": "walk", "flag": "Walk", "loop": True, "keys": [
@@ -89,7 +89,7 @@ def passenger(world, p, spots_path, count, yaw=-90, active=None, comps=None):
                    "Animator": anim,
                    "PassangerAI": {"Speed": p["speed"], "CarPointDistance": p["arrive"],
                                    "Standing_point": [f"{spots_path}/Spot_{i}" for i in range(count)],
-                                   "HeytexiSound": "horn", "ByeSound": "door"}}, **(comps or {})},
+                                   "HeytexiSound": call_clip, "ByeSound": "door"}}, **(comps or {})},
                children=[mesh("Hat", "box", "yellow", (0, 1.93, 0), (0.32, 0.08, 0.32))])
 
 
@@ -180,7 +180,7 @@ def shift_ride(world, desc, i, ride, to_pick, to_drop, truck_specs):
     # Inactive: the shift puts a copy of it at the bay for each ride there.
     hail = {"Hail_Range": {"radius": desc["call_radius"], "onCarNear": [call(".", "PassangerAI.playheyTaxi")]}}
     template = passenger(world, dict(p, at=at), f"{root}/Spots", len(truck_specs), yaw=pick["heading"] - 90,
-                         active=False, comps=hail)
+                         active=False, comps=hail, call_clip="taxi_call")
     # Both bays wait switched off until the shift needs them.
     pick_bay = bay(world, "Pick", "Pick", pick, "yellow", active=False, extra=[_beacon("yellow")])
     drop_bay = bay(world, "Drop", "Drop", drop, "green", active=False, extra=[_beacon("green")])
