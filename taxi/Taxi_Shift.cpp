@@ -330,7 +330,7 @@ void Taxi_Shift::feed_route_line() {
     line->SetUpLine(line_);
 }
 
-// ---------------------------------------------------------------- helpers
+// ---------------------------------------------------------------- the car and the HUD
 
 int Taxi_Shift::ride_damage() const {
     return std::max(0, pick_health_ - health());
