@@ -4,6 +4,10 @@
 #include "level/GameManager.h"
 #define HL_AUTOPILOT_LEVEL 1
 #endif
+#if __has_include("taxi/Taxi_Shift.h")
+#include "taxi/Taxi_Shift.h"
+#define HL_AUTOPILOT_TAXI 1
+#endif
 #if __has_include("route/Lr_Testing.h") && __has_include("route/MyPathManager.h")
 #include "route/Lr_Testing.h"
 #include "route/MyPathManager.h"
@@ -23,6 +27,16 @@ std::vector<Vec3> group_points(const List<Ref<Object>>& groups, int level) {
     if (!group) return out;
     for (const Object* c : group->children()) out.push_back(c->position());
     return out;
+}
+
+/// Whether a taxi shift runs in this scene.
+bool shift_running() {
+#ifdef HL_AUTOPILOT_TAXI
+    const Taxi_Shift* shift = Taxi_Shift::Instance.get_or_null();
+    return shift && shift->running();
+#else
+    return false;
+#endif
 }
 
 }  // namespace
@@ -55,8 +69,24 @@ VehicleController* AutopilotDriver::current_vehicle() const {
     return VehicleController::player(engine_);
 }
 
+int AutopilotDriver::shift_leg() const {
+#ifdef HL_AUTOPILOT_TAXI
+    if (shift_running()) return Taxi_Shift::Instance->leg();
+#endif
+    return 0;
+}
+
 AutopilotDriver::Route AutopilotDriver::find_route(const VehicleController& v) const {
     Route r;
+#ifdef HL_AUTOPILOT_TAXI
+    // A taxi shift hands out a route a leg: to the passenger, then to the drop.
+    if (shift_running()) {
+        r.points = Taxi_Shift::Instance->leg_route();
+        r.source = Taxi_Shift::Instance->object().path() + " leg " + std::to_string(shift_leg());
+        if (r.points.size() >= 2) return r;
+        r.points.clear();
+    }
+#endif
 #ifdef HL_AUTOPILOT_ROUTE
     int level = engine_.prefs().get("level");
 #ifdef HL_AUTOPILOT_LEVEL
@@ -92,6 +122,7 @@ void AutopilotDriver::take(VehicleController& v) {
     }
     pilot_.set_route(std::move(route.points), false);
     source_ = std::move(route.source);
+    leg_ = shift_leg();
     vehicle_ = Ref<VehicleController>(&v, "vehicle");
     v.pilot = [this](const TruckState& truck) { return pilot_.drive(truck); };
     engine_.log().write(LogLevel::Info, "autopilot: driving " + v.object().path() + " along " +
@@ -103,12 +134,15 @@ void AutopilotDriver::release() {
     if (VehicleController* v = vehicle_.get_or_null()) v->pilot = nullptr;
     vehicle_.reset();
     source_.clear();
+    leg_ = 0;
 }
 
 void AutopilotDriver::input(Engine&) {
     if (!on_) return;
     VehicleController* now = current_vehicle();
-    if (now == vehicle_.get_or_null()) return;
+    // A new leg of a taxi shift is taken like a new truck, with its route.
+    const bool new_leg = vehicle_ && shift_leg() != leg_ && shift_leg() != 0;
+    if (now == vehicle_.get_or_null() && !new_leg) return;
     release();
     if (now && now != refused_.get_or_null()) take(*now);
 }

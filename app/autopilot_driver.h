@@ -5,7 +5,9 @@
 // The truck is the active vehicle controller on the level hub's `Trucks`, or
 // else the first active one on an object tagged "Player". The route is the
 // level's waypoint group that the route line is fed from (Lr_Testing), or
-// else the level's checkpoint group (MyPathManager), in child order. While
+// else the level's checkpoint group (MyPathManager), in child order; in a
+// taxi shift, the route of the shift's current leg, taken afresh at each
+// new leg. While
 // the truck is held (kinematic) the autopilot waits.
 #pragma once
 
@@ -49,6 +51,8 @@ private:
     };
     VehicleController* current_vehicle() const;
     Route find_route(const VehicleController& v) const;
+    /// The running taxi shift's leg number, 0 outside a shift.
+    int shift_leg() const;
     void take(VehicleController& v);
     void release();
 
@@ -58,6 +62,7 @@ private:
     Ref<VehicleController> refused_;  // a truck with no route, reported once
     Autopilot pilot_;
     std::string source_;
+    int leg_ = 0;  // the shift leg whose route is driven
 };
 
 }  // namespace hl::app

@@ -1,8 +1,8 @@
 #include "level/GP_Manager.h"
 
 #include <cstdint>
-#include <limits>
 
+#include "level/Coins.h"
 #include "level/GameManager.h"
 #include "platform/ads/ad_service.h"
 
@@ -30,15 +30,6 @@ namespace {
 
 constexpr int kFirstParkingLevel = 10;
 constexpr double kCheckpointHintSeconds = 6;
-
-// The coin balance stops at the largest value the store holds instead of
-// wrapping round to a negative balance.
-int32_t add_coins(int32_t balance, int32_t reward) {
-    const int64_t sum = int64_t{balance} + int64_t{reward};
-    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
-    constexpr int64_t kMin = std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(sum > kMax ? kMax : (sum < kMin ? kMin : sum));
-}
 
 }  // namespace
 

@@ -434,6 +434,29 @@ Buffer cash_register() {
     return b;
 }
 
+/// A passenger hailing a taxi: a two-part whistle, the first rising, the
+/// second rising and falling away, with a little breath in it.
+Buffer taxi_call() {
+    Buffer b(samples(1.0), 0.0f);
+    Rng rng{23};
+    auto glide = [&](double at, double len, double f0, double f1, double f2) {
+        Osc o;
+        LowPass breath;
+        for (int i = 0; i < samples(len); ++i) {
+            double u = static_cast<double>(i) / samples(len);
+            double f = u < 0.5 ? f0 + (f1 - f0) * (u * 2) : f1 + (f2 - f1) * ((u - 0.5) * 2);
+            double t = static_cast<double>(i) / kRate;
+            float env = ahr(t, 0.03, len - 0.08, 0.08);
+            float tone = o.step(Wave::Sine, f * (1.0 + 0.006 * std::sin(kTau * 6.0 * t)));
+            add(b, samples(at) + i, (tone * 0.8f + breath.step(rng.noise(), 3000.0f) * 0.15f) * env, false);
+        }
+    };
+    glide(0.02, 0.22, 1300, 1900, 2300);
+    glide(0.34, 0.5, 1250, 2350, 1500);
+    normalize(b, 0.8f);
+    return b;
+}
+
 // ---- Music -----------------------------------------------------------------------------
 
 int note_number(const std::string& name) {
@@ -656,7 +679,8 @@ int main(int argc, char** argv) {
         {"animal_cry", animal_cry},     {"warning_beep", warning_beep},
         {"confetti_pop", confetti_pop}, {"door", door},
         {"footsteps", footsteps},       {"cargo_thud", cargo_thud},
-        {"cash_register", cash_register}, {"music_cargo", music_cargo},
+        {"cash_register", cash_register}, {"taxi_call", taxi_call},
+        {"music_cargo", music_cargo},
         {"music_parking", music_parking},
     };
     const std::string loops[] = {"engine_loop", "police_siren", "footsteps", "music_cargo", "music_parking"};

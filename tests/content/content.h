@@ -107,4 +107,35 @@ private:
     std::unique_ptr<app::Game> game_;
 };
 
+/// The journal as parsed lines, with the queries the checks need.
+struct JournalLog {
+    std::vector<nlohmann::json> lines;
+    explicit JournalLog(const std::vector<std::string>& journal) {
+        for (const auto& l : journal) lines.push_back(nlohmann::json::parse(l));
+    }
+    /// Time of the first line at or after `from` matching every field given.
+    double at(const nlohmann::json& want, double from = -1) const {
+        for (const nlohmann::json& l : lines) {
+            if (l["t"].get<double>() < from - 1e-9) continue;
+            bool all = true;
+            for (auto it = want.begin(); it != want.end() && all; ++it) all = l.contains(it.key()) && l[it.key()] == *it;
+            if (all) return l["t"].get<double>();
+        }
+        return -1;
+    }
+    int count(const nlohmann::json& want) const {
+        int n = 0;
+        for (const nlohmann::json& l : lines) {
+            bool all = true;
+            for (auto it = want.begin(); it != want.end() && all; ++it) all = l.contains(it.key()) && l[it.key()] == *it;
+            n += all;
+        }
+        return n;
+    }
+};
+
+inline nlohmann::json shown(const std::string& path, bool value = true) {
+    return {{"ev", "active"}, {"path", path}, {"value", value}};
+}
+
 }  // namespace hl::test

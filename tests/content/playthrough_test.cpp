@@ -13,36 +13,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-/// The journal as parsed lines, with the queries the checks need.
-struct Log {
-    std::vector<Json> lines;
-    explicit Log(const std::vector<std::string>& journal) {
-        for (const auto& l : journal) lines.push_back(Json::parse(l));
-    }
-    /// Time of the first line at or after `from` matching every field given.
-    double at(const Json& want, double from = -1) const {
-        for (const Json& l : lines) {
-            if (l["t"].get<double>() < from - 1e-9) continue;
-            bool all = true;
-            for (auto it = want.begin(); it != want.end() && all; ++it) all = l.contains(it.key()) && l[it.key()] == *it;
-            if (all) return l["t"].get<double>();
-        }
-        return -1;
-    }
-    int count(const Json& want) const {
-        int n = 0;
-        for (const Json& l : lines) {
-            bool all = true;
-            for (auto it = want.begin(); it != want.end() && all; ++it) all = l.contains(it.key()) && l[it.key()] == *it;
-            n += all;
-        }
-        return n;
-    }
-};
-
-Json shown(const std::string& path, bool value = true) {
-    return {{"ev", "active"}, {"path", path}, {"value", value}};
-}
 Json held(const std::string& truck, bool value) {
     return {{"ev", "body"}, {"path", truck}, {"field", "kinematic"}, {"value", value ? 1 : 0}};
 }
@@ -72,7 +42,7 @@ TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
     ASSERT_TRUE(run.started);
     DriveResult r = play_from_menu(run, "menu_to_first_level.txt", 0);
     ASSERT_TRUE(r.completed) << "ended at (" << r.truck_at.x << ", " << r.truck_at.z << ")";
-    Log log(run.journal);
+    JournalLog log(run.journal);
     const std::string truck = "/Rookie_Flatbed";
     const std::string lvl = "/Levels/Level_01/Events";
     const double start = log.at({{"ev", "scene"}, {"name", "Gameplay"}});
@@ -149,7 +119,7 @@ TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
     ASSERT_TRUE(next) << error;
     ScenarioResult pressed = next->play(run.engine(), [&] { run.run_for(1.0 / 60); });
     ASSERT_TRUE(pressed.ok) << pressed.message;
-    Log after(run.journal);
+    JournalLog after(run.journal);
     EXPECT_GE(after.at({{"ev", "pref"}, {"key", "IsNext"}, {"value", 1}}), complete);
     EXPECT_GE(after.at({{"ev", "pref"}, {"key", "level"}, {"value", 1}}), complete);
     EXPECT_GE(after.at(shown("/Levels/Level_02")), complete);
@@ -160,7 +130,7 @@ TEST(Playthrough, ParkingLevelOneFromTheMenuToTheCompletePanel) {
     ASSERT_TRUE(run.started);
     DriveResult r = play_from_menu(run, "menu_to_parking_level.txt", 10);
     ASSERT_TRUE(r.completed) << "ended at (" << r.truck_at.x << ", " << r.truck_at.z << ")";
-    Log log(run.journal);
+    JournalLog log(run.journal);
     const std::string truck = "/Rookie_Flatbed";
     const std::string lvl = "/Levels/Level_11/Events";
     double start = log.at(shown("/Levels/Level_11"));

@@ -117,10 +117,10 @@ TEST(Mixer, LoadsEveryGeneratedSound) {
     Logged log;
     Mixer m(log.config());
     ASSERT_EQ(m.driver(), "disk");
-    EXPECT_EQ(m.load_folder(kSounds), 17);
+    EXPECT_EQ(m.load_folder(kSounds), 18);
     for (const char* name : {"engine_loop", "horn", "win_jingle", "fail_sting", "crash", "button_click", "coin",
                              "police_siren", "animal_cry", "warning_beep", "confetti_pop", "door", "footsteps",
-                             "cargo_thud", "cash_register", "music_cargo", "music_parking"})
+                             "cargo_thud", "cash_register", "taxi_call", "music_cargo", "music_parking"})
         EXPECT_TRUE(m.has_clip(name)) << name;
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(m.load_folder("/no/such/folder"), 0);
@@ -131,7 +131,7 @@ TEST(Mixer, PlaysAndFallsSilentUnderTheGlobalPause) {
     DiskOutput disk;
     Logged log;
     Mixer m(log.config());
-    ASSERT_EQ(m.load_folder(kSounds), 17);
+    ASSERT_EQ(m.load_folder(kSounds), 18);
     m.play(7, "police_siren", true);
     m.play_music("music_cargo");
     EXPECT_TRUE(m.playing(7));
@@ -159,7 +159,7 @@ TEST(Mixer, SourcesMuteVolumesScaleAndUnknownClipsAreReportedOnce) {
     DiskOutput disk;
     Logged log;
     Mixer m(log.config());
-    ASSERT_EQ(m.load_folder(kSounds), 17);
+    ASSERT_EQ(m.load_folder(kSounds), 18);
     m.play(1, "police_siren", true);
     m.set_mute(1, true);
     std::this_thread::sleep_for(250ms);
@@ -218,7 +218,7 @@ TEST(Mixer, WithoutASoundDeviceFallsBackToTheDummyDriverAndSaysSoOnce) {
     EXPECT_EQ(m.driver(), "dummy");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("no sound device"), std::string::npos) << log.lines[0];
-    EXPECT_EQ(m.load_folder(kSounds), 17);
+    EXPECT_EQ(m.load_folder(kSounds), 18);
     m.play(1, "horn");
     EXPECT_TRUE(m.playing(1));
 }

@@ -21,6 +21,7 @@ SOUNDS = {
     "animal_cry": "sounds/animal_cry.wav", "confetti_pop": "sounds/confetti_pop.wav",
     "button_click": "sounds/button_click.wav", "engine_loop": "sounds/engine_loop.wav",
     "footsteps": "sounds/footsteps.wav", "cash_register": "sounds/cash_register.wav",
+    "taxi_call": "sounds/taxi_call.wav",
 }
 SPRITES = {
     "panel": {"file": "sprites/panel.png", "border": [12, 12, 12, 12]},
@@ -91,6 +92,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
         obj("Lr_Testing", comps={"Lr_Testing": {"points": [f"{l.path}/Waypoints" for l, _ in levels],
                                                 "Line": "/Route_Line"}}),
         env,
+        taxi_mod.shift(world, taxi_spec["shift"], truck_specs, taxi_shift_fields()),
         obj("Levels", children=[o for _, o in levels]),
         # Each truck is a root of its own: the taxi stop control holds the rigid
         # body on the root of its hierarchy.
@@ -210,7 +212,7 @@ def audio():
         src("Police_Siren", "police_siren"), src("Car_Accident", "crash"), src("Fail_Sound", "fail_sting"),
         src("Win_Sound", "win_jingle"), src("Check_Point_Sound", "coin"), src("Ouch_Sound", "animal_cry"),
         src("Truck_Stone_Accident", "crash"), src("Crane_Sound", "cargo_thud"), src("Alert", "warning_beep"),
-        src("Click", "button_click")])
+        src("Click", "button_click"), src("Fare", "cash_register")])
 
 
 # ------------------------------------------------------------------ canvas
@@ -400,4 +402,70 @@ def canvas():
     return obj("Canvas", comps={
         "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 1},
         "Driving_Screen": {"Vex_Canvas": "/Vex_Canvas", "Black_Panel": "/Canvas/Black_Panel", "Hide": ["/Canvas/HUD"]}},
-        children=[hud(), minimap(), warning, penalty_note, hint, black, security, paused, complete, fail])
+        children=[hud(), minimap(), taxi_hud(), warning, penalty_note, hint, black, security, paused, complete, fail,
+                  taxi_result()])
+
+
+# ------------------------------------------------------------- taxi shift
+
+TAXI_HUD = "/Canvas/Taxi_HUD"
+TAXI_RESULT = "/Canvas/Taxi_Result"
+
+
+def taxi_shift_fields():
+    """What the taxi shift shows and hides around the rides."""
+    district = "/Envionment/Taxi_District"
+    return {
+        "Hide_In_Shift": ["/Canvas/HUD/Timer", "/Canvas/HUD/Level_Box", "/Canvas/HUD/Penalty_Box",
+                          "/Canvas/HUD/Route_Hint", "/Lr_Testing", f"{district}/Pick", f"{district}/Drop",
+                          f"{district}/Passenger"],
+        "Taxi_HUD": TAXI_HUD, "Driving_HUD": "/Canvas/HUD",
+        "Clock_Text": f"{TAXI_HUD}/Clock/Label", "Fare_Text": f"{TAXI_HUD}/Fare_Box/Value",
+        "Health_Text": f"{TAXI_HUD}/Health_Box/Value", "Rides_Text": f"{TAXI_HUD}/Rides_Box/Value",
+        "Hint_Text": f"{TAXI_HUD}/Hint/Text",
+        "Result_Panel": TAXI_RESULT, "Result_Title": f"{TAXI_RESULT}/Card/Title",
+        "Result_Rides": f"{TAXI_RESULT}/Card/Rides/Value", "Result_Fares": f"{TAXI_RESULT}/Card/Fares/Value",
+        "Result_Damage": f"{TAXI_RESULT}/Card/Damage/Value", "Result_Best": f"{TAXI_RESULT}/Card/Best/Value",
+        "New_Best": f"{TAXI_RESULT}/Card/New_Best",
+        "Pause_Time": "/Canvas/Paused_Panel/Card/Time", "Fare_Sound": "/Audio/Fare"}
+
+
+def stat_box(name, caption, value, r, value_col=(1, 1, 1, 1)):
+    """A HUD box with a caption on the left and a value on the right, as
+    the level's number and penalties are shown."""
+    return image(name, r, DARK, sprite="panel", raycast=False, children=[
+        label("Caption", caption, rect((0, 0.5), (90, 40), (14, 0), pivot=(0, 0.5)), size=22,
+              col=(0.75, 0.85, 1, 1), align="left"),
+        label("Value", value, rect((1, 0.5), (110, 56), (-12, 0), pivot=(1, 0.5)), size=38, bold=True,
+              align="right", col=value_col)])
+
+
+def taxi_hud():
+    """The shift's clock, fare meter, rides and car health, and the line
+    that says what to do next. The level's own timer, number and penalties
+    are hidden during a shift; pause, horn and control switch stay."""
+    return group("Taxi_HUD", fill(), active=False, children=[
+        image("Clock", rect((0.5, 0), (230, 66), (0, TOP), pivot=(0.5, 0)), DARK, sprite="panel", raycast=False,
+              children=[label("Label", "05:00", fill(), size=46, bold=True)]),
+        stat_box("Fare_Box", "FARE", "--", rect((0, 0), (200, 66), (14, TOP)), (1, 0.85, 0.3, 1)),
+        stat_box("Rides_Box", "RIDES", "0", rect((0, 0), (170, 66), (224, TOP))),
+        stat_box("Health_Box", "CAR", "100", rect((1, 0), (190, 66), (-104, TOP), pivot=(1, 0))),
+        image("Hint", rect((0.5, 0), (640, 50), (0, TOP + 76), pivot=(0.5, 0)), (0.05, 0.25, 0.4, 0.85),
+              sprite="panel", raycast=False, children=[
+                  label("Text", "Drive to the waiting passenger", fill(), size=28, bold=True)])])
+
+
+def taxi_result():
+    def row(name, caption, y, col=(1, 1, 1, 1)):
+        return group(name, rect((0.5, y), (460, 50)), children=[
+            label("Caption", caption, rect((0, 0.5), (240, 44), pivot=(0, 0.5)), size=28, col=(0.7, 0.8, 1, 1),
+                  align="left"),
+            label("Value", "0", rect((1, 0.5), (220, 50), pivot=(1, 0.5)), size=38, bold=True, align="right",
+                  col=col)])
+    return group("Taxi_Result", fill(), active=False, children=[dim(), card("Card", (680, 500), [
+        label("Title", "SHIFT OVER", rect((0.5, 0.12), (640, 70)), size=50, bold=True, col=(1, 0.85, 0.3, 1)),
+        row("Rides", "RIDES", 0.27), row("Fares", "FARES", 0.38, (1, 0.85, 0.3, 1)),
+        row("Damage", "DAMAGE", 0.49, (1, 0.6, 0.5, 1)), row("Best", "BEST SHIFT", 0.6),
+        label("New_Best", "NEW BEST SHIFT!", rect((0.5, 0.7), (600, 40)), size=28, bold=True,
+              col=(0.55, 1, 0.6, 1), active=False)] + panel_buttons([
+            ("Home", "HOME", gp("home"), DARK), ("Retry", "RETRY", gp("restart"), GREEN)], y=0.86))])

@@ -7,6 +7,7 @@ from .scene import Scene, obj, mesh, call
 from .ui import rect, fill, image, group, label, button, dim, card
 
 MENU = "/Menu"
+TAXI_MODE = "/Taxi_Mode"
 GREEN = (0.2, 0.7, 0.32, 1)
 BLUE = (0.16, 0.5, 0.9, 1)
 ORANGE = (0.95, 0.55, 0.12, 1)
@@ -43,6 +44,7 @@ def build(truck_specs, level_specs, sounds, sprites):
             "CompleteText_Coin": "/Canvas/Truck_Selection_Panel/Coin_Box/Coins",
             "Click_Btn_Sound": "/Sounds/Click", "Selection_btn": "/Sounds/Arrow", "Horn__": "/Sounds/Horn",
             "All_levels": buttons}}),
+        obj("Taxi_Mode", comps={"Taxi_Mode": {"Menu": MENU}}),
         showroom(),
         obj("Showroom_Camera", pos=(-4.3, 4.2, -11.7), rot=(14, 20, 0), comps={
             "Camera": {"fov": 50, "priority": 0},
@@ -209,15 +211,19 @@ def not_enough_cash():
 
 
 def mode_panel():
-    def mode_card(name, text, blurb, col, x):
-        return image(name, rect((0.5, 0.5), (420, 300), (x, 20)), col, sprite="panel",
-                     comps={"Button": {"onClick": mm(name)}}, children=[
-                         label("Title", text, rect((0.5, 0.3), (400, 80)), size=58, bold=True),
-                         label("Blurb", blurb, rect((0.5, 0.68), (380, 60)), size=24)])
+    def mode_card(name, text, blurb, col, x, calls=None):
+        return image(name, rect((0.5, 0.5), (380, 300), (x, 20)), col, sprite="panel",
+                     comps={"Button": {"onClick": mm(name) + (calls or [])}}, children=[
+                         label("Title", text, rect((0.5, 0.3), (360, 80)), size=58, bold=True),
+                         label("Blurb", blurb, rect((0.5, 0.68), (370, 60)), size=22)])
     return group("Mode_Selection_Panel", fill(), active=False, children=[
         dim(alpha=0.35), *title_bar("CHOOSE A MODE", mm("Back_To_Truck_Select")),
-        mode_card("Cargo", "CARGO", "Load up, beat the clock, deliver", (0.85, 0.5, 0.12, 0.95), -230),
-        mode_card("Parking", "PARKING", "Thread the lanes into the bay", (0.16, 0.45, 0.85, 0.95), 230)])
+        mode_card("Cargo", "CARGO", "Load up, beat the clock, deliver", (0.85, 0.5, 0.12, 0.95), -400),
+        mode_card("Parking", "PARKING", "Thread the lanes into the bay", (0.16, 0.45, 0.85, 0.95), 0),
+        # The menu's own handler only clicks for "Taxi"; the shift starts
+        # through the taxi mode's script.
+        mode_card("Taxi", "TAXI", "Pick up fares round town", (0.86, 0.62, 0.06, 0.95), 400,
+                  [call(TAXI_MODE, "Taxi_Mode.Choose")])])
 
 
 def level_buttons(indices, unlock_class, parking):
