@@ -34,10 +34,11 @@
 #include "app/game.h"
 #include "app/settings.h"
 #include "app/windowed/audio_bridge.h"
+#include "app/windowed/driver_hud.h"
 #include "app/windowed/input_map.h"
 #include "app/windowed/player_tools.h"
-#include "app/windowed/scene_draw.h"
 #include "app/windowed/recorder.h"
+#include "app/windowed/scene_draw.h"
 #include "app/windowed/scene_index.h"
 #include "app/windowed/settings_panel.h"
 #include "app/windowed/transition.h"
@@ -181,6 +182,7 @@ private:
     UiDraw ui_draw_;
     SpawnUrlOpener opener_;
     SettingsPanel panel_;
+    DriverHud hud_;
     std::unique_ptr<Recorder> recorder_;
     std::vector<std::pair<Ref<VehicleControlSet>, int>> control_sets_;  // control sets seen, and in how many frames
 
