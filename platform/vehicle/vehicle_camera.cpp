@@ -68,7 +68,7 @@ CameraPose on_truck(const Object& t, Vec3 local, float pitch, float yaw) {
 }
 
 constexpr float kTopHeight = 26.0f;   // m above the truck
-constexpr float kMirrorYaw = 172.0f;  // a mirror looks back and a little outward
+constexpr float kMirrorYaw = 155.0f;  // a mirror looks back and a little outward
 constexpr float kRearPitch = 22.0f;   // the rear camera looks down at the ground behind
 constexpr float kCabPitch = 4.0f;
 constexpr float kInsetDelay = 0.15f;   // s in reverse before the rear inset shows
@@ -227,6 +227,8 @@ void VehicleCamera::update_rear_inset(const Object& t) {
     bool on = rear_view == RearView::Always;
     if (rear_view == RearView::Reverse)
         on = rear_inset_ ? forward_for_ < kInsetLinger : reverse_for_ >= kInsetDelay;
+    // From above the player sees behind the truck already.
+    on = on && view() != CameraView::Top;
     if (on == rear_inset_) return;
     rear_inset_ = on;
     journal_toggle("rear_inset", on);
@@ -260,7 +262,7 @@ std::optional<CameraPose> VehicleCamera::mirror_pose(bool right) const {
     if (!t) return std::nullopt;
     TruckHull h = hull_of(*t);
     float side = right ? 1.0f : -1.0f;
-    Vec3 at{side * (h.hi.x + 0.3f), h.cab_top - 0.6f, h.cab_front - 0.5f};
+    Vec3 at{side * (h.hi.x + 0.7f), h.cab_top - 0.6f, h.cab_front - 0.5f};
     return on_truck(*t, at, 6.0f, 180.0f - side * (180.0f - kMirrorYaw));
 }
 
@@ -272,7 +274,7 @@ void VehicleCamera::place(Object& t, float dt, bool snap) {
     CameraPose p;
     if (v == CameraView::Cab) {
         // The driver sits on the left, under the cab roof, behind the windscreen.
-        p = on_truck(t, {-0.5f, h.cab_top - 0.55f, h.cab_front - 0.9f}, kCabPitch, 0.0f);
+        p = on_truck(t, {-0.5f, h.cab_top - 0.3f, h.cab_front - 0.5f}, kCabPitch, 0.0f);
     } else {
         // From above, the truck's heading up the screen, centred a little
         // behind it where the bay it reverses into lies.
