@@ -134,9 +134,12 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
     r.flag("showAds", s.show_ads);
     r.flag("showFps", s.show_fps);
     r.scheme("controlScheme", s.control_scheme);
-    r.named("cargoView", s.cargo_view, camera_view_from, "\"chase\" or \"cab\"");
-    if (s.cargo_view == CameraView::Top)
-        s.cargo_view = CameraView::Chase;  // no top view on the roads
+    // There is no top view on the roads.
+    auto road_view = [](std::string_view n) {
+        auto v = camera_view_from(n);
+        return v == CameraView::Top ? std::nullopt : v;
+    };
+    r.named("cargoView", s.cargo_view, road_view, "\"chase\" or \"cab\"");
     r.named("parkingView", s.parking_view, camera_view_from, "\"chase\", \"cab\" or \"top\"");
     r.named("rearView", s.rear_view, rear_view_from, "\"off\", \"reverse\" or \"always\"");
     r.flag("rollingBrake", s.aids.rolling_brake);

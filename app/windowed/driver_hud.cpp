@@ -120,8 +120,10 @@ void DriverHud::views(float w, float h, std::vector<frontend::WorldView>& out) c
         if (auto p = camera()->rear_pose()) out.push_back(pane(*p, inset_rect(w, h)));
     if (camera()->view() != CameraView::Cab) return;
     for (bool right : {false, true})
-        if (auto p = camera()->mirror_pose(right))
+        if (auto p = camera()->mirror_pose(right)) {
             out.push_back(pane(*p, mirror_rect(w, h, right)));
+            out.back().mirrored = true;
+        }
 }
 
 std::optional<ScreenRect> DriverHud::view_button(float w, float h) const {

@@ -1,6 +1,8 @@
 // What the windowed game adds for the player driving: the rear-view inset
 // and, in the cab view, two side mirrors (extra views of the world); a
 // button that steps the camera view; the parking sensors' bar and beeps.
+// The inset shows the world behind as a camera sees it, not flipped; the
+// mirrors show it flipped, as mirrors do.
 // All of it shows only while the kit's follow camera is the one drawn (not
 // over cut scenes, police stops and finishes) and sits clear of the scene's
 // own HUD: the inset and the bar under the countdown at the top middle, the

@@ -225,6 +225,16 @@ void WindowedApp::tick(int64_t real_dt_us) {
     game_dt_ = game_.engine().clock().delta_time();
     index_.refresh();
     apply_scheme(false);
+    update_driver_hud();
+    if (bridge_) bridge_->update(index_.driven());
+    StepTiming t = game_.take_physics_timing();
+    if (t.steps > 0) physics_us_ = physics_us_ * 0.9 + t.us_per_step() * 0.1;
+    physics_sum_.total_ns += t.total_ns;
+    physics_sum_.steps += t.steps;
+    if (after_tick) after_tick();
+}
+
+void WindowedApp::update_driver_hud() {
     if (hud_.sync(VehicleCamera::instance.get_or_null(), VehicleController::player(game_.engine()),
                   settings_)) {
         std::string why;
@@ -232,12 +242,6 @@ void WindowedApp::tick(int64_t real_dt_us) {
             game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
     }
     if (mixer_) hud_.beep(*mixer_, game_dt_);
-    if (bridge_) bridge_->update(index_.driven());
-    StepTiming t = game_.take_physics_timing();
-    if (t.steps > 0) physics_us_ = physics_us_ * 0.9 + t.us_per_step() * 0.1;
-    physics_sum_.total_ns += t.total_ns;
-    physics_sum_.steps += t.steps;
-    if (after_tick) after_tick();
 }
 
 void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps) {
@@ -379,6 +383,7 @@ int WindowedApp::run_scenario() {
             report_link_failures();
             game_dt_ = game_.engine().clock().delta_time();
             index_.refresh();
+            update_driver_hud();
             if (bridge_) bridge_->update(index_.driven());
             draw();
             present();

@@ -139,6 +139,9 @@ private:
     void resized();
     void log(LogLevel level, const std::string& line);
     void build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps);
+    /// After each game frame: the player's views and aids to the truck and
+    /// back into the settings, and the sensors' beeps.
+    void update_driver_hud();
     OverlayFacts overlay_facts();
     float fingertip_px() const;
     void pace(std::chrono::steady_clock::time_point frame_start);
