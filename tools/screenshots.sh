@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Takes screenshots of the game into a folder: the menu, the garage, cargo
-# level 1 (loading, car crash cut scene, police stop) and parking level 1,
-# played by the autopilot in a window on a virtual display.
+# level 1 (loading, car crash cut scene, police stop) and parking level 1
+# (the bay, and each camera view with the rear inset), played by the
+# autopilot in a window on a virtual display.
 # Usage: tools/screenshots.sh [OUT_DIR] (default: shots); HAULAGE=path picks the build.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -22,4 +23,5 @@ shoot() {  # scenario, scene, level, truck
 shoot menu MainMenu 0 0
 shoot cargo Gameplay 0 1
 shoot parking Gameplay 10 2
+shoot cameras Gameplay 10 2
 ls "$out"
