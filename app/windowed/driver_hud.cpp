@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/frontend/audio.h"
+#include "app/windowed/ui_draw.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
 
@@ -26,9 +27,10 @@ constexpr SensorSide kBarOrder[] = {SensorSide::Left, SensorSide::Rear, SensorSi
                                     SensorSide::Front};
 constexpr const char* kBarLabels[] = {"L", "REAR", "R", "FRONT"};
 
-/// The canvas's scale: the geometric mean of matching width and height.
+/// The scale of the scene's driving canvas (1280 x 720, matched half to the
+/// width and half to the height).
 float scale_of(float w, float h) {
-    return std::sqrt(w / 1280.0f * (h / 720.0f));
+    return Canvas{}.scale(w, h);
 }
 
 Color band_color(SensorBand b) {
@@ -46,16 +48,7 @@ Color band_color(SensorBand b) {
 }
 
 frontend::UiRect box(ScreenRect r, Color c, float radius, float border = 0) {
-    frontend::UiRect u;
-    u.x = r.x;
-    u.y = r.y;
-    u.w = r.w;
-    u.h = r.h;
-    u.color = c;
-    u.radius = radius;
-    u.border = border;
-    u.border_color = kFrame;
-    return u;
+    return ui_box({r.x, r.y, r.w, r.h}, c, radius, border, kFrame);
 }
 
 frontend::UiText label(std::string text, float x, float y, float size) {
@@ -124,6 +117,11 @@ void DriverHud::views(float w, float h, std::vector<frontend::WorldView>& out) c
             out.push_back(pane(*p, mirror_rect(w, h, right)));
             out.back().mirrored = true;
         }
+}
+
+std::optional<ScreenRect> DriverHud::inset(float w, float h) const {
+    if (!shown_ || !camera() || !camera()->rear_inset()) return std::nullopt;
+    return inset_rect(w, h);
 }
 
 std::optional<ScreenRect> DriverHud::view_button(float w, float h) const {

@@ -42,6 +42,8 @@ class DriverHud {
     void views(float w, float h, std::vector<frontend::WorldView>& out) const;
     /// Frames round those views, the view button and the sensors' bar.
     void draw(float w, float h, frontend::UiList& out) const;
+    /// The rear-view inset's rectangle, when it shows.
+    std::optional<frontend::ScreenRect> inset(float w, float h) const;
     /// The view button's rectangle, when it shows.
     std::optional<frontend::ScreenRect> view_button(float w, float h) const;
     /// The beeps: faster as the nearest obstacle nears, a steady tone under

@@ -110,6 +110,7 @@ public:
     const frontend::RenderStats& render_stats() const { return render_stats_; }
     frontend::Mixer* mixer() { return mixer_.get(); }
     SettingsPanel& settings_panel() { return panel_; }
+    const DriverHud& driver_hud() const { return hud_; }
     /// Opens the settings panel on the settings as they are.
     void open_settings();
     /// Applies `s` at once (window, sound, ads, controls, bindings) and saves it.
