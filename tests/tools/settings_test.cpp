@@ -124,6 +124,10 @@ TEST_F(SettingsPanelTest, TheSettingsButtonOpensItAndEachChangeAppliesAndIsSaved
     EXPECT_FLOAT_EQ(g->app().settings().music_volume, 0.5f);
     g->click(panel.box(value(Panel::RenderScale)));  // the middle steps on: at 100% already
     EXPECT_EQ(panel.value_text(Panel::RenderScale), "100%");
+    g->click(panel.box(value(Panel::RearInset)));
+    EXPECT_EQ(panel.value_text(Panel::RearInset), "Always");
+    g->click(panel.box(value(Panel::RollingBrake)));
+    EXPECT_FALSE(g->app().settings().aids.rolling_brake);
     g->key(SDLK_ESCAPE, true);
     g->key(SDLK_ESCAPE, false);
     EXPECT_FALSE(panel.is_open());
@@ -132,6 +136,8 @@ TEST_F(SettingsPanelTest, TheSettingsButtonOpensItAndEachChangeAppliesAndIsSaved
     EXPECT_TRUE(saved.show_fps);
     EXPECT_FALSE(saved.show_ads);
     EXPECT_FLOAT_EQ(saved.music_volume, 0.5f);
+    EXPECT_EQ(saved.rear_view, RearView::Always);
+    EXPECT_FALSE(saved.aids.rolling_brake);
 
     // With the panel closed the play button plays; Esc with nothing to go
     // back to opens the settings.
