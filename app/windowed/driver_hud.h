@@ -4,7 +4,8 @@
 // The inset shows the world behind as a camera sees it, not flipped; the
 // mirrors show it flipped, as mirrors do.
 // All of it shows only while the kit's follow camera is the one drawn (not
-// over cut scenes, police stops and finishes) and sits clear of the scene's
+// over cut scenes, police stops and finishes) and the player drives (not
+// under the pause and end panels), and sits clear of the scene's
 // own HUD: the inset and the bar under the countdown at the top middle, the
 // view button under the pause button, the mirrors at the sides between the
 // route button, the horn and the pedals.
@@ -35,7 +36,8 @@ class DriverHud {
     /// them at once); a choice the player changed in the game comes back into
     /// `s`. True when `s` changed and should be saved.
     bool sync(VehicleCamera* camera, VehicleController* driven, Settings& s);
-    /// Whether the parts show: the follow camera `shown` is the one drawn.
+    /// Whether the parts show: the follow camera is the one drawn and no
+    /// panel lies over the driving view.
     void set_shown(bool shown) { shown_ = shown; }
 
     /// The rear-view inset and the mirrors, in UI units of a `w` by `h` window.

@@ -278,8 +278,9 @@ void WindowedApp::draw() {
     scene_.time = e.clock().time();
     camera_ = choose_camera(index_);
     const VehicleCamera* follow = VehicleCamera::instance.get_or_null();
+    // Not over a pause or end panel: only while the player drives.
     hud_.set_shown(follow && camera_.kind == CameraKind::Follow &&
-                   camera_.object == &follow->object());
+                   camera_.object == &follow->object() && input_ && input_->driving());
     const std::vector<MinimapView> maps = minimap_views(e, index_, game_.ui());
     build_ui(ui_, maps);
 
