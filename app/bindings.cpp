@@ -20,6 +20,8 @@ constexpr std::array<ActionInfo, kActionCount> kInfo{{
     {"handbrake", "Handbrake", "Space"},
     {"confirm", "Confirm", "Return"},
     {"back", "Back / pause", "Escape"},
+    {"view", "Camera view", "C"},
+    {"lookBack", "Look back", "B"},
 }};
 
 const ActionInfo& info(Action a) { return kInfo[static_cast<std::size_t>(a)]; }
@@ -52,6 +54,8 @@ Bindings Bindings::defaults() {
     b.of(Action::Handbrake) = {{"Space", ""}, {"x", ""}};
     b.of(Action::Confirm) = {{"Return", ""}, {"a", ""}};
     b.of(Action::Back) = {{"Escape", ""}, {"b", "start"}};
+    b.of(Action::View) = {{"C", ""}, {"back", ""}};
+    b.of(Action::LookBack) = {{"B", ""}, {"leftshoulder", ""}};
     return b;
 }
 

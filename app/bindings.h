@@ -11,6 +11,8 @@
 //   handbrake    Space        Space          x
 //   confirm      Return       Return         a
 //   back/pause   Escape       Escape         b, start
+//   view         C            C              back (the pad's view button)
+//   look back    B            B              leftshoulder
 //
 // Keys are SDL's key names ("W", "Left Shift"), gamepad buttons SDL's game
 // controller button names ("a", "leftshoulder"). A key bound to two actions
@@ -26,11 +28,11 @@
 
 namespace hl::app {
 
-enum class Action { Gas, Brake, SteerLeft, SteerRight, Handbrake, Confirm, Back };
-inline constexpr int kActionCount = 7;
-inline constexpr std::array<Action, kActionCount> kActions{Action::Gas,       Action::Brake,   Action::SteerLeft,
-                                                           Action::SteerRight, Action::Handbrake, Action::Confirm,
-                                                           Action::Back};
+enum class Action { Gas, Brake, SteerLeft, SteerRight, Handbrake, Confirm, Back, View, LookBack };
+inline constexpr int kActionCount = 9;
+inline constexpr std::array<Action, kActionCount> kActions{
+    Action::Gas,     Action::Brake, Action::SteerLeft, Action::SteerRight, Action::Handbrake,
+    Action::Confirm, Action::Back,  Action::View,      Action::LookBack};
 
 /// "gas", "brake", "steerLeft", ...: the key in settings.json.
 const char* action_key(Action a);

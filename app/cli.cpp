@@ -136,6 +136,8 @@ struct Entry {
 constexpr Entry kKeys[] = {
     {"Arrows, W A S D", "gas, brake and steering; in menus they move the focus"},
     {"Space", "handbrake"},
+    {"C", "the next camera view: chase, cab, and from above in parking levels"},
+    {"B", "held: look back"},
     {"Enter", "press the focused button"},
     {"Tab, Shift+Tab", "move the focus in reading order"},
     {"Esc", "back, pause, or the settings"},

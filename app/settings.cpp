@@ -44,6 +44,17 @@ public:
             else complain(key, "-1 (as each level sets it), 0 (buttons), 2 (steering wheel) or 3 (joystick)");
         }
     }
+    /// A name from a fixed set, read by `parse`; `names` lists them for the message.
+    template <typename T, typename Parse>
+    void named(const char* key, T& out, Parse parse, const char* names) {
+        if (const json* v = find(key)) {
+            auto n = v->is_string() ? parse(v->get<std::string>()) : std::nullopt;
+            if (n)
+                out = *n;
+            else
+                complain(key, names);
+        }
+    }
     void bindings(const char* key, Bindings& out) {
         const json* v = find(key);
         if (!v) return;
@@ -123,18 +134,40 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
     r.flag("showAds", s.show_ads);
     r.flag("showFps", s.show_fps);
     r.scheme("controlScheme", s.control_scheme);
+    // There is no top view on the roads.
+    auto road_view = [](std::string_view n) {
+        auto v = camera_view_from(n);
+        return v == CameraView::Top ? std::nullopt : v;
+    };
+    r.named("cargoView", s.cargo_view, road_view, "\"chase\" or \"cab\"");
+    r.named("parkingView", s.parking_view, camera_view_from, "\"chase\", \"cab\" or \"top\"");
+    r.named("rearView", s.rear_view, rear_view_from, "\"off\", \"reverse\" or \"always\"");
+    r.flag("rollingBrake", s.aids.rolling_brake);
+    r.number("steerBySpeed", s.aids.steer_by_speed, 0, 2);
+    r.flag("reversedSteering", s.aids.reversed_steering);
     r.bindings("bindings", s.bindings);
     return s;
 }
 
 std::string Settings::to_json() const {
-    json j = {{"fullscreen", fullscreen},       {"windowWidth", window_width},
-              {"windowHeight", window_height},  {"vsync", vsync},
-              {"maxFps", max_fps},              {"renderScale", render_scale},
+    json j = {{"fullscreen", fullscreen},
+              {"windowWidth", window_width},
+              {"windowHeight", window_height},
+              {"vsync", vsync},
+              {"maxFps", max_fps},
+              {"renderScale", render_scale},
               {"masterVolume", master_volume},
-              {"musicVolume", music_volume},    {"effectsVolume", effects_volume},
-              {"showAds", show_ads},            {"showFps", show_fps},
-              {"controlScheme", control_scheme}};
+              {"musicVolume", music_volume},
+              {"effectsVolume", effects_volume},
+              {"showAds", show_ads},
+              {"showFps", show_fps},
+              {"controlScheme", control_scheme},
+              {"cargoView", to_string(cargo_view)},
+              {"parkingView", to_string(parking_view)},
+              {"rearView", to_string(rear_view)},
+              {"rollingBrake", aids.rolling_brake},
+              {"steerBySpeed", aids.steer_by_speed},
+              {"reversedSteering", aids.reversed_steering}};
     json b = json::object();
     auto list = [](const auto& slots) {
         json l = json::array();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "app/bindings.h"
+#include "platform/vehicle/truck_tuning.h"
+#include "platform/vehicle/vehicle_camera.h"
 
 namespace hl::app {
 
@@ -35,6 +37,13 @@ struct Settings {
     /// kit's scheme numbers) puts every driving screen on that scheme.
     static constexpr int kLevelScheme = -1;
     int control_scheme = kLevelScheme;
+    /// The camera view chosen in each mode ("top" only in "Parking"), and
+    /// when the rear-view inset shows.
+    CameraView cargo_view = CameraView::Chase;
+    CameraView parking_view = CameraView::Chase;
+    RearView rear_view = RearView::Reverse;
+    /// The driving aids of the player's truck.
+    DrivingAids aids;
     /// Keys and gamepad buttons (app/bindings.h).
     Bindings bindings = Bindings::defaults();
 

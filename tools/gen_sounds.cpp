@@ -361,6 +361,28 @@ Buffer warning_beep() {
     return b;
 }
 
+// The parking sensors: one short high beep, repeated faster as an obstacle
+// nears, and a steady tone that loops without a seam (a whole number of
+// cycles) once it is very near.
+Buffer sensor_beep() {
+    Buffer b(samples(0.09), 0.0f);
+    Osc o;
+    for (int i = 0; i < samples(0.09); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        add(b, i, o.step(Wave::Sine, 1800.0) * ahr(t, 0.003, 0.07, 0.015), false);
+    }
+    normalize(b, 0.5f);
+    return b;
+}
+
+Buffer sensor_tone() {
+    Buffer b(samples(0.5), 0.0f);
+    for (int i = 0; i < samples(0.5); ++i)
+        b[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(kTau * 1800.0 * i / kRate));
+    normalize(b, 0.4f);
+    return b;
+}
+
 Buffer confetti_pop() {
     Buffer b(samples(0.8), 0.0f);
     Rng rng{8};
@@ -672,18 +694,29 @@ int main(int argc, char** argv) {
     }
     const std::string dir = argv[1];
     const std::pair<const char*, std::function<Buffer()>> sounds[] = {
-        {"engine_loop", engine_loop},   {"horn", horn},
-        {"win_jingle", win_jingle},     {"fail_sting", fail_sting},
-        {"crash", crash},               {"button_click", button_click},
-        {"coin", coin},                 {"police_siren", police_siren},
-        {"animal_cry", animal_cry},     {"warning_beep", warning_beep},
-        {"confetti_pop", confetti_pop}, {"door", door},
-        {"footsteps", footsteps},       {"cargo_thud", cargo_thud},
-        {"cash_register", cash_register}, {"taxi_call", taxi_call},
+        {"engine_loop", engine_loop},
+        {"horn", horn},
+        {"win_jingle", win_jingle},
+        {"fail_sting", fail_sting},
+        {"crash", crash},
+        {"button_click", button_click},
+        {"coin", coin},
+        {"police_siren", police_siren},
+        {"animal_cry", animal_cry},
+        {"warning_beep", warning_beep},
+        {"confetti_pop", confetti_pop},
+        {"door", door},
+        {"footsteps", footsteps},
+        {"cargo_thud", cargo_thud},
+        {"cash_register", cash_register},
+        {"taxi_call", taxi_call},
         {"music_cargo", music_cargo},
         {"music_parking", music_parking},
+        {"sensor_beep", sensor_beep},
+        {"sensor_tone", sensor_tone},
     };
-    const std::string loops[] = {"engine_loop", "police_siren", "footsteps", "music_cargo", "music_parking"};
+    const std::string loops[] = {"engine_loop", "police_siren",  "footsteps",
+                                 "music_cargo", "music_parking", "sensor_tone"};
     int status = 0;
     for (const auto& [name, make] : sounds) {
         Buffer b = make();

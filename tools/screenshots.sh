@@ -2,7 +2,8 @@
 # Takes screenshots of the game into a folder: the menu, the garage, cargo
 # level 1 (loading, car crash cut scene, police stop), parking level 1 and a
 # taxi shift (about five minutes), played by the autopilot in a window on a
-# virtual display; and the driving screen of cargo level 1 driven by hand, at
+# virtual display; each camera view of parking level 1 with the rear inset;
+# and the driving screen of cargo level 1 driven by hand, at
 # 1280x720 and 800x600 (driving_*_WxH.png).
 # Usage: tools/screenshots.sh [OUT_DIR] (default: shots); HAULAGE=path picks the build.
 set -euo pipefail
@@ -36,4 +37,5 @@ shoot parking Gameplay 10 2
 shoot taxi MainMenu 0 0
 drive 1280x720
 drive 800x600
+shoot cameras Gameplay 10 2
 ls "$out"

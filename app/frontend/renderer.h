@@ -147,6 +147,8 @@ struct WorldView {
     float min_size = 0;  // meshes smaller than this across (world units) are left out: detail for the minimap
     /// What this view shows when not the frame's scene: a lighter one for the minimap.
     const Scene* scene = nullptr;
+    /// Drawn flipped left to right, as a mirror shows the world.
+    bool mirrored = false;
 };
 
 enum class Align { Left, Center, Right };

@@ -252,7 +252,11 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     glDepthMask(GL_TRUE);
     glClear(with_sky && !whole_target ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    const glm::mat4 view_proj = cam.projection_matrix(static_cast<float>(px.w) / static_cast<float>(px.h)) * cam.view();
+    const glm::mat4 flip =
+        glm::scale(glm::mat4(1.0f), glm::vec3(view.mirrored ? -1.0f : 1.0f, 1.0f, 1.0f));
+    const glm::mat4 view_proj =
+        flip * cam.projection_matrix(static_cast<float>(px.w) / static_cast<float>(px.h)) *
+        cam.view();
     // Beyond the end of the fog everything has the fog's colour: nothing to draw.
     const bool fogged = view.fog && cam.projection == Projection::Perspective &&
                         scene.environment.fog_end > scene.environment.fog_start;
@@ -267,7 +271,8 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glFrontFace(GL_CW);
+    // A mirror turns the triangles' winding round with the picture.
+    glFrontFace(view.mirrored ? GL_CCW : GL_CW);
     // Map views go without shadows: from straight above they would only be
     // a patch of darker ground around the focus.
     const gl::Program& lit_program = shadow.on && !cull.map_view ? lit : lit_unshadowed;
@@ -288,6 +293,7 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
         glDepthMask(GL_TRUE);
     }
     if (view.particles) draw_particles(cam, view_proj);
+    glFrontFace(GL_CW);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
 }

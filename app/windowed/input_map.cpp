@@ -264,9 +264,15 @@ bool InputMap::ad_pointer(const PointerEvent& p) {
     return true;
 }
 
+void InputMap::tap(Action a) {
+    action(a, true, false, "tap");
+    action(a, false, false, "tap");
+}
+
 void InputMap::pointer(PointerEvent p) {
     if (p.kind == PointerEvent::Down) focus_ = nullptr;
     if (p.kind != PointerEvent::Move && ad_pointer(p)) return;
+    if (p.kind == PointerEvent::Down && press_filter_ && press_filter_(p)) return;
     if (p.kind == PointerEvent::Down) {
         PointerEvent aimed = aim(p);
         if (aimed.x != p.x || aimed.y != p.y) aimed_[p.id] = Ref<Object>(ui_.hit(aimed.x, aimed.y).handler, "aimed");

@@ -78,6 +78,13 @@ public:
     float min_target() const { return min_target_; }
     void set_ads(HouseAds* board) { ads_ = board; }
     void set_listener(std::function<void(const InputNote&)> fn) { listener_ = std::move(fn); }
+    /// Sees each press first (after the full-screen ad's); true takes it
+    /// from the UI (the app's own HUD buttons).
+    void set_press_filter(std::function<bool(const PointerEvent&)> fn) {
+        press_filter_ = std::move(fn);
+    }
+    /// Presses and lets go of an action's key, as a tap of a bound key does.
+    void tap(Action a);
     /// Called when Esc finds no button to press.
     void set_back_handler(std::function<void()> fn) { on_back_ = std::move(fn); }
     /// The keys and gamepad buttons; keys held now are let go first.
@@ -121,6 +128,7 @@ private:
     const SceneIndex& index_;
     HouseAds* ads_ = nullptr;
     std::function<void(const InputNote&)> listener_;
+    std::function<bool(const PointerEvent&)> press_filter_;
     std::function<void()> on_back_;
     Bindings bindings_ = Bindings::defaults();
     std::map<std::string, std::vector<std::string>> sources_;  // engine key -> keys and buttons holding it

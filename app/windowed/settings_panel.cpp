@@ -16,7 +16,7 @@ namespace {
 // window and centred.
 constexpr float kRefW = 1280, kRefH = 720;
 constexpr float kPanelX = 130, kPanelY = 50, kPanelW = 1020, kPanelH = 620;
-constexpr float kRowY = 150, kRowH = 52;
+constexpr float kRowY = 150, kRowH = 45;
 constexpr float kLabelX = 165, kValueX = 420, kValueW = 210, kValueH = 40;
 constexpr float kBindLabelX = 670, kSlotX = 820, kSlotW = 76, kSlotGap = 6;
 constexpr float kFooterY = 604, kButtonH = 44;
@@ -31,8 +31,18 @@ constexpr Color kConflict{0.95f, 0.30f, 0.25f, 1.0f};
 constexpr Color kDoneColor{0.16f, 0.55f, 0.30f, 1.0f};
 
 constexpr std::array<const char*, SettingsPanel::kRowCount> kRowLabels{
-    "Fullscreen", "Render scale", "Master volume", "Music volume", "Effects volume", "Driving controls", "Ads",
-    "FPS counter"};
+    "Fullscreen",       "Render scale", "Master volume", "Music volume", "Effects volume",
+    "Driving controls", "Ads",          "FPS counter",   "Rear view",    "Rolling brake"};
+
+/// When the rear-view inset shows, in the order the row steps through.
+constexpr std::array<RearView, 3> kRearViews{RearView::Reverse, RearView::Always, RearView::Off};
+constexpr std::array<const char*, 3> kRearViewNames{"In reverse", "Always", "Off"};
+
+std::size_t rear_view_at(RearView r) {
+    return static_cast<std::size_t>(std::find(kRearViews.begin(), kRearViews.end(), r) -
+                                    kRearViews.begin()) %
+           kRearViews.size();
+}
 
 /// The control schemes offered, in order: as each level sets them, then the
 /// vehicle kit's buttons, steering wheel and joystick (tilt needs a phone).
@@ -139,6 +149,10 @@ std::string SettingsPanel::value_text(Row r) const {
         case Scheme: return scheme_name(s.control_scheme);
         case Ads: return s.show_ads ? "On" : "Off";
         case FpsCounter: return s.show_fps ? "On" : "Off";
+        case RearInset:
+            return kRearViewNames[rear_view_at(s.rear_view)];
+        case RollingBrake:
+            return s.aids.rolling_brake ? "On" : "Off";
     }
     return {};
 }
@@ -199,6 +213,15 @@ void SettingsPanel::step(Row r, int dir) {
         }
         case Ads: s.show_ads = !s.show_ads; break;
         case FpsCounter: s.show_fps = !s.show_fps; break;
+        case RearInset: {
+            const int n = static_cast<int>(kRearViews.size());
+            const int at = static_cast<int>(rear_view_at(s.rear_view));
+            s.rear_view = kRearViews[static_cast<std::size_t>(((at + dir) % n + n) % n)];
+            break;
+        }
+        case RollingBrake:
+            s.aids.rolling_brake = !s.aids.rolling_brake;
+            break;
     }
     changed();
 }

@@ -32,15 +32,26 @@ namespace hl::app {
 class SettingsPanel {
 public:
     /// The rows of the left column, top to bottom.
-    enum Row { Fullscreen, RenderScale, MasterVolume, MusicVolume, EffectsVolume, Scheme, Ads, FpsCounter };
-    static constexpr int kRowCount = 8;
+  enum Row {
+      Fullscreen,
+      RenderScale,
+      MasterVolume,
+      MusicVolume,
+      EffectsVolume,
+      Scheme,
+      Ads,
+      FpsCounter,
+      RearInset,
+      RollingBrake
+  };
+  static constexpr int kRowCount = 10;
 
-    /// One thing on the panel a player can press.
-    struct Item {
-        enum Kind { Value, KeySlot, PadSlot, ResetBindings, Done } kind = Value;
-        int row = 0;   // Value: the Row; slots: the Action
-        int slot = 0;  // slots: which of the action's slots
-        bool operator==(const Item&) const = default;
+  /// One thing on the panel a player can press.
+  struct Item {
+      enum Kind { Value, KeySlot, PadSlot, ResetBindings, Done } kind = Value;
+      int row = 0;   // Value: the Row; slots: the Action
+      int slot = 0;  // slots: which of the action's slots
+      bool operator==(const Item&) const = default;
     };
 
     explicit SettingsPanel(const frontend::Renderer& renderer) : renderer_(renderer) {}

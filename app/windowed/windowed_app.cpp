@@ -15,6 +15,8 @@
 #include "app/windowed/benchmark.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
+#include "platform/vehicle/vehicle_camera.h"
+#include "platform/vehicle/vehicle_controller.h"
 
 namespace hl::app {
 
@@ -119,6 +121,13 @@ bool WindowedApp::start() {
     input_->set_ads(board_);
     input_->set_bindings(settings_.bindings);
     input_->set_back_handler([this] { open_settings(); });
+    input_->set_press_filter([this](const PointerEvent& p) {
+        auto b = hud_.view_button(static_cast<float>(window_.width()),
+                                  static_cast<float>(window_.height()));
+        if (!b || p.x < b->x || p.y < b->y || p.x > b->x + b->w || p.y > b->y + b->h) return false;
+        input_->tap(Action::View);
+        return true;
+    });
     set_settings_opener(this);
     panel_.on_change = [this](const Settings& s) { apply_settings(s); };
     panel_.on_close = [this] { game_.engine().log().write(LogLevel::Info, "settings closed"); };
@@ -216,12 +225,23 @@ void WindowedApp::tick(int64_t real_dt_us) {
     game_dt_ = game_.engine().clock().delta_time();
     index_.refresh();
     apply_scheme(false);
+    update_driver_hud();
     if (bridge_) bridge_->update(index_.driven());
     StepTiming t = game_.take_physics_timing();
     if (t.steps > 0) physics_us_ = physics_us_ * 0.9 + t.us_per_step() * 0.1;
     physics_sum_.total_ns += t.total_ns;
     physics_sum_.steps += t.steps;
     if (after_tick) after_tick();
+}
+
+void WindowedApp::update_driver_hud() {
+    if (hud_.sync(VehicleCamera::instance.get_or_null(), VehicleController::player(game_.engine()),
+                  settings_)) {
+        std::string why;
+        if (!settings_.save(settings_file(), &why))
+            game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+    }
+    if (mixer_) hud_.beep(*mixer_, game_dt_);
 }
 
 void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps) {
@@ -235,6 +255,7 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     for (const MinimapView& m : maps) c.minimaps.push_back(m.element);
     ui_draw_.canvases(c, ui);
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
+    hud_.draw(w, h, ui);
     if (board_) ui_draw_.ads(board_->view(), w, h, ui);
     panel_.draw(ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
@@ -256,6 +277,10 @@ void WindowedApp::draw() {
     game_dt_ = 0;  // particles move once per game frame
     scene_.time = e.clock().time();
     camera_ = choose_camera(index_);
+    const VehicleCamera* follow = VehicleCamera::instance.get_or_null();
+    // Not over a pause or end panel: only while the player drives.
+    hud_.set_shown(follow && camera_.kind == CameraKind::Follow &&
+                   camera_.object == &follow->object() && input_ && input_->driving());
     const std::vector<MinimapView> maps = minimap_views(e, index_, game_.ui());
     build_ui(ui_, maps);
 
@@ -269,6 +294,7 @@ void WindowedApp::draw() {
     main.camera = camera_.camera;
     f.views.push_back(main);
     for (const MinimapView& m : maps) f.views.push_back(m.view);
+    hud_.views(static_cast<float>(window_.width()), static_cast<float>(window_.height()), f.views);
     f.ui = &ui_;
     f.fade = {0, 0, 0, fade_.black()};
     render_stats_ = renderer_.render(f);
@@ -358,6 +384,7 @@ int WindowedApp::run_scenario() {
             report_link_failures();
             game_dt_ = game_.engine().clock().delta_time();
             index_.refresh();
+            update_driver_hud();
             if (bridge_) bridge_->update(index_.driven());
             draw();
             present();

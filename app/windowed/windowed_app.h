@@ -34,10 +34,11 @@
 #include "app/game.h"
 #include "app/settings.h"
 #include "app/windowed/audio_bridge.h"
+#include "app/windowed/driver_hud.h"
 #include "app/windowed/input_map.h"
 #include "app/windowed/player_tools.h"
-#include "app/windowed/scene_draw.h"
 #include "app/windowed/recorder.h"
+#include "app/windowed/scene_draw.h"
 #include "app/windowed/scene_index.h"
 #include "app/windowed/settings_panel.h"
 #include "app/windowed/transition.h"
@@ -109,6 +110,7 @@ public:
     const frontend::RenderStats& render_stats() const { return render_stats_; }
     frontend::Mixer* mixer() { return mixer_.get(); }
     SettingsPanel& settings_panel() { return panel_; }
+    const DriverHud& driver_hud() const { return hud_; }
     /// Opens the settings panel on the settings as they are.
     void open_settings();
     /// Applies `s` at once (window, sound, ads, controls, bindings) and saves it.
@@ -138,6 +140,9 @@ private:
     void resized();
     void log(LogLevel level, const std::string& line);
     void build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps);
+    /// After each game frame: the player's views and aids to the truck and
+    /// back into the settings, and the sensors' beeps.
+    void update_driver_hud();
     OverlayFacts overlay_facts();
     float fingertip_px() const;
     void pace(std::chrono::steady_clock::time_point frame_start);
@@ -181,6 +186,7 @@ private:
     UiDraw ui_draw_;
     SpawnUrlOpener opener_;
     SettingsPanel panel_;
+    DriverHud hud_;
     std::unique_ptr<Recorder> recorder_;
     std::vector<std::pair<Ref<VehicleControlSet>, int>> control_sets_;  // control sets seen, and in how many frames
 

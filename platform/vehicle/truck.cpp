@@ -65,6 +65,7 @@ struct TruckModel::Impl : btActionInterface, phys::PreStep {
     TruckTuning t;
     Drivetrain drivetrain{t};
     VehicleInput in;
+    DrivingAids aids;
     bool allow_reverse = true;
     float steer_angle = 0;  // radians, right positive
     btRaycastVehicle::btVehicleTuning bt_tuning;
@@ -169,8 +170,9 @@ void TruckModel::Impl::updateAction(btCollisionWorld*, btScalar dt) {
 }
 
 void TruckModel::Impl::steer(float speed, float dt) {
-    float limit = t.steer_limit_deg(std::fabs(speed) * 3.6f) * kDeg2Rad;
-    float target = std::clamp(in.steer, -1.0f, 1.0f) * limit;
+    float limit = t.steer_limit_deg(std::fabs(speed) * 3.6f, aids.steer_by_speed) * kDeg2Rad;
+    float wheel = aids.reversed_steering && drivetrain.gear() < 0 ? -in.steer : in.steer;
+    float target = std::clamp(wheel, -1.0f, 1.0f) * limit;
     float step = t.steer_rate_deg * kDeg2Rad * dt;
     steer_angle += std::clamp(target - steer_angle, -step, step);
     steer_angle = std::clamp(steer_angle, -limit, limit);
@@ -188,6 +190,9 @@ void TruckModel::Impl::apply_wheel_forces(const Drivetrain::Output& out, float s
         in.handbrake && handbraked ? t.handbrake_force / static_cast<float>(handbraked) * dt : 0.0f;
     bool idle = in.gas < 0.01f && in.brake < 0.01f && std::fabs(speed) < 1.0f;
     float crawl = idle ? t.standstill_brake / n * dt : 0.0f;
+    bool coasting =
+        aids.rolling_brake && in.gas < 0.01f && in.brake < 0.01f && std::fabs(speed) >= 1.0f;
+    float roll_brake = coasting ? t.rolling_brake * t.mass / n * dt : 0.0f;
     float rolling = t.rolling_resistance * weight / n;  // N a wheel
     float along = std::fabs(speed) > 0.1f ? std::copysign(rolling, speed) : 0.0f;
     float engine_drag = driven ? out.engine_brake / static_cast<float>(driven) * dt : 0.0f;
@@ -198,7 +203,7 @@ void TruckModel::Impl::apply_wheel_forces(const Drivetrain::Output& out, float s
         float engine = ws.driven && out.drive_force != 0 && wheel_hand == 0
                            ? out.drive_force / static_cast<float>(driven) - along
                            : 0.0f;
-        float grip = std::max({brake, wheel_hand, crawl});
+        float grip = std::max({brake, wheel_hand, crawl, roll_brake});
         held += engine == 0 ? grip : 0.0f;
         vehicle->applyEngineForce(engine, i);
         vehicle->setBrake(grip + rolling * dt + (ws.driven ? engine_drag : 0.0f), i);
@@ -261,6 +266,13 @@ bool TruckModel::allow_reverse() const {
     return impl_->allow_reverse;
 }
 
+void TruckModel::set_aids(const DrivingAids& aids) {
+    impl_->aids = aids;
+}
+const DrivingAids& TruckModel::aids() const {
+    return impl_->aids;
+}
+
 float TruckModel::speed_kmh() const {
     return state().speed * 3.6f;
 }
@@ -305,7 +317,8 @@ TruckState TruckModel::state() const {
     s.speed = dot(w.velocity(impl_->id), s.forward);
     s.held = w.kinematic(impl_->id);
     s.wheelbase = impl_->t.wheelbase();
-    s.steer_limit = impl_->t.steer_limit_deg(std::fabs(s.speed) * 3.6f) * kDeg2Rad;
+    s.steer_limit =
+        impl_->t.steer_limit_deg(std::fabs(s.speed) * 3.6f, impl_->aids.steer_by_speed) * kDeg2Rad;
     return s;
 }
 

@@ -46,6 +46,10 @@ class TruckModel {
     void set_allow_reverse(bool allow);
     bool allow_reverse() const;
 
+    /// The driver's aids for the following steps.
+    void set_aids(const DrivingAids& aids);
+    const DrivingAids& aids() const;
+
     /// Forward speed in km/h, negative backwards.
     float speed_kmh() const;
     /// Engine speed, for the engine sound.

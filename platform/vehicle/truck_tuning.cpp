@@ -52,9 +52,11 @@ float TruckTuning::wheelbase() const {
     return std::max(0.5f, mean_z(wheels, true, 0.5f) - rear_axle_z());
 }
 
-float TruckTuning::steer_limit_deg(float speed_kmh) const {
+float TruckTuning::steer_limit_deg(float speed_kmh, float by_speed) const {
     float f = steer_fade_kmh > 0 ? std::clamp(speed_kmh / steer_fade_kmh, 0.0f, 1.0f) : 1.0f;
-    return steer_low_deg + (steer_high_deg - steer_low_deg) * f;
+    float lock =
+        steer_low_deg + (steer_high_deg - steer_low_deg) * f * std::clamp(by_speed, 0.0f, 2.0f);
+    return std::clamp(lock, std::min(2.0f, steer_low_deg), steer_low_deg);
 }
 
 }  // namespace hl

@@ -17,6 +17,20 @@ struct VehicleInput {
     bool handbrake = false;
 };
 
+/// Help for the driver, each the player's to switch: all on but the last.
+struct DrivingAids {
+    /// Off the gas and the brake, the engine and brakes slow the truck at
+    /// `TruckTuning::rolling_brake` instead of letting it coast on and on.
+    bool rolling_brake = true;
+    /// How much the wheel lock narrows with speed: 1 the truck's own fade
+    /// (steer_low_deg to steer_high_deg), 0 full lock at any speed, 2 twice
+    /// the narrowing (never below 2 degrees).
+    float steer_by_speed = 1.0f;
+    /// In reverse, steering left sends the back of the truck to the left of
+    /// the rear view (the truck's right).
+    bool reversed_steering = false;
+};
+
 struct WheelSpec {
     /// Top of the suspension, in the chassis frame (whose origin is the
     /// centre of mass; +Z forward, +X right).
@@ -73,6 +87,10 @@ struct TruckTuning {
     /// parked truck stands still, on a 10% slope too (N, all wheels).
     float standstill_brake = 12000.0f;
     float rolling_resistance = 0.012f;  // share of the weight
+    /// With the rolling-brake aid, the slowing off both pedals above a crawl,
+    /// m/s^2: on top of the engine braking: together about what a
+    /// heavy truck with its exhaust brake on does.
+    float rolling_brake = 0.35f;
     float air_drag = 3.6f;              // N per (m/s)^2
 
     // Steering: the wheel lock fades from `steer_low_deg` at rest to
@@ -90,8 +108,8 @@ struct TruckTuning {
     float wheelbase() const;
     /// Chassis Z of the middle of the rear (unsteered) axles.
     float rear_axle_z() const;
-    /// Wheel lock at a speed, in degrees.
-    float steer_limit_deg(float speed_kmh) const;
+    /// Wheel lock at a speed, in degrees; `by_speed` as DrivingAids::steer_by_speed.
+    float steer_limit_deg(float speed_kmh, float by_speed = 1.0f) const;
 };
 
 }  // namespace hl

@@ -37,7 +37,88 @@ Vec3 truck_size(const Object& o) {
     return size;
 }
 
+struct Hull : TruckHull {
+    bool found = false;
+};
+
+void add_boxes(const Object& o, Vec3 offset, Hull& h) {
+    for (BoxCollider* b : o.get_all<BoxCollider>()) {
+        Vec3 c = offset + b->center, half = b->size * 0.5f;
+        Vec3 lo = c - half, hi = c + half;
+        if (!h.found || hi.z > h.cab_front) {
+            h.cab_front = hi.z;
+            h.cab_top = hi.y;
+        }
+        h.lo = h.found
+                   ? Vec3{std::min(h.lo.x, lo.x), std::min(h.lo.y, lo.y), std::min(h.lo.z, lo.z)}
+                   : lo;
+        h.hi = h.found
+                   ? Vec3{std::max(h.hi.x, hi.x), std::max(h.hi.y, hi.y), std::max(h.hi.z, hi.z)}
+                   : hi;
+        h.found = true;
+    }
+    for (Object* c : o.children()) add_boxes(*c, offset + c->local_position(), h);
+}
+
+/// A pose in the truck's frame: a point on it and a direction (pitch down,
+/// yaw from straight ahead) in degrees.
+CameraPose on_truck(const Object& t, Vec3 local, float pitch, float yaw) {
+    Quat r = t.rotation();
+    return {t.position() + r.rotate(local), r * Quat::euler_deg(pitch, yaw, 0)};
+}
+
+constexpr float kTopHeight = 26.0f;   // m above the truck
+constexpr float kMirrorYaw = 155.0f;  // a mirror looks back and a little outward
+constexpr float kRearPitch = 22.0f;   // the rear camera looks down at the ground behind
+constexpr float kCabPitch = 4.0f;
+constexpr float kInsetDelay = 0.15f;   // s in reverse before the rear inset shows
+constexpr float kInsetLinger = 0.75f;  // s out of reverse before it goes
+
+struct ViewName {
+    CameraView view;
+    const char* name;
+};
+constexpr ViewName kViewNames[] = {
+    {CameraView::Chase, "chase"}, {CameraView::Cab, "cab"}, {CameraView::Top, "top"}};
+struct RearName {
+    RearView rear;
+    const char* name;
+};
+constexpr RearName kRearNames[] = {
+    {RearView::Off, "off"}, {RearView::Reverse, "reverse"}, {RearView::Always, "always"}};
+
 }  // namespace
+
+const char* to_string(CameraView v) {
+    for (const ViewName& n : kViewNames)
+        if (n.view == v) return n.name;
+    return "chase";
+}
+
+const char* to_string(RearView r) {
+    for (const RearName& n : kRearNames)
+        if (n.rear == r) return n.name;
+    return "reverse";
+}
+
+std::optional<CameraView> camera_view_from(std::string_view name) {
+    for (const ViewName& n : kViewNames)
+        if (name == n.name) return n.view;
+    return std::nullopt;
+}
+
+std::optional<RearView> rear_view_from(std::string_view name) {
+    for (const RearName& n : kRearNames)
+        if (name == n.name) return n.rear;
+    return std::nullopt;
+}
+
+TruckHull hull_of(const Object& truck) {
+    Hull h;
+    add_boxes(truck, {}, h);
+    if (!h.found) return {{-1.2f, -0.4f, -4.2f}, {1.2f, 2.4f, 4.2f}, 4.2f, 2.4f};
+    return h;
+}
 
 // ---------------------------------------------------------------- configuration
 
@@ -97,8 +178,60 @@ void VehicleCamera::clear_target() {
 
 void VehicleCamera::first_frame() {
     int level = prefs().get("level");
+    level_ = level;
     if (!instance) instance = Ref<VehicleCamera>(this, "VehicleCamera.instance");
     if (level >= 0) pitch = level == kViewLevel ? kLowPitch : kUsualPitch;
+}
+
+CameraView VehicleCamera::view() const {
+    CameraView v = parking() ? parking_view : cargo_view;
+    return v == CameraView::Top && !parking() ? CameraView::Chase : v;
+}
+
+void VehicleCamera::next_view() {
+    CameraView v = view();
+    CameraView next = v == CameraView::Chase              ? CameraView::Cab
+                      : v == CameraView::Cab && parking() ? CameraView::Top
+                                                          : CameraView::Chase;
+    choice() = next;
+    placed_ = false;  // a new view starts in its place, not on its way there
+    journal_view(to_string(next));
+}
+
+void VehicleCamera::journal_view(const char* view) const {
+    engine().journal().event("camera").str("view", view);
+}
+
+void VehicleCamera::journal_toggle(const char* view, bool on) const {
+    engine().journal().event("camera").str("view", view).boolean("on", on);
+}
+
+void VehicleCamera::read_keys() {
+    const Input& in = input();
+    if (in.key_pressed("C")) next_view();
+    bool back = in.key("B") && view() == CameraView::Chase;
+    if (back != looking_back_) {
+        looking_back_ = back;
+        placed_ = false;
+        journal_toggle("look_back", back);
+    }
+}
+
+void VehicleCamera::update_rear_inset(const Object& t) {
+    const VehicleController* vc = t.get<VehicleController>();
+    const bool reversing = vc && vc->gear() < 0;
+    // A brief touch of reverse (stopping on the brake, then gas) does not
+    // flash the inset, and it stays a moment after reverse ends.
+    reverse_for_ = reversing ? reverse_for_ + delta_time() : 0.0f;
+    forward_for_ = reversing ? 0.0f : forward_for_ + delta_time();
+    bool on = rear_view == RearView::Always;
+    if (rear_view == RearView::Reverse)
+        on = rear_inset_ ? forward_for_ < kInsetLinger : reverse_for_ >= kInsetDelay;
+    // From above the player sees behind the truck already.
+    on = on && view() != CameraView::Top;
+    if (on == rear_inset_) return;
+    rear_inset_ = on;
+    journal_toggle("rear_inset", on);
 }
 
 void VehicleCamera::late_update() {
@@ -110,13 +243,52 @@ void VehicleCamera::late_update() {
         }
     }
     if (!t) return;
-    place(*t, delta_time(), !placed_);
+    read_keys();
+    update_rear_inset(*t);
+    place(*t, delta_time(), !placed_ || placed_view_ != view());
     placed_ = true;
+    placed_view_ = view();
+}
+
+std::optional<CameraPose> VehicleCamera::rear_pose() const {
+    const Object* t = target.get_or_null();
+    if (!t) return std::nullopt;
+    TruckHull h = hull_of(*t);
+    return on_truck(*t, {0.0f, h.hi.y + 0.3f, h.lo.z - 0.2f}, kRearPitch, 180.0f);
+}
+
+std::optional<CameraPose> VehicleCamera::mirror_pose(bool right) const {
+    const Object* t = target.get_or_null();
+    if (!t) return std::nullopt;
+    TruckHull h = hull_of(*t);
+    float side = right ? 1.0f : -1.0f;
+    Vec3 at{side * (h.hi.x + 0.7f), h.cab_top - 0.6f, h.cab_front - 0.5f};
+    return on_truck(*t, at, 6.0f, 180.0f - side * (180.0f - kMirrorYaw));
 }
 
 void VehicleCamera::place(Object& t, float dt, bool snap) {
+    place_chase(t, dt, snap);
+    CameraView v = view();
+    if (v == CameraView::Chase) return;
+    TruckHull h = hull_of(t);
+    CameraPose p;
+    if (v == CameraView::Cab) {
+        // The driver sits on the left, under the cab roof, behind the windscreen.
+        p = on_truck(t, {-0.5f, h.cab_top - 0.3f, h.cab_front - 0.5f}, kCabPitch, 0.0f);
+    } else {
+        // From above, the truck's heading up the screen, centred a little
+        // behind it where the bay it reverses into lies.
+        Vec3 behind = Quat::axis_angle({0, 1, 0}, yaw_ * kDeg2Rad).rotate(Vec3::forward());
+        p.position = t.position() - behind * (0.25f * (h.hi.z - h.lo.z)) + Vec3{0, kTopHeight, 0};
+        p.rotation = Quat::euler_deg(90.0f, yaw_, 0);
+    }
+    object().set_position_quiet(p.position);
+    object().set_rotation(p.rotation);
+}
+
+void VehicleCamera::place_chase(Object& t, float dt, bool snap) {
     Vec3 f = t.forward();
-    float heading = std::atan2(f.x, f.z) * kRad2Deg;
+    float heading = std::atan2(f.x, f.z) * kRad2Deg + (looking_back_ ? 180.0f : 0.0f);
     float rate = !snap && dt > 0 ? wrap180(heading - last_heading_) / dt : 0.0f;
     last_heading_ = heading;
     float ahead = std::clamp(lead * rate, -30.0f, 30.0f);

@@ -25,7 +25,8 @@ VehicleController::VehicleController(const VehicleController& o)
       wheel_radius(o.wheel_radius),
       power(o.power),
       keyboard(o.keyboard),
-      allow_reverse(o.allow_reverse) {}
+      allow_reverse(o.allow_reverse),
+      aids(o.aids) {}
 
 VehicleController::~VehicleController() {
     on_disable();
@@ -114,11 +115,34 @@ void VehicleController::fixed_update() {
     if (pilot) in = pilot(truck_->state());
     if (level_ <= 9) update_reverse_flag(in);
     truck_->set_allow_reverse(allow_reverse);
+    truck_->set_aids(aids);
     truck_->set_input(in);
     applied_ = truck_->input();
 }
 
+void VehicleController::update_sensors() {
+    const bool on = truck_ && physics_ && object().tag() == "Player" &&
+                    (level_ > 9 || truck_->gear() < 0) &&
+                    std::fabs(truck_->speed_kmh()) < kSensorKmh && !truck_->state().held;
+    if (on)
+        sensors_.update(physics_->world(), body_, object());
+    else if (sensors_on_)
+        sensors_.clear();
+    sensors_on_ = on;
+    const SensorBand band = sensors_.band();
+    if (band == band_) return;
+    band_ = band;
+    engine()
+        .journal()
+        .event("sensor")
+        .str("path", object().path())
+        .str("band", to_string(band))
+        .str("side", to_string(sensors_.nearest_side()))
+        .num("m", std::round(sensors_.nearest() * 100.0f) / 100.0f);
+}
+
 void VehicleController::update() {
+    update_sensors();
     if (!truck_) return;
     int n = std::min(static_cast<int>(wheels.size()), truck_->wheel_count());
     for (int i = 0; i < n; ++i)
@@ -135,6 +159,9 @@ void VehicleController::on_disable() {
     body_ = phys::kNoBody;
     keys_.reset();
     applied_ = {};
+    sensors_.clear();
+    sensors_on_ = false;
+    band_ = SensorBand::Far;
 }
 
 }  // namespace hl

@@ -15,6 +15,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/vehicle/kit_settings.h"
+#include "platform/vehicle/parking_sensors.h"
 #include "platform/vehicle/truck.h"
 
 namespace hl {
@@ -46,6 +47,9 @@ class VehicleController : public Script {
     /// when it rolls forward. In higher levels it keeps its start value.
     bool allow_reverse = true;
 
+    /// The driver's aids; the windowed game sets the player's.
+    DrivingAids aids;
+
     /// The on-screen controls' inputs, written every frame.
     VehicleInput input;
     /// Written by the on-screen control set every frame, keys and gamepad
@@ -65,6 +69,14 @@ class VehicleController : public Script {
     int gear() const { return truck_ ? truck_->gear() : 1; }
     int level() const { return level_; }
 
+    /// The parking sensors: on for the truck tagged "Player" in "Parking"
+    /// levels and in reverse anywhere, below kSensorKmh and while not held.
+    /// Each change of their band is journaled as `sensor` with `band`, the
+    /// nearest `side` and its distance `m`.
+    static constexpr float kSensorKmh = 15.0f;
+    const ParkingSensors& sensors() const { return sensors_; }
+    bool sensors_on() const { return sensors_on_; }
+
     /// The player's truck: the first active controller on an active object
     /// tagged "Player", in scene order; nullptr when there is none.
     static VehicleController* player(const Engine& engine);
@@ -78,6 +90,7 @@ class VehicleController : public Script {
     bool ensure_truck();
     TruckTuning tuning_for(const RigidBody& rb) const;
     void update_reverse_flag(const VehicleInput& in);
+    void update_sensors();
 
     std::unique_ptr<TruckModel> truck_;
     PhysicsSystem* physics_ = nullptr;  // the truck's world's
@@ -86,6 +99,9 @@ class VehicleController : public Script {
     VehicleInput applied_;
     int level_ = 0;
     bool fed_ = false;
+    ParkingSensors sensors_;
+    bool sensors_on_ = false;
+    SensorBand band_ = SensorBand::Far;
 };
 
 }  // namespace hl

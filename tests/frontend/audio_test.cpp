@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kSounds = HL_SOURCE_DIR "/content/sounds";
+/// The clips tools/gen_sounds makes, the parking sensors' two included.
+constexpr int kGeneratedSounds = 20;
 
 /// Points SDL's audio at a file and reads back what was written since a mark.
 class DiskOutput {
@@ -117,7 +119,7 @@ TEST(Mixer, LoadsEveryGeneratedSound) {
     Logged log;
     Mixer m(log.config());
     ASSERT_EQ(m.driver(), "disk");
-    EXPECT_EQ(m.load_folder(kSounds), 18);
+    EXPECT_EQ(m.load_folder(kSounds), kGeneratedSounds);
     for (const char* name : {"engine_loop", "horn", "win_jingle", "fail_sting", "crash", "button_click", "coin",
                              "police_siren", "animal_cry", "warning_beep", "confetti_pop", "door", "footsteps",
                              "cargo_thud", "cash_register", "taxi_call", "music_cargo", "music_parking"})
@@ -131,7 +133,7 @@ TEST(Mixer, PlaysAndFallsSilentUnderTheGlobalPause) {
     DiskOutput disk;
     Logged log;
     Mixer m(log.config());
-    ASSERT_EQ(m.load_folder(kSounds), 18);
+    ASSERT_EQ(m.load_folder(kSounds), kGeneratedSounds);
     m.play(7, "police_siren", true);
     m.play_music("music_cargo");
     EXPECT_TRUE(m.playing(7));
@@ -159,7 +161,7 @@ TEST(Mixer, SourcesMuteVolumesScaleAndUnknownClipsAreReportedOnce) {
     DiskOutput disk;
     Logged log;
     Mixer m(log.config());
-    ASSERT_EQ(m.load_folder(kSounds), 18);
+    ASSERT_EQ(m.load_folder(kSounds), kGeneratedSounds);
     m.play(1, "police_siren", true);
     m.set_mute(1, true);
     std::this_thread::sleep_for(250ms);
@@ -218,7 +220,7 @@ TEST(Mixer, WithoutASoundDeviceFallsBackToTheDummyDriverAndSaysSoOnce) {
     EXPECT_EQ(m.driver(), "dummy");
     ASSERT_EQ(log.lines.size(), 1u);
     EXPECT_NE(log.lines[0].find("no sound device"), std::string::npos) << log.lines[0];
-    EXPECT_EQ(m.load_folder(kSounds), 18);
+    EXPECT_EQ(m.load_folder(kSounds), kGeneratedSounds);
     m.play(1, "horn");
     EXPECT_TRUE(m.playing(1));
 }

@@ -55,6 +55,11 @@ TEST(SettingsFile, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
     s.render_scale = 0.7f;
     s.bindings.of(Action::Gas).keys = {"I", ""};
     s.bindings.of(Action::Handbrake).pads = {"y", "rightshoulder"};
+    s.parking_view = CameraView::Top;
+    s.rear_view = RearView::Always;
+    s.aids.rolling_brake = false;
+    s.aids.steer_by_speed = 1.5f;
+    s.aids.reversed_steering = true;
     ASSERT_TRUE(s.save(file));
     std::vector<std::string> problems;
     Settings back = Settings::load(file, &problems);
@@ -62,17 +67,27 @@ TEST(SettingsFile, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
     EXPECT_EQ(back.control_scheme, 2);
     EXPECT_FLOAT_EQ(back.render_scale, 0.7f);
     EXPECT_EQ(back.bindings, s.bindings);
+    EXPECT_EQ(back.parking_view, CameraView::Top);
+    EXPECT_EQ(back.cargo_view, CameraView::Chase);
+    EXPECT_EQ(back.rear_view, RearView::Always);
+    EXPECT_FALSE(back.aids.rolling_brake);
+    EXPECT_FLOAT_EQ(back.aids.steer_by_speed, 1.5f);
+    EXPECT_TRUE(back.aids.reversed_steering);
 
     struct Case {
         const char* json;
         const char* key;  // named in the problem
     };
-    for (const Case& c : {Case{R"({"controlScheme": 1})", "controlScheme"},
-                          Case{R"({"controlScheme": "wheel"})", "controlScheme"},
-                          Case{R"({"bindings": []})", "bindings"},
-                          Case{R"({"bindings": {"gas": {"keys": ["Up", "W", "I"]}}})", "bindings.gas.keys"},
-                          Case{R"({"bindings": {"gas": {"keys": ["F12"]}}})", "bindings.gas.keys"},
-                          Case{R"({"bindings": {"back": {"pad": [3]}}})", "bindings.back.pad"}}) {
+    for (const Case& c :
+         {Case{R"({"controlScheme": 1})", "controlScheme"},
+          Case{R"({"controlScheme": "wheel"})", "controlScheme"},
+          Case{R"({"bindings": []})", "bindings"},
+          Case{R"({"bindings": {"gas": {"keys": ["Up", "W", "I"]}}})", "bindings.gas.keys"},
+          Case{R"({"bindings": {"gas": {"keys": ["F12"]}}})", "bindings.gas.keys"},
+          Case{R"({"bindings": {"back": {"pad": [3]}}})", "bindings.back.pad"},
+          Case{R"({"parkingView": "bird"})", "parkingView"},
+          Case{R"({"cargoView": "top"})", "cargoView"}, Case{R"({"rearView": true})", "rearView"},
+          Case{R"({"rollingBrake": 1})", "rollingBrake"}}) {
         std::ofstream(file) << c.json;
         problems.clear();
         Settings bad = Settings::load(file, &problems);
@@ -109,6 +124,10 @@ TEST_F(SettingsPanelTest, TheSettingsButtonOpensItAndEachChangeAppliesAndIsSaved
     EXPECT_FLOAT_EQ(g->app().settings().music_volume, 0.5f);
     g->click(panel.box(value(Panel::RenderScale)));  // the middle steps on: at 100% already
     EXPECT_EQ(panel.value_text(Panel::RenderScale), "100%");
+    g->click(panel.box(value(Panel::RearInset)));
+    EXPECT_EQ(panel.value_text(Panel::RearInset), "Always");
+    g->click(panel.box(value(Panel::RollingBrake)));
+    EXPECT_FALSE(g->app().settings().aids.rolling_brake);
     g->key(SDLK_ESCAPE, true);
     g->key(SDLK_ESCAPE, false);
     EXPECT_FALSE(panel.is_open());
@@ -117,6 +136,8 @@ TEST_F(SettingsPanelTest, TheSettingsButtonOpensItAndEachChangeAppliesAndIsSaved
     EXPECT_TRUE(saved.show_fps);
     EXPECT_FALSE(saved.show_ads);
     EXPECT_FLOAT_EQ(saved.music_volume, 0.5f);
+    EXPECT_EQ(saved.rear_view, RearView::Always);
+    EXPECT_FALSE(saved.aids.rolling_brake);
 
     // With the panel closed the play button plays; Esc with nothing to go
     // back to opens the settings.

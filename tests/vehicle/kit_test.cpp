@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 #include "platform/physics/physics_system.h"
 #include "platform/vehicle/autopilot.h"
@@ -252,6 +255,106 @@ TEST(VehicleKit, TheKitSurvivesThePhysicsGoingFirst) {
     s.physics.reset();
     s.hold("Up", 1.0);
     EXPECT_EQ(s.controller().truck(), nullptr);
+}
+
+/// The journal's `camera` and `sensor` lines, each as "view" or "view on",
+/// and "band side".
+std::vector<std::string> view_and_sensor_events(const test::Harness& h) {
+    std::vector<std::string> out;
+    for (const std::string& line : h.journal) {
+        nlohmann::json j = nlohmann::json::parse(line);
+        if (j["ev"] == "camera")
+            out.push_back(j["view"].get<std::string>() +
+                          (j.contains("on") ? (j["on"] ? " on" : " off") : ""));
+        if (j["ev"] == "sensor")
+            out.push_back(j["band"].get<std::string>() + " " + j["side"].get<std::string>());
+    }
+    return out;
+}
+
+void tap(KitScene& s, const char* key) {
+    s.key(key, true);
+    s.h.frames(1);
+    s.key(key, false);
+    s.h.frames(1);
+}
+
+// Parking level 1's case: the truck backs slowly toward a wall behind its
+// bay, the player stepping through the views on the way.
+TEST(VehicleKit, AScriptedReverseIntoABayJournalsEachViewAndSensorBand) {
+    KitScene s(10);
+    s.truck->set_tag("Player");
+    Object& wall = s.h.engine.create("Wall");
+    wall.set_local_position({0, 1.5f, -14.0f});
+    wall.add<BoxCollider>().size = {6, 3, 0.5f};
+    s.h.engine.born(wall);
+    s.h.journal.clear();
+
+    for (int i = 0; i < 3; ++i) tap(s, "C");
+    EXPECT_EQ(s.follow_camera().view(), CameraView::Chase);
+    // Creep back at walking pace until the sensors call a stop.
+    for (int frame = 0; frame < 60 * 30 && s.controller().sensors().band() != SensorBand::Stop;
+         ++frame) {
+        s.key("Down", s.speed() > -5.0f);
+        s.h.frames(1);
+    }
+    s.key("Down", false);
+    s.key("Space", true);
+    s.h.run_for(1.0);
+    s.key("Space", false);
+    const std::vector<std::string> want{"cab",       "top",        "chase",    "rear_inset on",
+                                        "near rear", "close rear", "stop rear"};
+    EXPECT_EQ(view_and_sensor_events(s.h), want);
+    EXPECT_GT(s.truck->position().z, -14.0f + 0.25f + 4.2f) << "stopped short of the wall";
+}
+
+TEST(VehicleKit, ViewsStepPerModeAndTheRearInsetFollowsItsSetting) {
+    struct Case {
+        int level;
+        RearView rear;
+        std::vector<std::string> want;  // after C twice, B held, then reverse
+        const char* why;
+    };
+    const std::vector<Case> cases{
+        {0,
+         RearView::Reverse,
+         {"cab", "chase", "look_back on", "look_back off", "rear_inset on"},
+         "no top view on the roads"},
+        {10,
+         RearView::Off,
+         {"cab", "top"},
+         "top in parking; no look back from the top, no inset when off"},
+        {0,
+         RearView::Always,
+         {"rear_inset on", "cab", "chase", "look_back on", "look_back off"},
+         "always on"},
+    };
+    for (const Case& c : cases) {
+        KitScene s(c.level);
+        s.follow_camera().rear_view = c.rear;
+        s.h.frames(1);
+        tap(s, "C");
+        tap(s, "C");
+        s.hold("B", 0.3);
+        s.h.frames(1);
+        s.hold("Down", 1.0);
+        EXPECT_EQ(view_and_sensor_events(s.h), c.want) << c.why;
+    }
+}
+
+TEST(VehicleKit, SensorsStayOffDrivingForwardOnTheRoads) {
+    KitScene s(0);
+    s.truck->set_tag("Player");
+    s.hold("Up", 2.0);
+    EXPECT_FALSE(s.controller().sensors_on());
+    s.hold("Down", 4.0);  // brakes to a stop
+    EXPECT_FALSE(s.controller().sensors_on());
+    s.h.run_for(0.5);
+    s.key("Down", true);  // and again: reverse
+    s.h.run_for(1.0);
+    EXPECT_LT(s.speed(), -1.0f);
+    EXPECT_TRUE(s.controller().sensors_on());
+    EXPECT_EQ(s.controller().sensors().band(), SensorBand::Far) << "nothing behind on an open road";
 }
 
 }  // namespace

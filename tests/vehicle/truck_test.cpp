@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/vehicle/drivetrain.h"
 #include "vehicle/road.h"
@@ -195,6 +196,57 @@ TEST(Truck, CoastsToAStopOnItsOwn) {
     road.accelerate_to(40.0f);
     road.drive({}, 60.0f);
     EXPECT_NEAR(road.truck->speed_kmh(), 0.0f, 0.1f) << "rolling resistance, which Bullet lacks";
+}
+
+/// Metres rolled from `kmh` on a flat road with no pedal pressed until the
+/// truck stands, or -1 when it still rolls after two minutes.
+float coasting_distance(float kmh, bool rolling_brake) {
+    Road road;
+    road.settle();
+    road.accelerate_to(kmh);
+    DrivingAids aids;
+    aids.rolling_brake = rolling_brake;
+    road.truck->set_aids(aids);
+    float from = road.along();
+    for (float t = 0; t < 120.0f; t += 0.1f) {
+        road.drive({}, 0.1f);
+        if (std::fabs(road.truck->speed_kmh()) < 0.1f) return road.along() - from;
+    }
+    return -1;
+}
+
+TEST(Truck, RollingBrakeStopsItFromThirtyAsEngineBrakingWould) {
+    float without = coasting_distance(30.0f, false);
+    float with = coasting_distance(30.0f, true);
+    std::printf(
+        "coasting from 30 km/h, no pedal: %.1f m without the rolling brake, %.1f m with it\n",
+        without, with);
+    EXPECT_GT(without, 55.0f) << "engine braking and rolling resistance alone let it run on";
+    // About 0.9 m/s^2 in all: a heavy truck with its exhaust brake on.
+    EXPECT_GT(with, 30.0f) << "not a brake pedal";
+    EXPECT_LT(with, 48.0f);
+}
+
+TEST(Truck, SteeringBySpeedScalesTheLockAtSpeed) {
+    TruckTuning t = TruckTuning::standard();
+    EXPECT_FLOAT_EQ(t.steer_limit_deg(80.0f, 1.0f), t.steer_high_deg) << "the truck's own fade";
+    EXPECT_FLOAT_EQ(t.steer_limit_deg(80.0f, 0.0f), t.steer_low_deg) << "full lock at any speed";
+    EXPECT_FLOAT_EQ(t.steer_limit_deg(0.0f, 2.0f), t.steer_low_deg) << "at rest the lock is whole";
+    EXPECT_FLOAT_EQ(t.steer_limit_deg(80.0f, 2.0f), 2.0f) << "never below two degrees";
+}
+
+TEST(Truck, ReversedSteeringTurnsTheWheelsTheOtherWayOnlyInReverse) {
+    Road road;
+    road.settle();
+    DrivingAids aids;
+    aids.reversed_steering = true;
+    road.truck->set_aids(aids);
+    road.drive({0.0f, 0.0f, 1.0f, false}, 1.0f);
+    EXPECT_GT(road.truck->steer_angle_deg(), 10.0f) << "forward gear: as the wheel says";
+    road.drive({0.0f, 1.0f, 0.0f, false}, 0.5f);
+    ASSERT_EQ(road.truck->gear(), -1);
+    road.drive({0.0f, 1.0f, 1.0f, false}, 1.5f);
+    EXPECT_LT(road.truck->steer_angle_deg(), -10.0f) << "reverse: the other way";
 }
 
 TEST(Truck, TallTriggerVolumesNeitherLiftTheWheelsNorGoUnnoticed) {

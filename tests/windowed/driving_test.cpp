@@ -81,6 +81,40 @@ TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     }
 }
 
+TEST_F(DrivingWindow, ReversingShowsTheRearInsetAndTheViewButtonStepsTheView) {
+    auto g = open("driving.json", kLevelOne);
+    ASSERT_TRUE(g && g->started);
+    g->frames(60);
+    const float w = WindowedGame::kWidth, h = WindowedGame::kHeight;
+    const auto button = g->app().driver_hud().view_button(w, h);
+    ASSERT_TRUE(button) << "the view button shows over the follow camera";
+    EXPECT_FALSE(g->app().driver_hud().inset(w, h));
+
+    g->key(SDLK_DOWN, true);
+    g->frames(60);
+    frontend::Image back = g->shot("reverse_inset");
+    g->key(SDLK_DOWN, false);
+    EXPECT_EQ(g->count(R"("ev":"camera","view":"rear_inset","on":true)"), 1);
+    const auto inset = g->app().driver_hud().inset(w, h);
+    ASSERT_TRUE(inset);
+    EXPECT_LT(inset->y + inset->h, h * 0.45f) << "in the upper part, clear of the pedals";
+    // The frame round it, just outside its left edge.
+    const Rect edge{inset->x - 2, inset->y + 4, 2, inset->h - 8};
+    EXPECT_GT(
+        count_in(back, edge, [](Color c) { return near(c, rgb(0.12f, 0.14f, 0.18f), 0.08f); }), 40);
+    // The road behind: the inset's middle is mostly the grey asphalt seen from the tail.
+    const Rect middle{inset->x + inset->w * 0.3f, inset->y + inset->h * 0.6f, inset->w * 0.4f,
+                      inset->h * 0.3f};
+    EXPECT_GT(count_in(back, middle,
+                       [](Color c) { return std::abs(c.r - c.b) < 0.06f && luminance(c) < 0.4f; }),
+              static_cast<int>(middle.w * middle.h * 0.3f));
+
+    g->click(button->x + button->w * 0.5f, button->y + button->h * 0.5f);
+    g->frames(2);
+    EXPECT_EQ(g->count(R"("ev":"camera","view":"cab")"), 1) << "the button is the C key";
+    ASSERT_EQ(g->count("\"ev\":\"fault\""), 0);
+}
+
 TEST_F(DrivingWindow, TheTransitionOverlayDipsToBlackThenShowsTheSceneBetweenItsBars) {
     auto g = open("driving.json", kLevelOne);
     ASSERT_TRUE(g && g->started);
