@@ -51,6 +51,9 @@ const std::array kOptions{
                set_text<&Options::scene_file>},
     OptionSpec{"--prefs", "FILE", "Keep saved progress in FILE (default under the data directory).",
                set_text<&Options::prefs>},
+    OptionSpec{"--records", "FILE",
+               "Keep personal bests in FILE (default records.json beside the saved progress).",
+               set_text<&Options::records>},
     OptionSpec{"--journal", "FILE",
                "Write the journal of what a player would see (JSON Lines) to FILE.",
                set_text<&Options::journal>},
@@ -153,6 +156,7 @@ constexpr const char* kKeysNote =
 
 constexpr Entry kFiles[] = {
     {"$XDG_DATA_HOME/haulage/prefs.json", "saved progress (default ~/.local/share/haulage/)"},
+    {"$XDG_DATA_HOME/haulage/records.json", "personal bests and medals, beside the saved progress"},
     {"$XDG_CONFIG_HOME/haulage/settings.json",
      "settings: window size, fullscreen, sound, controls (default ~/.config/haulage/)"},
     {"$XDG_STATE_HOME/haulage/haulage.log",

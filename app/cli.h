@@ -18,6 +18,7 @@ struct Options {
     std::string scene;       // scene name to start in
     std::string scene_file;  // or a scene file from any path
     std::string prefs;       // preference store file
+    std::string records;     // records file; empty: records.json beside the preference store
     std::string journal;     // journal output
     bool journal_omit_rt = false;
     std::string scenario;

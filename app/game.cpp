@@ -17,6 +17,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
+#include "records/records.h"
 
 namespace hl::app {
 
@@ -207,6 +208,10 @@ void Game::open_store() {
         notice_ = "Saved progress could not be read, so this run will not save. See " + shown_path(log_path_);
     }
     engine_.prefs().set_backend(std::move(backend));
+    // The records live beside the saved progress, so a run with a store of
+    // its own (--prefs) never touches the player's records.
+    const fs::path records = options_.records.empty() ? file.parent_path() / "records.json" : fs::path(options_.records);
+    systems_.push_back(std::make_unique<RecordsBook>(engine_, records));
 }
 
 struct Game::StepClock {

@@ -30,6 +30,10 @@
 #include "taxi/register.h"
 #define HL_HAS_TAXI 1
 #endif
+#if __has_include("records/register.h")
+#include "records/register.h"
+#define HL_HAS_RECORDS 1
+#endif
 
 namespace hl::app {
 
@@ -63,6 +67,9 @@ void register_all_classes_now() {
 #endif
 #ifdef HL_HAS_TAXI
     register_taxi_scripts();
+#endif
+#ifdef HL_HAS_RECORDS
+    register_records_scripts();
 #endif
 }
 

@@ -100,7 +100,7 @@ namespace {
 
 constexpr int kStartMinutes = 5;
 constexpr int kStartSeconds = 30;
-constexpr float kStartTime = 330.0f;
+constexpr float kStartTime = GameManager::kCountdownSeconds;
 constexpr float kFinishDrag = 5.0f;
 constexpr double kMinimapDelay = 0.5;
 

@@ -21,6 +21,8 @@ public:
     static inline Ref<GameManager> Instance;
     /// The countdown runs while this is set; shared by every scene.
     static inline bool m_startTimer = false;
+    /// Seconds every level's countdown starts from (5:30).
+    static constexpr float kCountdownSeconds = 330.0f;
 
     Ref<Text> m_timerLabel;
     Ref<Text> Level_NO_Text_UI;

@@ -53,8 +53,10 @@ inline const nlohmann::json* find_object(const nlohmann::json& scene, const std:
 class GameRun {
 public:
     /// `autopilot`: the game's autopilot drives the level's truck, as with
-    /// `haulage --autopilot`.
-    GameRun(const std::string& scene, const std::map<std::string, int>& store, bool autopilot = false) {
+    /// `haulage --autopilot`. `records`: the records file (--records);
+    /// empty keeps it beside the run's own store.
+    GameRun(const std::string& scene, const std::map<std::string, int>& store, bool autopilot = false,
+            const std::string& records = {}) {
         namespace fs = std::filesystem;
         dir_ = fs::temp_directory_path() / ("haulage_content_" + std::to_string(::getpid()) + "_" +
                                             std::to_string(counter()++));
@@ -69,6 +71,7 @@ public:
         o.scene = scene;
         o.prefs = (dir_ / "prefs.json").string();
         o.autopilot = autopilot;
+        o.records = records;
         game_ = std::make_unique<app::Game>(o);
         game_->engine().journal().set_omit_real_time(true);
         game_->engine().journal().add_listener([this](const std::string& l) { journal.push_back(l); });
@@ -86,6 +89,7 @@ public:
         while (engine().clock().game_us() + 1 < end) game_->frame(step);
     }
     Engine& engine() { return game_->engine(); }
+    const std::filesystem::path& dir() const { return dir_; }
     app::Game& game() { return *game_; }
 
     std::vector<std::string> lines_with(const std::string& part) const {

@@ -4,7 +4,7 @@ scripts with every field bound, the driving screen and its panels."""
 import json
 import os
 
-from . import environment, props, trucks, ui
+from . import environment, medals, props, trucks, ui
 from .levels import Level, Refs
 from .scene import Scene, obj, mesh, call
 from .ui import rect, fill, image, group, label, button, dim, card
@@ -183,7 +183,12 @@ def hub_gp_manager(level_specs):
         "Paused_Panel": "/Canvas/Paused_Panel", "Complete_Panel": "/Canvas/Complete_Panel",
         "Fail_Panel": "/Canvas/Fail_Panel", "Coins": coins, "Check_Point_Trigger": "/Canvas/Check_Point_Trigger",
         "Completecointext": "/Canvas/Complete_Panel/Card/Coins/Amount",
-        "Fail_Reason": "/Canvas/Fail_Panel/Card/Reason"}})
+        "Fail_Reason": "/Canvas/Fail_Panel/Card/Reason"},
+        "Medal_Targets": medals.targets(level_specs),
+        "Level_Records": {
+            "Targets": "/GP_Manager", "Stars": [f"/Canvas/Complete_Panel/Card/Stars/Star_{i}" for i in range(3)],
+            "Time_Text": "/Canvas/Complete_Panel/Card/Result/Time", "Best_Text": "/Canvas/Complete_Panel/Card/Result/Best",
+            "New_Best": "/Canvas/Complete_Panel/Card/New_Best"}})
 
 
 def vex_camera():
@@ -338,10 +343,15 @@ def canvas():
             ("Resume", "RESUME", gp("Resume"), GREEN)]))])
     complete = group("Complete_Panel", fill(), active=False, children=[dim(), card("Card", (680, 460), [
         label("Title", "LEVEL COMPLETE", rect((0.5, 0.14), (640, 70)), size=50, bold=True, col=(0.55, 1, 0.6, 1)),
-        group("Stars", rect((0.5, 0.33), (300, 70)), children=[
+        group("Stars", rect((0.5, 0.3), (300, 70)), children=[
             image(f"Star_{i}", rect((0.5, 0.5), (64, 64), ((i - 1) * 84, 0)), (1, 0.85, 0.25, 1), sprite="star",
                   raycast=False) for i in range(3)]),
-        group("Coins", rect((0.5, 0.53), (400, 70)), children=[
+        label("New_Best", "NEW BEST", rect((0.5, 0.3), (150, 40), (245, 0)), size=26, bold=True,
+              col=(1, 0.85, 0.25, 1), active=False),
+        group("Result", rect((0.5, 0.44), (600, 44)), children=[
+            label("Time", "TIME", rect((0.5, 0.5), (280, 44), (-145, 0)), size=30, bold=True),
+            label("Best", "BEST", rect((0.5, 0.5), (280, 44), (145, 0)), size=30, col=(0.7, 0.8, 1, 1))]),
+        group("Coins", rect((0.5, 0.58), (400, 70)), children=[
             image("Coin", rect((0.5, 0.5), (56, 56), (-80, 0)), (1, 1, 1, 1), sprite="coin", raycast=False),
             label("Plus", "+", rect((0.5, 0.5), (40, 60), (-30, 0)), size=44, bold=True, col=(1, 0.85, 0.3, 1)),
             label("Amount", "0", rect((0.5, 0.5), (200, 60), (70, 0)), size=48, bold=True, align="left",

@@ -2,7 +2,7 @@
 the trucks on a turntable, and the menu's panels: main, exit confirmation,
 garage, mode, the two level panels and the loading panel."""
 
-from . import props, trucks
+from . import medals, props, trucks
 from .scene import Scene, obj, mesh, call
 from .ui import rect, fill, image, group, label, button, dim, card
 
@@ -265,25 +265,27 @@ def level_panels():
     return [cargo, parking]
 
 
-def loading_panel():
-    """Shown for the 3 s before the level loads; its bar fills over them."""
+def loading_panel(level_specs):
+    """Shown for the 3 s before the level loads; its bar fills over them,
+    and it names the level's gold target."""
     segments = 12
     keys = [{"time": round(3.0 * (i + 1) / segments - 0.05, 3), "path": f"Bar/Seg_{i}", "active": True}
             for i in range(segments)]
     segs = [image(f"Seg_{i}", rect((0, 0.5), (560 / segments - 6, 24), (8 + i * 560 / segments, 0), pivot=(0, 0.5)),
                   (0.35, 0.85, 0.4, 1), active=False, raycast=False) for i in range(segments)]
     return group("Loading_Panel", fill(), active=False, comps={"Animator": {"clips": [
-        {"name": "progress", "keys": keys}]}}, children=[
+        {"name": "progress", "keys": keys}]},
+        "Medal_Targets": medals.targets(level_specs, "/Canvas/Loading_Panel/Target")}, children=[
         image("Background", fill(), (0.05, 0.07, 0.11, 1)),
         label("Title", "HAULAGE", rect((0.5, 0.3), (800, 110)), size=90, bold=True, col=(1, 0.8, 0.25, 1)),
         label("Loading", "LOADING...", rect((0.5, 0.52), (600, 50)), size=36),
+        label("Target", "", rect((0.5, 0.44), (800, 44)), size=32, bold=True, col=(1, 0.85, 0.3, 1)),
         image("Bar", rect((0.5, 0.62), (580, 40)), (1, 1, 1, 0.15), sprite="panel", raycast=False, children=segs),
         label("Tip", "Tip: follow the blue line and drive through the glowing gates.", rect((0.5, 0.78), (1000, 40)),
               size=26, col=(0.75, 0.85, 1, 1))])
 
 
 def canvas(level_specs):
-    del level_specs
     return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5}}, children=[
         main_panel(), exit_panel(), garage_panel(), not_enough_cash(), mode_panel(), *level_panels(),
-        loading_panel()])
+        loading_panel(level_specs)])

@@ -1,0 +1,13 @@
+#include "records/register.h"
+
+#include "records/Level_Records.h"
+#include "records/Medal_Targets.h"
+
+namespace hl {
+
+void register_records_scripts() {
+    Registry::get().add<Medal_Targets>();
+    Registry::get().add<Level_Records>();
+}
+
+}  // namespace hl

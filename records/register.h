@@ -1,0 +1,8 @@
+#pragma once
+
+namespace hl {
+
+/// Registers the records' scripts: Medal_Targets, Level_Records.
+void register_records_scripts();
+
+}  // namespace hl
