@@ -11,9 +11,9 @@ def targets(level_specs, target_text=None):
     for medal in MEDALS:
         comp[f"{medal.capitalize()}_Time"] = []
         comp[f"{medal.capitalize()}_Penalties"] = []
-    for spec in sorted(level_specs, key=lambda s: s["index"]):
-        where = f"level index {spec['index']}"
-        m = spec.get("medals")
+    for desc in sorted(level_specs, key=lambda s: s["index"]):
+        where = f"level index {desc['index']}"
+        m = desc.get("medals")
         if not isinstance(m, dict) or set(m) != set(MEDALS):
             raise ValueError(f"{where}: \"medals\" needs gold, silver and bronze")
         last = None
