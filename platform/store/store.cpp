@@ -1,9 +1,10 @@
 #include "platform/store/store.h"
 
+#include "platform/core/files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -27,63 +28,6 @@ namespace {
 constexpr const char* kMarker = "haulage_prefs";
 constexpr const char* kValues = "values";
 constexpr int64_t kVersion = 1;
-constexpr int kMaxCorruptCopies = 1000;
-
-// ---- text ------------------------------------------------------------------
-
-// Length of the well-formed UTF-8 sequence that starts `s`, or 0 when there is
-// none (overlong forms, surrogates and code points above U+10FFFF included).
-std::size_t utf8_sequence(std::string_view s) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = byte(0);
-    if (c < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) n = 3, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) n = 3;
-    else if (c == 0xED) n = 3, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF) n = 3;
-    else if (c == 0xF0) n = 4, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
-    else if (c == 0xF4) n = 4, hi = 0x8F;
-    else return 0;
-    if (s.size() < n || byte(1) < lo || byte(1) > hi) return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return n;
-}
-
-bool valid_utf8(std::string_view s) {
-    while (!s.empty()) {
-        const std::size_t n = utf8_sequence(s);
-        if (n == 0) return false;
-        s.remove_prefix(n);
-    }
-    return true;
-}
-
-// Messages end up in the log and the journal (JSON), so they must stay one
-// line of valid UTF-8 whatever bytes a damaged file or a path contains.
-std::string printable(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(s.size());
-    while (!s.empty()) {
-        const auto c = static_cast<unsigned char>(s[0]);
-        std::size_t n = utf8_sequence(s);
-        if (n == 0 || c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-            n = 1;
-        } else {
-            out.append(s.substr(0, n));
-        }
-        s.remove_prefix(n);
-    }
-    return out;
-}
 
 std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
 
@@ -287,29 +231,6 @@ private:
 
 // ---- files -----------------------------------------------------------------
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { close(); }
-    int get() const { return fd_; }
-    void reset(int fd) {
-        close();
-        fd_ = fd;
-    }
-    /// Closes now; returns the errno of a failed close, or 0.
-    int close() {
-        if (fd_ < 0) return 0;
-        const int r = ::close(fd_);
-        fd_ = -1;
-        return r == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
-
 enum class ReadOutcome { Missing, Read, TooLarge, Failed };
 
 ReadOutcome read_whole(const fs::path& file, std::string& text, std::string& why) {
@@ -346,62 +267,6 @@ ReadOutcome read_whole(const fs::path& file, std::string& text, std::string& why
             return ReadOutcome::Failed;
         }
     }
-}
-
-// rename(2) that fails with EEXIST instead of replacing `to`.
-int rename_no_replace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-    // The filesystem lacks the flag: check first, with a race no one else in
-    // this folder takes part in.
-    struct stat st {};
-    if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-bool write_all(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t n = ::write(fd, data.data(), data.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-// A new file at `to` holding `text`, synced; fails with EEXIST when `to` is taken.
-int write_new_file(const fs::path& to, std::string_view text) {
-    Fd fd(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-    if (fd.get() < 0) return errno;
-    int err = 0;
-    if (!write_all(fd.get(), text) || ::fsync(fd.get()) != 0) err = errno;
-    if (int close_err = fd.close(); !err) err = close_err;
-    if (err) ::unlink(to.c_str());
-    return err;
-}
-
-// Puts the damaged file's content at the first free `<name>.corrupt`,
-// `<name>.corrupt.1`, ... with `place` (which returns errno or 0, EEXIST when
-// the name is taken), so that an earlier copy is never replaced.
-bool keep_aside(const fs::path& file, const std::function<int(const fs::path&)>& place, fs::path& kept_at,
-                std::string& why) {
-    for (int n = 0; n < kMaxCorruptCopies; ++n) {
-        fs::path target = file;
-        target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
-        const int err = place(target);
-        if (err == 0) {
-            kept_at = std::move(target);
-            return true;
-        }
-        if (err != EEXIST) {
-            why = errno_text(err);
-            return false;
-        }
-    }
-    why = "too many earlier .corrupt copies";
-    return false;
 }
 
 // The temporary file names a save makes: ".<name>.<pid>.<n>.tmp".
@@ -445,15 +310,14 @@ int sweep_temps(const fs::path& file) {
     return removed;
 }
 
-std::string replace_file(const fs::path& file, std::string_view content);
+std::string replace_prefs_file(const fs::path& file, std::string_view content);
 
 // A file that is no store at all: renamed aside, and the store starts empty.
 void move_damaged_aside(const fs::path& file, const std::string& why, LoadResult& result) {
     result.ok = false;
     std::string line = file.string() + ": " + why;
     std::string move_error;
-    auto rename_to = [&](const fs::path& to) { return rename_no_replace(file, to); };
-    if (keep_aside(file, rename_to, result.moved_to, move_error))
+    if (move_aside(file, result.moved_to, move_error))
         line += "; moved it to " + result.moved_to.filename().string() + ", starting with empty preferences";
     else
         line += "; could not move it aside (" + move_error + "), starting with empty preferences";
@@ -468,13 +332,12 @@ void repair(const fs::path& file, const std::string& text, LoadResult& result) {
     std::string line = file.string() + ": " + std::to_string(n) + (n == 1 ? " value was" : " values were") +
                        " left out, " + std::to_string(result.values.size()) + " kept";
     std::string copy_error;
-    auto copy_to = [&](const fs::path& to) { return write_new_file(to, text); };
-    if (!keep_aside(file, copy_to, result.moved_to, copy_error)) {
+    if (!copy_aside(file, text, result.moved_to, copy_error)) {
         // Without a copy the original stays as it is until the next save.
         line += "; could not keep a copy of the original (" + copy_error + ")";
     } else {
         line += "; the original is kept as " + result.moved_to.filename().string();
-        if (std::string err = replace_file(file, format_prefs(result.values)); !err.empty())
+        if (std::string err = replace_prefs_file(file, format_prefs(result.values)); !err.empty())
             line += "; could not write the repaired file: " + err;
     }
     result.message = printable(line);
@@ -506,69 +369,12 @@ LoadResult load_checked(const fs::path& file) {
     return result;
 }
 
-// A temporary file beside the target; removed unless committed.
-class TempFile {
-public:
-    TempFile() = default;
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        fd.close();
-        if (!path.empty() && !committed) ::unlink(path.c_str());
-    }
-
-    /// Creates a new file with a name no one else uses; returns errno or 0.
-    int create(const fs::path& target) {
-        static std::atomic<unsigned> counter{0};
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path name = target.parent_path() / (temp_prefix(target) + std::to_string(::getpid()) + "." +
-                                                    std::to_string(counter++) + std::string(kTempSuffix));
-            const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (f >= 0) {
-                path = std::move(name);
-                fd.reset(f);
-                return 0;
-            }
-            if (errno != EEXIST) return errno;
-        }
-        return EEXIST;
-    }
-
-    fs::path path;
-    Fd fd;
-    bool committed = false;
-};
-
-// fsync(2) of the folder makes the rename itself durable.
-int sync_folder(const fs::path& folder) {
-    Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() < 0) return errno;
-    // Some filesystems cannot sync a folder at all; nothing more can be done there.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) return errno;
-    return fd.close();
-}
-
 // Returns why the file could not be replaced, or an empty string.
-std::string replace_file(const fs::path& file, std::string_view content) {
+std::string replace_prefs_file(const fs::path& file, std::string_view content) {
     if (content.size() > kMaxPrefsFileBytes)
         return std::to_string(content.size()) + " bytes is more than a preferences file may hold (" +
                std::to_string(kMaxPrefsFileBytes) + "), nothing saved";
-    const fs::path folder = file.parent_path();
-    std::error_code ec;
-    if (!folder.empty() && !fs::is_directory(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (ec) return "cannot create the folder " + folder.string() + ": " + ec.message();
-    }
-    TempFile tmp;
-    if (int err = tmp.create(file)) return "cannot create a temporary file in the folder: " + errno_text(err);
-    if (!write_all(tmp.fd.get(), content)) return "cannot write " + tmp.path.string() + ": " + errno_text(errno);
-    if (::fsync(tmp.fd.get()) != 0) return "cannot sync " + tmp.path.string() + ": " + errno_text(errno);
-    if (int err = tmp.fd.close()) return "cannot close " + tmp.path.string() + ": " + errno_text(err);
-    if (::rename(tmp.path.c_str(), file.c_str()) != 0)
-        return "cannot rename " + tmp.path.filename().string() + " over it: " + errno_text(errno);
-    tmp.committed = true;
-    if (int err = sync_folder(folder)) return "saved, but cannot sync the folder: " + errno_text(err);
-    return {};
+    return replace_file(file, content);
 }
 
 }  // namespace
@@ -632,9 +438,9 @@ bool FilePrefsBackend::save(const PrefMap& values) {
     std::string why = held_;
     try {
         for (const auto& entry : values)
-            if (why.empty() && !valid_utf8(entry.first))
+            if (why.empty() && !is_valid_utf8(entry.first))
                 why = "the key \"" + entry.first + "\" is not valid UTF-8, nothing saved";
-        if (why.empty()) why = replace_file(file_, format_prefs(values));
+        if (why.empty()) why = replace_prefs_file(file_, format_prefs(values));
     } catch (const std::exception& e) {
         why = e.what();
     } catch (...) {
