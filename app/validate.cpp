@@ -10,6 +10,10 @@ namespace hl::app {
 int run_validate(const Options& options) {
     register_all_classes();
     std::vector<std::string> files = options.validate_files;
+    // Files named on the command line are the user's to choose; the game's
+    // own folder holds no links to follow.
+    SceneLoadOptions load;
+    load.follow_links = !files.empty();
     if (files.empty()) {
         std::filesystem::path dir = content_dir() / "scenes";
         files = scene_files(dir.string());
@@ -18,7 +22,7 @@ int run_validate(const Options& options) {
             return 1;
         }
     }
-    return validate_scene_files(files, std::cout, std::cerr);
+    return validate_scene_files(files, std::cout, std::cerr, load);
 }
 
 }  // namespace hl::app

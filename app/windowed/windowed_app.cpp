@@ -43,8 +43,11 @@ frontend::WindowConfig window_config(const Options& o, const Settings& s, const 
     return w;
 }
 
-Settings load_settings(const WindowedConfig& c, std::vector<std::string>& problems) {
-    return Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
+Settings load_settings(const WindowedConfig& c, std::vector<std::pair<LogLevel, std::string>>& log) {
+    std::vector<std::string> problems;
+    Settings s = Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
+    for (std::string& p : problems) log.emplace_back(LogLevel::Warning, std::move(p));
+    return s;
 }
 
 /// The command line as the player's settings amend it.
@@ -94,7 +97,7 @@ WindowedApp::~WindowedApp() {
 
 void WindowedApp::log(LogLevel level, const std::string& line) {
     if (!started_) {
-        early_log_.push_back(line);
+        early_log_.emplace_back(level, line);
         return;
     }
     game_.engine().log().write(level, line);
@@ -114,7 +117,7 @@ bool WindowedApp::start() {
     if (!game_.start()) return false;
     started_ = true;
     board_ = game_.engine().system<HouseAds>();
-    for (const std::string& line : early_log_) game_.engine().log().write(LogLevel::Info, line);
+    for (const auto& [level, line] : early_log_) game_.engine().log().write(level, line);
     early_log_.clear();
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);

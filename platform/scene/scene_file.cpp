@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/ads/ad_service.h"
 #include "platform/anim/animator.h"
+#include "platform/core/files.h"
 #include "platform/audio/audio.h"
 #include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
@@ -67,14 +66,15 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
 
 std::shared_ptr<const SceneFile> SceneFile::load(const std::string& path, std::vector<SceneError>& errors,
                                                  const SceneLoadOptions& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({path, "", "cannot open the file"});
+    ReadOptions read;
+    read.cap = kSceneFileCap;
+    read.follow_links = options.follow_links;
+    FileRead f = read_file(path, read);
+    if (f.status != FileRead::Read) {
+        errors.push_back({printable(path), "", f.status == FileRead::Missing ? "no such file" : f.why});
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, errors, options);
+    return parse(f.text, path, errors, options);
 }
 
 const std::string& SceneFile::name() const { return impl_->name; }
@@ -145,10 +145,12 @@ std::vector<Object*> load_scene_file(Engine& e, const std::string& path) {
 }
 
 std::vector<std::string> scene_files(const std::string& dir) {
+    namespace fs = std::filesystem;
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") out.push_back(entry.path().string());
+        if (entry.path().extension() == ".json" && !fs::is_directory(entry.symlink_status(ec)))
+            out.push_back(entry.path().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -166,9 +168,9 @@ bool same_name(std::string_view a, std::string_view b) {
 SceneLibrary::SceneLibrary(Engine& e) : engine_(e) { e.add_system(this); }
 SceneLibrary::~SceneLibrary() { engine_.remove_system(this); }
 
-std::vector<SceneError> SceneLibrary::add_file(const std::string& path) {
+std::vector<SceneError> SceneLibrary::add_file(const std::string& path, const SceneLoadOptions& options) {
     std::vector<SceneError> errors;
-    auto f = SceneFile::load(path, errors);
+    auto f = SceneFile::load(path, errors, options);
     if (!f) return errors;
     if (const SceneFile* other = find(f->name()); other && other->file() != f->file()) {
         errors.push_back({path, "/scene", "the scene name \"" + f->name() + "\" is taken by " + other->file()});
@@ -180,8 +182,10 @@ std::vector<SceneError> SceneLibrary::add_file(const std::string& path) {
 
 std::vector<SceneError> SceneLibrary::add_dir(const std::string& dir) {
     std::vector<SceneError> errors;
+    SceneLoadOptions options;
+    options.follow_links = false;
     for (const auto& path : scene_files(dir)) {
-        auto more = add_file(path);
+        auto more = add_file(path, options);
         errors.insert(errors.end(), more.begin(), more.end());
     }
     return errors;

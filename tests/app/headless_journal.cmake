@@ -35,4 +35,23 @@ execute_process(COMMAND ${HAULAGE} --headless --seconds soon RESULT_VARIABLE rc 
 if(NOT rc EQUAL 2 OR NOT err MATCHES "--seconds wants a number")
   message(FATAL_ERROR "a bad option should print why and exit with 2, got ${rc}: ${err}")
 endif()
+# Values that would make a headless run never end are refused at once.
+foreach(bad "--dt;nan" "--dt;1e-7" "--seconds;nan" "--seconds;inf" "--seconds;1e13" "--render-scale;nan")
+  execute_process(COMMAND ${HAULAGE} --headless ${bad} RESULT_VARIABLE rc ERROR_VARIABLE err TIMEOUT 20)
+  if(NOT rc EQUAL 2 OR NOT err MATCHES "wants a")
+    message(FATAL_ERROR "'${bad}' should be refused with exit 2, got ${rc}: ${err}")
+  endif()
+endforeach()
+# A fifo as a scenario or scene file is refused, not waited on.
+file(REMOVE ${WORK}/fifo)
+execute_process(COMMAND mkfifo ${WORK}/fifo RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+  foreach(opt --scenario --scene-file)
+    execute_process(COMMAND ${HAULAGE} --headless ${opt} ${WORK}/fifo --seconds 1 RESULT_VARIABLE rc
+                    ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 20)
+    if(rc EQUAL 0 OR NOT "${err}${out}" MATCHES "fifo: is not a regular file")
+      message(FATAL_ERROR "${opt} with a fifo should fail at once naming it, got ${rc}: ${err}${out}")
+    endif()
+  endforeach()
+endif()
 message(STATUS "${n} journal lines, identical across runs")
