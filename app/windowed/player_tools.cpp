@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/paths.h"
+#include "platform/core/files.h"
 
 namespace hl::app {
 
@@ -77,6 +78,24 @@ fs::path screenshot_path(const fs::path& dir) {
         fs::path p = dir / ("haulage-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
         if (!fs::exists(p, ec)) return p;
     }
+}
+
+std::optional<fs::path> scenario_screenshot_path(const std::string& file, const fs::path& here, const fs::path& shots,
+                                                 std::string* why) {
+    const fs::path p(file);
+    std::string reason;
+    std::optional<fs::path> out;
+    if (p.is_absolute()) {
+        const fs::path inside = p.lexically_relative(shots);
+        if (!inside.empty() && outside_path_reason(inside).empty()) out = resolve_beneath(shots, inside, &reason);
+        else reason = "an absolute path outside the screenshot folder";
+    } else if (reason = outside_path_reason(p); reason.empty()) {
+        out = resolve_beneath(here, p, &reason);
+    }
+    if (!out && why)
+        *why = printable("screenshot \"" + file + "\" is refused (" + reason +
+                         "); screenshots go under the working folder or " + shots.string());
+    return out;
 }
 
 void FrameTimes::add(double frame_ms) {

@@ -375,7 +375,11 @@ int WindowedApp::run() {
 int WindowedApp::run_scenario() {
     const int64_t dt = to_us(options_.dt);
     ScenarioHooks hooks;
-    hooks.screenshot = [this](const std::string& file, std::string* why) { return screenshot(file, why); };
+    hooks.screenshot = [this](const std::string& file, std::string* why) {
+        std::error_code ec;
+        const auto path = scenario_screenshot_path(file, std::filesystem::current_path(ec), screenshot_dir(), why);
+        return path && screenshot(*path, why);
+    };
     int status = play_scenario(
         game_,
         [&] {

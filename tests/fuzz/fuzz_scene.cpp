@@ -1,12 +1,14 @@
 // Fuzzes the scene loader: any input is either refused with messages that
 // are one printable line each, or builds into an engine that then runs a few
-// frames without a crash, a hang or a leak.
+// frames without a crash, a hang or a leak. The game's own script classes
+// are registered beside the test ones, so their fields are fuzzed too.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "app/game.h"
 #include "platform/scene/scene.h"
 #include "tests/scene/probe.h"
 
@@ -35,6 +37,7 @@ void check_message(const hl::SceneError& e) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
         hl::test::register_test_classes();
+        hl::app::register_all_classes();
         return true;
     }();
     (void)registered;
