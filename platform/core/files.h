@@ -19,7 +19,6 @@ namespace hl {
 inline constexpr std::uintmax_t kSceneFileCap = 256u << 20;
 inline constexpr std::uintmax_t kScenarioFileCap = 64u << 20;
 inline constexpr std::uintmax_t kSettingsFileCap = 1u << 20;
-inline constexpr std::uintmax_t kPrefsFileCap = 64u << 20;
 inline constexpr std::uintmax_t kAssetFileCap = 256u << 20;
 
 /// Owns a file descriptor and closes it when it goes.
