@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 
 #include "app/paths.h"
 #include "platform/core/files.h"
@@ -22,7 +22,9 @@ fs::path pictures_from_user_dirs() {
     const char* home = std::getenv("HOME");
     fs::path file = cfg && *cfg ? fs::path(cfg) : home && *home ? fs::path(home) / ".config" : fs::path();
     if (file.empty()) return {};
-    std::ifstream in(file / "user-dirs.dirs");
+    ReadOptions options;
+    options.cap = kSettingsFileCap;
+    std::istringstream in(read_file(file / "user-dirs.dirs", options).text);
     std::string line;
     const std::string key = "XDG_PICTURES_DIR=";
     while (std::getline(in, line)) {

@@ -42,6 +42,17 @@ foreach(bad "--dt;nan" "--dt;1e-7" "--seconds;nan" "--seconds;inf" "--seconds;1e
     message(FATAL_ERROR "'${bad}' should be refused with exit 2, got ${rc}: ${err}")
   endif()
 endforeach()
+# A scene file far larger than any real one is refused at once, unread.
+file(WRITE ${WORK}/huge.json "")
+execute_process(COMMAND truncate -s 3G ${WORK}/huge.json RESULT_VARIABLE rc)
+if(rc EQUAL 0)
+  execute_process(COMMAND ${HAULAGE} --headless --scene-file ${WORK}/huge.json --seconds 1 RESULT_VARIABLE rc
+                  ERROR_VARIABLE err OUTPUT_VARIABLE out TIMEOUT 10)
+  if(rc EQUAL 0 OR NOT "${err}${out}" MATCHES "huge.json: is 3072 MiB, larger than the 256 MiB")
+    message(FATAL_ERROR "a 3 GB scene should be refused at once, got ${rc}: ${err}${out}")
+  endif()
+  file(REMOVE ${WORK}/huge.json)
+endif()
 # A fifo as a scenario or scene file is refused, not waited on.
 file(REMOVE ${WORK}/fifo)
 execute_process(COMMAND mkfifo ${WORK}/fifo RESULT_VARIABLE rc)
