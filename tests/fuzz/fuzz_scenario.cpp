@@ -4,28 +4,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <nlohmann/json.hpp>
 
 #include "platform/scene/scenario.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_scenario: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
+constexpr const char* kTarget = "fuzz_scenario";
 
 void check_error(const std::string& error) {
-    if (error.rfind("fuzz.txt:", 0) != 0) fail("error does not name the file", error);
-    for (char c : error)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) fail("error is not one printable line", error);
-    try {
-        (void)nlohmann::json(error).dump();
-    } catch (const nlohmann::json::exception&) {
-        fail("error is not valid UTF-8", error);
-    }
+    if (error.rfind("fuzz.txt:", 0) != 0) hl::fuzz::fail(kTarget, "error does not name the file", error);
+    hl::fuzz::check_line(kTarget, error);
 }
 
 }  // namespace
@@ -40,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     for (const hl::ScenarioCommand& c : scenario->commands()) {
-        if (c.verb.empty()) fail("a command without a verb", std::to_string(c.line));
-        if (c.line < 1 || c.line > lines) fail("a command on a line that does not exist", std::to_string(c.line));
+        if (c.verb.empty()) hl::fuzz::fail(kTarget, "a command without a verb", std::to_string(c.line));
+        if (c.line < 1 || c.line > lines) hl::fuzz::fail(kTarget, "a command on a line that does not exist", std::to_string(c.line));
     }
     return 0;
 }

@@ -3,23 +3,15 @@
 // reads back the same with no problem.
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <nlohmann/json.hpp>
 
 #include "app/settings.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_settings: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
+constexpr const char* kTarget = "fuzz_settings";
 
-void check_problem(const std::string& p) {
-    if (p.empty()) fail("a problem without text", "");
-    if (p.find('\n') != std::string::npos) fail("a problem spans lines", p);
-}
+[[noreturn]] void fail(const char* what, const std::string& detail) { hl::fuzz::fail(kTarget, what, detail); }
 
 void check_ranges(const hl::app::Settings& s) {
     const bool ok = s.max_fps >= 0 && s.max_fps <= 1000 && s.render_scale >= 0.25f && s.render_scale <= 1.0f &&
@@ -34,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     hl::app::Settings s;
     bool parsed = false;
-    for (const std::string& p : hl::app::Settings::read(text, s, parsed)) check_problem(p);
+    for (const std::string& p : hl::app::Settings::read(text, s, parsed)) hl::fuzz::check_line(kTarget, p);
     check_ranges(s);
     const std::string saved = s.to_json();
     hl::app::Settings back;
