@@ -270,9 +270,9 @@ bool is_valid_utf8(std::string_view s) {
 std::string outside_path_reason(const fs::path& relative) {
     if (relative.empty()) return "an empty path names no file";
     if (relative.is_absolute() || relative.has_root_name() || relative.has_root_directory())
-        return "an absolute path; give a path relative to the content folder";
+        return "an absolute path";
     for (const fs::path& part : relative)
-        if (part == "..") return "a path that climbs out with \"..\"; give a path inside the content folder";
+        if (part == "..") return "a path that climbs out with \"..\"";
     return {};
 }
 
@@ -283,12 +283,12 @@ std::optional<fs::path> resolve_beneath(const fs::path& root, const fs::path& re
         const fs::path base = fs::weakly_canonical(root, ec);
         const fs::path full = ec ? fs::path() : fs::weakly_canonical(base / relative, ec);
         if (ec) {
-            reason = "cannot be resolved: " + ec.message();
+            reason = "it cannot be resolved: " + ec.message();
         } else {
             // Compare part by part, so that "content2" is not taken for inside "content".
             auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
             if (b == base.end() || (std::next(b) == base.end() && b->empty())) return full;
-            reason = "leads outside the content folder (to " + full.string() + ")";
+            reason = "it leads outside " + base.string() + " (to " + full.string() + ")";
         }
     }
     if (why) *why = std::move(reason);

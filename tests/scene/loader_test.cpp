@@ -144,13 +144,13 @@ const Edit kEdits[] = {
     // Asset files are opened under the content folder and must stay there.
     {"an absolute sprite path", "/assets/sprites/red", "\"/etc/passwd\"",
      "/assets/sprites/red: expected a file path relative to the content folder, got \"/etc/passwd\": an absolute "
-     "path; give a path relative to the content folder"},
+     "path"},
     {"a sound path that climbs out", "/assets/sounds/horn/file", "\"sounds/../../../x.wav\"",
      "/assets/sounds/horn/file: expected a file path relative to the content folder, got \"sounds/../../../x.wav\": "
-     "a path that climbs out with \"..\"; give a path inside the content folder"},
+     "a path that climbs out with \"..\""},
     {"a font path that climbs out", "/assets/fonts/ui", "\"../fonts/x.ttf\"",
      "/assets/fonts/ui: expected a file path relative to the content folder, got \"../fonts/x.ttf\": a path that "
-     "climbs out with \"..\"; give a path inside the content folder"},
+     "climbs out with \"..\""},
     {"an empty sprite path", "/assets/sprites/green/file", "\"\"",
      "/assets/sprites/green/file: expected a file path relative to the content folder, got \"\": an empty path "
      "names no file"},
