@@ -212,8 +212,6 @@ TEST_F(SettingsFile, MissingGoodAndBadFiles) {
          0.5f, "/fullscreen: expected true or false", true},
         {"a whole number of the wrong kind", R"({"maxFps": "x", "musicVolume": 0.5})", d.fullscreen, 0.5f,
          "/maxFps: expected a whole number from 0 to 1000", true},
-        {"a whole number too large for any type is clamped", R"({"maxFps": 99999999999})", d.fullscreen,
-         d.music_volume, nullptr, false},
         {"not JSON at all", "fullscreen = yes", d.fullscreen, d.music_volume, "line 1, column 2", false},
         {"an empty file", "", d.fullscreen, d.music_volume, "line 1, column 1", false},
         {"a list", "[]", d.fullscreen, d.music_volume, "top level: expected an object of settings, found an array",
@@ -252,6 +250,15 @@ TEST_F(SettingsFile, MissingGoodAndBadFiles) {
             EXPECT_EQ(app::Settings::load(file, &again).to_json(), s.to_json());
             EXPECT_TRUE(again.empty());
         }
+    }
+}
+
+TEST_F(SettingsFile, WholeNumbersTooLargeForTheirTypeAreClampedNotWrapped) {
+    for (const char* big : {"99999999999", "18446744073709551615"}) {
+        write(std::string("{\"maxFps\": ") + big + "}");
+        std::vector<std::string> problems;
+        EXPECT_EQ(app::Settings::load(file, &problems).max_fps, 1000) << big;
+        EXPECT_TRUE(problems.empty());
     }
 }
 
