@@ -1,14 +1,14 @@
 #include "platform/core/files.h"
 
-#include <algorithm>
-#include <atomic>
-#include <functional>
-#include <cerrno>
-#include <system_error>
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <system_error>
 
 namespace hl {
 
@@ -18,7 +18,9 @@ namespace {
 
 constexpr int kMaxCorruptCopies = 1000;
 
-std::string errno_text(int err) { return std::error_code(err, std::generic_category()).message(); }
+std::string errno_text(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
 
 // Length of the well-formed UTF-8 sequence that starts `s`, or 0 when there is
 // none (overlong forms, surrogates and code points above U+10FFFF included).
@@ -28,15 +30,24 @@ std::size_t utf8_sequence(std::string_view s) {
     if (c < 0x80) return 1;
     std::size_t n = 0;
     unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) n = 3, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) n = 3;
-    else if (c == 0xED) n = 3, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF) n = 3;
-    else if (c == 0xF0) n = 4, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
-    else if (c == 0xF4) n = 4, hi = 0x8F;
-    else return 0;
+    if (c >= 0xC2 && c <= 0xDF)
+        n = 2;
+    else if (c == 0xE0)
+        n = 3, lo = 0xA0;
+    else if (c >= 0xE1 && c <= 0xEC)
+        n = 3;
+    else if (c == 0xED)
+        n = 3, hi = 0x9F;
+    else if (c >= 0xEE && c <= 0xEF)
+        n = 3;
+    else if (c == 0xF0)
+        n = 4, lo = 0x90;
+    else if (c >= 0xF1 && c <= 0xF3)
+        n = 4;
+    else if (c == 0xF4)
+        n = 4, hi = 0x8F;
+    else
+        return 0;
     if (s.size() < n || byte(1) < lo || byte(1) > hi) return 0;
     for (std::size_t i = 2; i < n; ++i)
         if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
@@ -93,8 +104,8 @@ int write_new_file(const fs::path& to, std::string_view text) {
 // Puts a copy of a damaged file at the first free `<name>.corrupt`,
 // `<name>.corrupt.1`, ... with `place` (which returns errno or 0, EEXIST when
 // the name is taken), so that an earlier copy is never replaced.
-bool keep_aside(const fs::path& file, const std::function<int(const fs::path&)>& place, fs::path& kept_at,
-                std::string& why) {
+bool keep_aside(const fs::path& file, const std::function<int(const fs::path&)>& place,
+                fs::path& kept_at, std::string& why) {
     for (int n = 0; n < kMaxCorruptCopies; ++n) {
         fs::path target = file;
         target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
@@ -114,7 +125,7 @@ bool keep_aside(const fs::path& file, const std::function<int(const fs::path&)>&
 
 // A temporary file beside the target; removed unless committed.
 class TempFile {
-public:
+  public:
     TempFile() = default;
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
@@ -127,9 +138,9 @@ public:
     int create(const fs::path& target) {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path name = target.parent_path() / ("." + target.filename().string() + "." +
-                                                    std::to_string(::getpid()) + "." +
-                                                    std::to_string(counter++) + ".tmp");
+            fs::path name = target.parent_path() /
+                            ("." + target.filename().string() + "." + std::to_string(::getpid()) +
+                             "." + std::to_string(counter++) + ".tmp");
             const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (f >= 0) {
                 path = std::move(name);
@@ -176,7 +187,8 @@ FileRead read_file(const fs::path& path, const ReadOptions& options) {
             r.status = FileRead::Missing;
             return r;
         }
-        if (err == ELOOP && !options.follow_links) return failed("is a symbolic link, which is not followed");
+        if (err == ELOOP && !options.follow_links)
+            return failed("is a symbolic link, which is not followed");
         return failed("cannot be opened: " + errno_text(err), err);
     }
     struct stat st {};
@@ -184,7 +196,8 @@ FileRead read_file(const fs::path& path, const ReadOptions& options) {
     if (S_ISDIR(st.st_mode)) return failed("is a folder, not a file");
     if (!S_ISREG(st.st_mode)) return failed("is not a regular file");
     const auto size = static_cast<std::uintmax_t>(st.st_size);
-    const std::string too_large = "is larger than the " + size_text(options.cap) + " a file of its kind may be";
+    const std::string too_large =
+        "is larger than the " + size_text(options.cap) + " a file of its kind may be";
     if (size > options.cap) return failed("is " + size_text(size) + ", " + too_large.substr(3));
     FileRead r;
     r.text.reserve(static_cast<std::size_t>(size));
@@ -212,23 +225,30 @@ std::string replace_file(const fs::path& file, std::string_view content) {
         if (ec) return "cannot create the folder " + folder.string() + ": " + ec.message();
     }
     TempFile tmp;
-    if (int err = tmp.create(file)) return "cannot create a temporary file in the folder: " + errno_text(err);
-    if (!write_all(tmp.fd.get(), content)) return "cannot write " + tmp.path.string() + ": " + errno_text(errno);
-    if (::fsync(tmp.fd.get()) != 0) return "cannot sync " + tmp.path.string() + ": " + errno_text(errno);
-    if (int err = tmp.fd.close()) return "cannot close " + tmp.path.string() + ": " + errno_text(err);
+    if (int err = tmp.create(file))
+        return "cannot create a temporary file in the folder: " + errno_text(err);
+    if (!write_all(tmp.fd.get(), content))
+        return "cannot write " + tmp.path.string() + ": " + errno_text(errno);
+    if (::fsync(tmp.fd.get()) != 0)
+        return "cannot sync " + tmp.path.string() + ": " + errno_text(errno);
+    if (int err = tmp.fd.close())
+        return "cannot close " + tmp.path.string() + ": " + errno_text(err);
     if (::rename(tmp.path.c_str(), file.c_str()) != 0)
         return "cannot rename " + tmp.path.filename().string() + " over it: " + errno_text(errno);
     tmp.committed = true;
-    if (int err = sync_folder(folder)) return "saved, but cannot sync the folder: " + errno_text(err);
+    if (int err = sync_folder(folder))
+        return "saved, but cannot sync the folder: " + errno_text(err);
     return {};
 }
 
 bool move_aside(const fs::path& file, fs::path& moved_to, std::string& why) {
-    return keep_aside(file, [&](const fs::path& to) { return rename_no_replace(file, to); }, moved_to, why);
+    return keep_aside(
+        file, [&](const fs::path& to) { return rename_no_replace(file, to); }, moved_to, why);
 }
 
 bool copy_aside(const fs::path& file, std::string_view text, fs::path& kept_at, std::string& why) {
-    return keep_aside(file, [&](const fs::path& to) { return write_new_file(to, text); }, kept_at, why);
+    return keep_aside(
+        file, [&](const fs::path& to) { return write_new_file(to, text); }, kept_at, why);
 }
 
 std::string printable(std::string_view s) {
@@ -276,7 +296,8 @@ std::string outside_path_reason(const fs::path& relative) {
     return {};
 }
 
-std::optional<fs::path> resolve_beneath(const fs::path& root, const fs::path& relative, std::string* why) {
+std::optional<fs::path> resolve_beneath(const fs::path& root, const fs::path& relative,
+                                        std::string* why) {
     std::string reason = outside_path_reason(relative);
     if (reason.empty()) {
         std::error_code ec;

@@ -23,7 +23,7 @@ inline constexpr std::uintmax_t kAssetFileCap = 256u << 20;
 
 /// Owns a file descriptor and closes it when it goes.
 class Fd {
-public:
+  public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
@@ -36,7 +36,7 @@ public:
     /// Closes now; returns the errno of a failed close, or 0.
     int close();
 
-private:
+  private:
     int fd_;
 };
 
@@ -74,11 +74,12 @@ std::string replace_file(const std::filesystem::path& file, std::string_view con
 
 /// Renames `file` to the first free "<name>.corrupt", "<name>.corrupt.1", ...
 /// so that an earlier copy is never replaced. False with the reason in `why`.
-bool move_aside(const std::filesystem::path& file, std::filesystem::path& moved_to, std::string& why);
+bool move_aside(const std::filesystem::path& file, std::filesystem::path& moved_to,
+                std::string& why);
 /// The same, but writes `text` (the file as it was read) to that name and
 /// leaves `file` in place, for a caller that then replaces it.
-bool copy_aside(const std::filesystem::path& file, std::string_view text, std::filesystem::path& kept_at,
-                std::string& why);
+bool copy_aside(const std::filesystem::path& file, std::string_view text,
+                std::filesystem::path& kept_at, std::string& why);
 
 /// `s` as one printable line of valid UTF-8: control bytes, DEL and bytes
 /// that are not UTF-8 become \xNN. For messages that quote file contents or
@@ -96,7 +97,8 @@ bool is_valid_utf8(std::string_view s);
 /// result stays inside `root`; otherwise nothing, with the reason in `why`.
 /// An absolute path or one that climbs out with ".." is refused.
 std::optional<std::filesystem::path> resolve_beneath(const std::filesystem::path& root,
-                                                     const std::filesystem::path& relative, std::string* why = nullptr);
+                                                     const std::filesystem::path& relative,
+                                                     std::string* why = nullptr);
 
 /// Why `relative` cannot name a file inside a folder, judged from its text
 /// alone: empty, absolute, or holding a ".." part. Empty when it can.

@@ -3,9 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace hl::fuzz {
 
@@ -20,7 +19,8 @@ namespace hl::fuzz {
 inline void check_line(const char* target, const std::string& line) {
     if (line.empty()) fail(target, "a message without text", "");
     for (char c : line)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) fail(target, "a message is not one printable line", line);
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            fail(target, "a message is not one printable line", line);
     try {
         (void)nlohmann::json(line).dump();
     } catch (const nlohmann::json::exception&) {

@@ -13,7 +13,8 @@ namespace {
 constexpr const char* kTarget = "fuzz_scenario";
 
 void check_error(const std::string& error) {
-    if (error.rfind("fuzz.txt:", 0) != 0) hl::fuzz::fail(kTarget, "error does not name the file", error);
+    if (error.rfind("fuzz.txt:", 0) != 0)
+        hl::fuzz::fail(kTarget, "error does not name the file", error);
     hl::fuzz::check_line(kTarget, error);
 }
 
@@ -29,8 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     for (const hl::ScenarioCommand& c : scenario->commands()) {
-        if (c.verb.empty()) hl::fuzz::fail(kTarget, "a command without a verb", std::to_string(c.line));
-        if (c.line < 1 || c.line > lines) hl::fuzz::fail(kTarget, "a command on a line that does not exist", std::to_string(c.line));
+        if (c.verb.empty())
+            hl::fuzz::fail(kTarget, "a command without a verb", std::to_string(c.line));
+        if (c.line < 1 || c.line > lines)
+            hl::fuzz::fail(kTarget, "a command on a line that does not exist",
+                           std::to_string(c.line));
     }
     return 0;
 }

@@ -1,8 +1,9 @@
 // The one way the game opens its files: regular files only, never blocking,
 // capped in size; atomic replacement; asset paths that stay in their folder.
-#include <gtest/gtest.h>
+#include "platform/core/files.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,15 +11,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/core/files.h"
-
 namespace hl {
 namespace {
 
 namespace fs = std::filesystem;
 
 class Files : public ::testing::Test {
-protected:
+  protected:
     fs::path dir = fs::temp_directory_path() / ("haulage_files_" + std::to_string(::getpid()));
     void SetUp() override {
         fs::remove_all(dir);
@@ -53,13 +52,15 @@ TEST_F(Files, OnlyRegularFilesUnderTheCapAreRead) {
     const Row rows[] = {
         {"a file", good, plain, FileRead::Read, ""},
         {"a missing file", dir / "none.json", plain, FileRead::Missing, ""},
-        {"a fifo would block a plain open", dir / "fifo", plain, FileRead::Failed, "is not a regular file"},
+        {"a fifo would block a plain open", dir / "fifo", plain, FileRead::Failed,
+         "is not a regular file"},
         {"a device", "/dev/zero", plain, FileRead::Failed, "is not a regular file"},
         {"a folder", dir, plain, FileRead::Failed, "is a folder, not a file"},
         {"a link, followed", dir / "link.json", plain, FileRead::Read, ""},
         {"a link, not followed", dir / "link.json", no_links, FileRead::Failed,
          "is a symbolic link, which is not followed"},
-        {"over the cap", good, tiny, FileRead::Failed, "is 2 bytes, larger than the 1 bytes a file of its kind may be"},
+        {"over the cap", good, tiny, FileRead::Failed,
+         "is 2 bytes, larger than the 1 bytes a file of its kind may be"},
         {"a sparse giant", huge, plain, FileRead::Failed,
          "is 256 MiB, larger than the 256 MiB a file of its kind may be"},
     };
@@ -104,10 +105,10 @@ TEST_F(Files, AssetPathsStayInsideTheirFolder) {
         const char* path;
         bool inside;
     };
-    for (const Row& r : {Row{"sprites/a.png", true}, Row{"sprites/./a.png", true}, Row{"sprites/new.png", true},
-                         Row{"../secret.png", false}, Row{"sprites/../../secret.png", false},
-                         Row{"/etc/passwd", false}, Row{"", false},
-                         Row{"sprites/out.png", false},  // a link that leads out
+    for (const Row& r : {Row{"sprites/a.png", true}, Row{"sprites/./a.png", true},
+                         Row{"sprites/new.png", true}, Row{"../secret.png", false},
+                         Row{"sprites/../../secret.png", false}, Row{"/etc/passwd", false},
+                         Row{"", false}, Row{"sprites/out.png", false},  // a link that leads out
                          Row{"../content2/x.png", false}}) {
         std::string why;
         auto p = resolve_beneath(dir / "content", r.path, &why);
