@@ -265,7 +265,8 @@ TEST_F(MenuWindow, TheWindowOpensAsThePlayerLeftIt) {
         ASSERT_TRUE(g);
         EXPECT_EQ(g->app().window().width(), WindowedGame::kWidth)
             << "tests keep the size their options give";
-
+    }
+}
 
 class BadSettings : public WindowedTest {};
 
