@@ -13,6 +13,7 @@
 #include "app/scenario_run.h"
 #include "app/windowed.h"
 #include "app/windowed/benchmark.h"
+#include "platform/core/files.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_camera.h"
@@ -79,6 +80,14 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
     if (config_.audio) {
         frontend::MixerConfig mc;
         mc.log = [this](std::string_view line) { log(LogLevel::Info, std::string(line)); };
+        mc.read = [](const std::string& path, std::string& bytes, std::string& why) {
+            ReadOptions options;
+            options.cap = kAssetFileCap;
+            FileRead f = read_file(path, options);
+            bytes = std::move(f.text);
+            why = f.status == FileRead::Missing ? "no such file" : f.why;
+            return f.status == FileRead::Read;
+        };
         mixer_ = std::make_unique<frontend::Mixer>(mc);
         mixer_->load_folder((content_dir() / "sounds").string());
         bridge_ = std::make_unique<AudioBridge>(*mixer_);
