@@ -14,6 +14,7 @@ int run_validate(const Options& options) {
     // own folder holds no links to follow.
     SceneLoadOptions load;
     load.follow_links = !files.empty();
+    load.asset_root = content_dir();
     if (files.empty()) {
         std::filesystem::path dir = content_dir() / "scenes";
         files = scene_files(dir.string());

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -105,6 +106,10 @@ struct SceneLoadOptions {
     /// False: a scene file that is a symbolic link is refused, not followed
     /// (the game's own scene folder).
     bool follow_links = true;
+    /// When set, the folder asset files are opened under: each sound, sprite
+    /// and font file must, links resolved, stay inside it (--validate checks
+    /// the game's content folder). Without it only the paths' text is checked.
+    std::filesystem::path asset_root;
 };
 
 /// A parsed and checked scene file. Immutable: instantiate it each time the

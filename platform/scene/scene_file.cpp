@@ -20,6 +20,27 @@ std::string SceneError::text() const {
 }
 
 namespace {
+
+/// Reports each asset file that, links resolved, leads out of `root`; paths
+/// refused from their text alone were reported when they were read.
+template <class Table>
+void check_asset_files(const scene::Json& doc, const char* kind, const Table& table, const std::filesystem::path& root,
+                       scene::Problems& problems) {
+    for (const auto& [name, asset] : table) {
+        if (!outside_path_reason(asset.file).empty()) continue;
+        std::string why;
+        if (resolve_beneath(root, asset.file, &why)) continue;
+        std::string at = std::string("/assets/") + kind;
+        scene::append_token(at, name);
+        bool object = false;
+        if (auto a = doc.find("assets"); a != doc.end() && a->is_object())
+            if (auto k = a->find(kind); k != a->end() && k->is_object())
+                if (auto n = k->find(name); n != k->end()) object = n->is_object();
+        if (object) at += "/file";
+        problems.add(at, "the file \"" + asset.file + "\" is not inside the content folder: " + why);
+    }
+}
+
 std::string join_errors(const std::vector<SceneError>& errors) {
     std::string out;
     for (const auto& e : errors) {
@@ -55,7 +76,14 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
     // Each pass runs even after problems in an earlier one, so that one
     // validation lists everything there is to fix.
     if (scene::read_json(text, impl->doc, problems)) {
-        if (impl->doc.is_object()) scene::read_assets(impl->doc, impl->assets, problems);
+        if (impl->doc.is_object()) {
+            scene::read_assets(impl->doc, impl->assets, problems);
+            if (!options.asset_root.empty()) {
+                check_asset_files(impl->doc, "sounds", impl->assets.sounds, options.asset_root, problems);
+                check_asset_files(impl->doc, "sprites", impl->assets.sprites, options.asset_root, problems);
+                check_asset_files(impl->doc, "fonts", impl->assets.fonts, options.asset_root, problems);
+            }
+        }
         scene::build_tree(*impl, problems, options);
         scene::check_components(*impl, problems);
     }

@@ -282,6 +282,28 @@ TEST_F(Loader, LibraryRegistersScenesByTheirNameAndKeepsTheirAssets) {
     EXPECT_EQ(h.engine.object_count(), 11u) << "a second load builds the scene afresh, not twice";
 }
 
+// With the content folder known (--validate), an asset file that a link
+// leads out of it is reported at its pointer too.
+TEST_F(Loader, AnAssetFileThatALinkLeadsOutOfTheContentFolderIsReported) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("haulage_content_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "content" / "sounds");
+    fs::create_directory_symlink(root, root / "content" / "sprites");  // sprites/ is the folder above
+    SceneLoadOptions options;
+    options.asset_root = root / "content";
+    std::vector<SceneError> errors;
+    EXPECT_FALSE(SceneFile::parse(base().dump(), "scenes/t.json", errors, options));
+    std::vector<std::string> texts;
+    for (const SceneError& e : errors) texts.push_back(e.text());
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("scenes/t.json: /assets/sprites/green/file: the file \"sprites/green.png\" is not inside "
+                             "the content folder: it leads outside", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("scenes/t.json: /assets/sprites/red: the file \"sprites/red.png\" is not inside", 0), 0u)
+        << texts[1];
+    fs::remove_all(root);
+}
+
 // The game's own scene folder holds files, not links to files elsewhere; a
 // fifo or a folder named like a scene is refused without blocking.
 TEST_F(Loader, TheSceneFolderFollowsNoLinksAndReadsOnlyFiles) {
