@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/core/clock.h"
+#include "platform/core/files.h"
+
 namespace hl::app {
 
 namespace {
@@ -26,6 +29,18 @@ bool parse_size(const std::string& s, int& w, int& h) {
 
 std::string bad(const char* wanted, const char* v) {
     return std::string(wanted) + ", not '" + v + "'";
+}
+
+/// The longest run --seconds takes: about eleven and a half days.
+constexpr double kMaxSeconds = 1e6;
+
+/// Reads a number from `lo` to `hi` into `out`; the comparison is written so
+/// that NaN fails it, and infinities are out of every range.
+bool number_in(const char* v, double& out, double lo, double hi) {
+    double d = 0;
+    if (!parse_double(v, d) || !(d >= lo && d <= hi)) return false;
+    out = d;
+    return true;
 }
 
 // The plain options: a flag that switches something on, a value kept as given.
@@ -59,17 +74,22 @@ const std::array kOptions{
                set_text<&Options::journal>},
     OptionSpec{"--journal-omit-rt", nullptr, "Leave real-time stamps out of the journal.",
                set_flag<&Options::journal_omit_rt>},
-    OptionSpec{"--seconds", "S", "Stop after S seconds.",
+    OptionSpec{"--seconds", "S", "Stop after S seconds (0 to 1000000).",
                [](Options& o, const char* v) {
-                   return parse_double(v, o.seconds) && o.seconds >= 0
+                   return number_in(v, o.seconds, 0, kMaxSeconds)
                               ? std::string()
-                              : bad("--seconds wants a number of seconds >= 0", v);
+                              : bad("--seconds wants a number of seconds from 0 to 1000000", v);
                }},
-    OptionSpec{"--dt", "S", "Headless frame time in seconds (default 1/60).",
+    OptionSpec{"--dt", "S",
+               "Headless frame time in seconds, from 0.000001 to 1 (default 1/60): the clock counts whole "
+               "microseconds.",
                [](Options& o, const char* v) {
-                   return parse_double(v, o.dt) && o.dt > 0 && o.dt <= 1
-                              ? std::string()
-                              : bad("--dt wants a frame time in seconds (0 < dt <= 1)", v);
+                   double dt = 0;
+                   // A frame that rounds to 0 us would never advance the clock.
+                   if (!number_in(v, dt, 0, 1) || to_us(dt) < 1)
+                       return bad("--dt wants a frame time in seconds from 0.000001 to 1", v);
+                   o.dt = dt;
+                   return std::string();
                }},
     OptionSpec{"--scenario", "FILE", "Play the scenario file FILE.", set_text<&Options::scenario>},
     OptionSpec{"--record", "FILE", "Record the run's inputs as a scenario file.",
@@ -101,12 +121,11 @@ const std::array kOptions{
                    o.size_given = true;
                    return parse_size(v, o.width, o.height)
                               ? std::string()
-                              : bad("--size wants WIDTHxHEIGHT such as 1280x720", v);
+                              : bad("--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720", v);
                }},
     OptionSpec{"--render-scale", "S", "Draw the world at S (0.25 to 1) of the window's resolution.",
                [](Options& o, const char* v) {
-                   return parse_double(v, o.render_scale) && o.render_scale >= 0.25 &&
-                                  o.render_scale <= 1
+                   return number_in(v, o.render_scale, 0.25, 1)
                               ? std::string()
                               : bad("--render-scale wants a number from 0.25 to 1", v);
                }},
@@ -274,7 +293,7 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
             r.error = option->parse(o, nullptr);
             while (r.error.empty() && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
                 r.error = option->parse(o, argv[++i]);
-        } else if (i + 1 >= argc) {
+        } else if (i + 1 >= argc || argv[i + 1][0] == '\0') {
             r.error = a + " needs a value";
         } else {
             r.error = option->parse(o, argv[++i]);
@@ -282,6 +301,8 @@ ParseResult parse_command_line(int argc, const char* const* argv) {
     }
     if (r.error.empty() && !o.scene.empty() && !o.scene_file.empty())
         r.error = "--scene and --scene-file cannot be used together";
+    // The message quotes what was given, which may hold control bytes.
+    r.error = printable(r.error);
     return r;
 }
 

@@ -282,8 +282,10 @@ std::future<ParsedScenes> parse_scenes_ahead() {
     if (fs::is_directory(dir, ec)) paths = scene_files(dir.string());
     return std::async(std::launch::async, [paths = std::move(paths)] {
         ParsedScenes out;
+        SceneLoadOptions options;
+        options.follow_links = false;
         for (const std::string& p : paths)
-            if (auto f = SceneFile::load(p, out.problems)) out.files.push_back(std::move(f));
+            if (auto f = SceneFile::load(p, out.problems, options)) out.files.push_back(std::move(f));
         return out;
     });
 }

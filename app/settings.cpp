@@ -1,10 +1,13 @@
 #include "app/settings.h"
 
 #include <algorithm>
-#include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 #include "app/paths.h"
+#include "platform/core/files.h"
 
 namespace hl::app {
 
@@ -13,99 +16,233 @@ using nlohmann::json;
 
 namespace {
 
-class Reader {
-public:
-    Reader(const json& j, const fs::path& file, std::vector<std::string>* problems)
-        : j_(j), file_(file.string()), problems_(problems) {}
+/// Says what a key should have held: the JSON pointer under the key (empty
+/// for the key itself) and what was expected.
+using Complain = std::function<void(const std::string& under, const std::string& wanted)>;
 
-    void flag(const char* key, bool& out) {
-        if (const json* v = find(key)) {
-            if (v->is_boolean()) out = v->get<bool>();
-            else complain(key, "true or false");
-        }
-    }
-    void number(const char* key, float& out, float lo, float hi) {
-        if (const json* v = find(key)) {
-            if (v->is_number()) out = std::clamp(v->get<float>(), lo, hi);
-            else complain(key, "a number from " + std::to_string(lo) + " to " + std::to_string(hi));
-        }
-    }
-    void integer(const char* key, int& out, int lo, int hi) {
-        if (const json* v = find(key)) {
-            if (v->is_number_integer()) out = std::clamp(v->get<int>(), lo, hi);
-            else complain(key, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
-        }
-    }
+/// One key of the file: how it is read into the settings and written out.
+/// A value that is missing leaves the default; one that is wrong keeps the
+/// default and is reported.
+struct Key {
+    const char* name;
+    std::function<void(const json& v, Settings& s, const Complain& complain)> read;
+    std::function<json(const Settings& s)> write;
+};
 
-    void scheme(const char* key, int& out) {
-        if (const json* v = find(key)) {
-            const int n = v->is_number_integer() ? v->get<int>() : -2;
-            if (n == -1 || n == 0 || n == 2 || n == 3) out = n;
-            else complain(key, "-1 (as each level sets it), 0 (buttons), 2 (steering wheel) or 3 (joystick)");
-        }
+std::string number_text(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+/// Where a key's value lives in the settings: a member, or a member of one.
+template <class T>
+struct Field {
+    std::function<T&(Settings&)> get;
+    std::function<const T&(const Settings&)> read;
+};
+
+template <class T>
+Field<T> field(T Settings::*m) {
+    return {[m](Settings& s) -> T& { return s.*m; }, [m](const Settings& s) -> const T& { return s.*m; }};
+}
+
+template <class T, class Part>
+Field<T> field(Part Settings::*part, T Part::*m) {
+    return {[=](Settings& s) -> T& { return (s.*part).*m; },
+            [=](const Settings& s) -> const T& { return (s.*part).*m; }};
+}
+
+template <class T>
+std::function<json(const Settings&)> as_is(Field<T> f) {
+    return [f](const Settings& s) { return json(f.read(s)); };
+}
+
+Key flag(const char* name, Field<bool> f) {
+    return {name,
+            [f](const json& v, Settings& s, const Complain& complain) {
+                if (v.is_boolean()) f.get(s) = v.get<bool>();
+                else complain("", "true or false");
+            },
+            as_is(f)};
+}
+
+/// Values out of range are brought into it, as a slider would.
+Key whole(const char* name, Field<int> f, int lo, int hi) {
+    return {name,
+            [=](const json& v, Settings& s, const Complain& complain) {
+                // Unsigned first: one above the largest int64 would read as negative.
+                if (v.is_number_unsigned()) f.get(s) = static_cast<int>(std::min<uint64_t>(v.get<uint64_t>(), hi));
+                else if (v.is_number_integer())
+                    f.get(s) = static_cast<int>(std::clamp<int64_t>(v.get<int64_t>(), lo, hi));
+                else complain("", "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+            },
+            as_is(f)};
+}
+
+Key fraction(const char* name, Field<float> f, float lo, float hi) {
+    return {name,
+            [=](const json& v, Settings& s, const Complain& complain) {
+                if (v.is_number()) f.get(s) = static_cast<float>(std::clamp(v.get<double>(), double(lo), double(hi)));
+                else complain("", "a number from " + number_text(lo) + " to " + number_text(hi));
+            },
+            as_is(f)};
+}
+
+Key scheme(const char* name, Field<int> f) {
+    return {name,
+            [f](const json& v, Settings& s, const Complain& complain) {
+                const int64_t n = v.is_number_integer() ? v.get<int64_t>() : -2;
+                if (n == Settings::kLevelScheme || n == 0 || n == 2 || n == 3) f.get(s) = static_cast<int>(n);
+                else complain("", "-1 (as each level sets it), 0 (buttons), 2 (steering wheel) or 3 (joystick)");
+            },
+            as_is(f)};
+}
+
+/// A value written by name ("chase"); `parse` gives nothing for a name it does not take.
+template <class T, class Parse>
+Key named(const char* name, Field<T> f, Parse parse, const char* names) {
+    return {name,
+            [=](const json& v, Settings& s, const Complain& complain) {
+                std::optional<T> n = v.is_string() ? parse(v.get<std::string>()) : std::nullopt;
+                if (n) f.get(s) = *n;
+                else complain("", names);
+            },
+            [f](const Settings& s) { return json(to_string(f.read(s))); }};
+}
+
+template <std::size_t N>
+void read_names(const json& j, const char* list, const std::string& under, std::array<std::string, N>& out,
+                bool keys, const Complain& complain) {
+    auto it = j.find(list);
+    if (it == j.end()) return;
+    bool ok = it->is_array() && it->size() <= N;
+    if (ok)
+        for (const json& n : *it) ok = ok && n.is_string() && !(keys && is_reserved_key(n.get<std::string>()));
+    if (!ok) {
+        complain(under + "/" + list, "a list of at most " + std::to_string(N) +
+                                         (keys ? " key names other than F3, F11 and F12" : " button names"));
+        return;
     }
-    /// A name from a fixed set, read by `parse`; `names` lists them for the message.
-    template <typename T, typename Parse>
-    void named(const char* key, T& out, Parse parse, const char* names) {
-        if (const json* v = find(key)) {
-            auto n = v->is_string() ? parse(v->get<std::string>()) : std::nullopt;
-            if (n)
-                out = *n;
-            else
-                complain(key, names);
-        }
-    }
-    void bindings(const char* key, Bindings& out) {
-        const json* v = find(key);
-        if (!v) return;
-        if (!v->is_object()) {
-            complain(key, "an object of actions");
+    std::array<std::string, N> slots{};
+    for (std::size_t i = 0; i < it->size(); ++i) slots[i] = (*it)[i].get<std::string>();
+    out = slots;
+}
+
+Key bindings(const char* name) {
+    auto read = [](const json& v, Settings& s, const Complain& complain) {
+        if (!v.is_object()) {
+            complain("", "an object of actions");
             return;
         }
         for (Action a : kActions) {
-            auto it = v->find(action_key(a));
-            if (it == v->end()) continue;
-            const std::string where = std::string(key) + "." + action_key(a);
+            auto it = v.find(action_key(a));
+            if (it == v.end()) continue;
+            const std::string under = std::string("/") + action_key(a);
             if (!it->is_object()) {
-                complain(where.c_str(), "an object with \"keys\" and \"pad\" lists");
+                complain(under, "an object with \"keys\" and \"pad\" lists");
                 continue;
             }
-            names(*it, "keys", where, out.of(a).keys, true);
-            names(*it, "pad", where, out.of(a).pads, false);
+            read_names(*it, "keys", under, s.bindings.of(a).keys, true, complain);
+            read_names(*it, "pad", under, s.bindings.of(a).pads, false, complain);
         }
+    };
+    auto write = [](const Settings& s) {
+        auto list = [](const auto& slots) {
+            json l = json::array();
+            for (const std::string& n : slots)
+                if (!n.empty()) l.push_back(n);
+            return l;
+        };
+        json b = json::object();
+        for (Action a : kActions)
+            b[action_key(a)] = {{"keys", list(s.bindings.of(a).keys)}, {"pad", list(s.bindings.of(a).pads)}};
+        return b;
+    };
+    return {name, read, write};
+}
+
+/// Every key of the file. A new setting is one line here.
+const std::vector<Key>& keys() {
+    // There is no top view on the roads.
+    auto road_view = [](std::string_view n) {
+        auto v = camera_view_from(n);
+        return v == CameraView::Top ? std::nullopt : v;
+    };
+    static const std::vector<Key> all = {
+        flag("fullscreen", field(&Settings::fullscreen)),
+        whole("windowWidth", field(&Settings::window_width), 160, 16384),
+        whole("windowHeight", field(&Settings::window_height), 120, 16384),
+        flag("vsync", field(&Settings::vsync)),
+        whole("maxFps", field(&Settings::max_fps), 0, 1000),
+        fraction("renderScale", field(&Settings::render_scale), 0.25f, 1.0f),
+        fraction("masterVolume", field(&Settings::master_volume), 0, 1),
+        fraction("musicVolume", field(&Settings::music_volume), 0, 1),
+        fraction("effectsVolume", field(&Settings::effects_volume), 0, 1),
+        flag("showAds", field(&Settings::show_ads)),
+        flag("showFps", field(&Settings::show_fps)),
+        scheme("controlScheme", field(&Settings::control_scheme)),
+        named("cargoView", field(&Settings::cargo_view), road_view, "\"chase\" or \"cab\""),
+        named("parkingView", field(&Settings::parking_view), camera_view_from, "\"chase\", \"cab\" or \"top\""),
+        named("rearView", field(&Settings::rear_view), rear_view_from, "\"off\", \"reverse\" or \"always\""),
+        flag("rollingBrake", field(&Settings::aids, &DrivingAids::rolling_brake)),
+        fraction("steerBySpeed", field(&Settings::aids, &DrivingAids::steer_by_speed), 0, 2),
+        flag("reversedSteering", field(&Settings::aids, &DrivingAids::reversed_steering)),
+        bindings("bindings"),
+    };
+    return all;
+}
+
+/// The parser's document builder, keeping where a parse failed: numbers too
+/// large for a double are reported by the parser without a place.
+class Builder : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    Builder(std::string_view text, json& doc) : json_sax_dom_parser(doc, false), text_(text) {}
+    bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex) {
+        std::string what = ex.what();
+        if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+        if (what.starts_with("parse error at ")) what = what.substr(15);
+        else what = text_place(text_, pos) + ": " + what;
+        error = "not valid JSON at " + what;
+        return false;
     }
+    std::string error;
 
 private:
-    template <std::size_t N>
-    void names(const json& j, const char* list, const std::string& where, std::array<std::string, N>& out,
-               bool keys) {
-        auto it = j.find(list);
-        if (it == j.end()) return;
-        const std::string name = where + "." + list;
-        bool ok = it->is_array() && it->size() <= N;
-        if (ok)
-            for (const json& n : *it)
-                ok = ok && n.is_string() && !(keys && is_reserved_key(n.get<std::string>()));
-        if (!ok) {
-            complain(name.c_str(), "a list of at most " + std::to_string(N) + (keys ? " key names other than F3, F11 and F12" : " button names"));
-            return;
-        }
-        std::array<std::string, N> slots{};
-        for (std::size_t i = 0; i < it->size(); ++i) slots[i] = (*it)[i].get<std::string>();
-        out = slots;
-    }
-    const json* find(const char* key) const {
-        auto it = j_.find(key);
-        return it == j_.end() ? nullptr : &*it;
-    }
-    void complain(const char* key, const std::string& wanted) {
-        if (problems_)
-            problems_->push_back(file_ + ": \"" + key + "\" should be " + wanted + "; using the default");
-    }
-    const json& j_;
-    std::string file_;
-    std::vector<std::string>* problems_;
+    std::string_view text_;
 };
+
+}  // namespace
+
+std::vector<std::string> Settings::read(std::string_view text, Settings& s, bool& parsed) {
+    json doc;
+    Builder builder(text, doc);
+    parsed = json::sax_parse(text.begin(), text.end(), &builder) && builder.error.empty();
+    if (!parsed) return {printable(builder.error.empty() ? std::string("not valid JSON") : builder.error)};
+    if (!doc.is_object()) {
+        parsed = false;
+        return {"top level: expected an object of settings, found " +
+                std::string(doc.is_array() ? "an array" : doc.type_name())};
+    }
+    std::vector<std::string> problems;
+    for (const Key& k : keys()) {
+        auto it = doc.find(k.name);
+        if (it == doc.end()) continue;
+        const std::string at = std::string("/") + k.name;
+        k.read(*it, s, [&](const std::string& under, const std::string& wanted) {
+            problems.push_back(printable(at + under + ": expected " + wanted));
+        });
+    }
+    return problems;
+}
+
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines) out += (out.empty() ? "" : "; ") + l;
+    return out;
+}
 
 }  // namespace
 
@@ -113,92 +250,49 @@ fs::path default_settings_path() { return config_dir() / "settings.json"; }
 
 Settings Settings::load(const fs::path& file, std::vector<std::string>* problems) {
     Settings s;
-    std::error_code ec;
-    if (!fs::exists(file, ec)) return s;
-    std::ifstream in(file);
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
-        if (problems) problems->push_back(file.string() + ": not a JSON object; using the default settings");
+    ReadOptions options;
+    options.cap = kSettingsFileCap;
+    FileRead f = read_file(file, options);
+    if (f.status == FileRead::Missing) return s;
+    auto warn = [&](const std::string& line) {
+        if (problems) problems->push_back(printable(file.string() + ": " + line));
+    };
+    if (f.status == FileRead::Failed) {
+        // Nothing was read, so nothing is known to be wrong with the file: it stays.
+        warn(f.why + "; using the default settings");
         return s;
     }
-    Reader r(j, file, problems);
-    r.flag("fullscreen", s.fullscreen);
-    r.integer("windowWidth", s.window_width, 160, 16384);
-    r.integer("windowHeight", s.window_height, 120, 16384);
-    r.flag("vsync", s.vsync);
-    r.integer("maxFps", s.max_fps, 0, 1000);
-    r.number("renderScale", s.render_scale, 0.25f, 1.0f);
-    r.number("masterVolume", s.master_volume, 0, 1);
-    r.number("musicVolume", s.music_volume, 0, 1);
-    r.number("effectsVolume", s.effects_volume, 0, 1);
-    r.flag("showAds", s.show_ads);
-    r.flag("showFps", s.show_fps);
-    r.scheme("controlScheme", s.control_scheme);
-    // There is no top view on the roads.
-    auto road_view = [](std::string_view n) {
-        auto v = camera_view_from(n);
-        return v == CameraView::Top ? std::nullopt : v;
-    };
-    r.named("cargoView", s.cargo_view, road_view, "\"chase\" or \"cab\"");
-    r.named("parkingView", s.parking_view, camera_view_from, "\"chase\", \"cab\" or \"top\"");
-    r.named("rearView", s.rear_view, rear_view_from, "\"off\", \"reverse\" or \"always\"");
-    r.flag("rollingBrake", s.aids.rolling_brake);
-    r.number("steerBySpeed", s.aids.steer_by_speed, 0, 2);
-    r.flag("reversedSteering", s.aids.reversed_steering);
-    r.bindings("bindings", s.bindings);
+    bool parsed = false;
+    const std::vector<std::string> wrong = read(f.text, s, parsed);
+    if (wrong.empty()) return s;
+    // The player's own file is kept aside; the one left in its place holds
+    // what could be read, so the good values survive the next start too.
+    fs::path moved_to;
+    std::string why;
+    std::string fate = parsed ? "; using the default for those" : "; using the default settings";
+    if (!move_aside(file, moved_to, why)) {
+        fate += " (could not keep the file aside: " + why + ")";
+    } else {
+        fate += ", the file as it was is kept as " + moved_to.filename().string();
+        if (parsed) {
+            if (std::string err = replace_file(file, s.to_json()); !err.empty()) fate += " (" + err + ")";
+        }
+    }
+    warn(joined(wrong) + fate);
     return s;
 }
 
 std::string Settings::to_json() const {
-    json j = {{"fullscreen", fullscreen},
-              {"windowWidth", window_width},
-              {"windowHeight", window_height},
-              {"vsync", vsync},
-              {"maxFps", max_fps},
-              {"renderScale", render_scale},
-              {"masterVolume", master_volume},
-              {"musicVolume", music_volume},
-              {"effectsVolume", effects_volume},
-              {"showAds", show_ads},
-              {"showFps", show_fps},
-              {"controlScheme", control_scheme},
-              {"cargoView", to_string(cargo_view)},
-              {"parkingView", to_string(parking_view)},
-              {"rearView", to_string(rear_view)},
-              {"rollingBrake", aids.rolling_brake},
-              {"steerBySpeed", aids.steer_by_speed},
-              {"reversedSteering", aids.reversed_steering}};
-    json b = json::object();
-    auto list = [](const auto& slots) {
-        json l = json::array();
-        for (const std::string& n : slots)
-            if (!n.empty()) l.push_back(n);
-        return l;
-    };
-    for (Action a : kActions) b[action_key(a)] = {{"keys", list(bindings.of(a).keys)}, {"pad", list(bindings.of(a).pads)}};
-    j["bindings"] = b;
+    json j = json::object();
+    for (const Key& k : keys()) j[k.name] = k.write(*this);
     return j.dump(2) + "\n";
 }
 
 bool Settings::save(const fs::path& file, std::string* why) const {
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::trunc);
-        out << to_json();
-        if (!out) {
-            if (why) *why = "cannot write " + tmp.string();
-            return false;
-        }
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        if (why) *why = "cannot replace " + file.string() + ": " + ec.message();
-        return false;
-    }
-    return true;
+    std::string err = replace_file(file, to_json());
+    if (err.empty()) return true;
+    if (why) *why = printable(file.string() + ": " + err);
+    return false;
 }
 
 }  // namespace hl::app

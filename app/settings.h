@@ -2,10 +2,12 @@
 // store: $XDG_CONFIG_HOME/haulage/settings.json. A missing file gives the
 // defaults; a key that is missing or of the wrong type keeps its default and
 // is reported, so a hand-edited file never stops the game from starting.
+// The keys, their defaults and their checks are one table in settings.cpp.
 #pragma once
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/bindings.h"
@@ -47,13 +49,23 @@ struct Settings {
     /// Keys and gamepad buttons (app/bindings.h).
     Bindings bindings = Bindings::defaults();
 
-    /// The settings in `file`; problems (unreadable file, bad values) are
-    /// appended to `problems`, one sentence each, naming the file and key.
+    /// The settings in `file`. When anything is wrong, one line is appended to
+    /// `problems`, naming the file and each place (JSON pointer, or line and
+    /// column of a syntax error). Wrong values keep their defaults, the rest
+    /// is kept. A file that was read and found wrong is renamed to
+    /// "<name>.corrupt" (".corrupt.1", ... beside earlier ones) and, when it
+    /// parsed, replaced by the settings as read; an unreadable file, a
+    /// non-regular one or one over the size cap stays where it is.
     static Settings load(const std::filesystem::path& file, std::vector<std::string>* problems = nullptr);
-    /// Writes the settings as JSON, creating the folder; false with the
-    /// reason in `why` on failure.
+    /// Replaces the file atomically (a uniquely named temporary file, synced,
+    /// renamed over it, the folder synced), creating the folder; false with
+    /// the reason in `why` on failure, the old file untouched.
     bool save(const std::filesystem::path& file, std::string* why = nullptr) const;
     std::string to_json() const;
+    /// Reads the text of a settings file into `s`, which holds the defaults
+    /// for what is missing or wrong. Returns the problems, each naming its
+    /// place; `parsed` says whether the text was a JSON object at all.
+    static std::vector<std::string> read(std::string_view text, Settings& s, bool& parsed);
 };
 
 /// config_dir() / "settings.json".

@@ -10,6 +10,11 @@ namespace hl::app {
 int run_validate(const Options& options) {
     register_all_classes();
     std::vector<std::string> files = options.validate_files;
+    // Files named on the command line are the user's to choose; the game's
+    // own folder holds no links to follow.
+    SceneLoadOptions load;
+    load.follow_links = !files.empty();
+    load.asset_root = content_dir();
     if (files.empty()) {
         std::filesystem::path dir = content_dir() / "scenes";
         files = scene_files(dir.string());
@@ -18,7 +23,7 @@ int run_validate(const Options& options) {
             return 1;
         }
     }
-    return validate_scene_files(files, std::cout, std::cerr);
+    return validate_scene_files(files, std::cout, std::cerr, load);
 }
 
 }  // namespace hl::app

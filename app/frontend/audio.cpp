@@ -112,8 +112,19 @@ bool Mixer::load_clip(const std::string& name, const std::string& path) {
         clips_[name] = Clip{nullptr, path};
         return true;
     }
-    SDL_RWops* file = open_for_reading(path);
-    Mix_Chunk* chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
+    Mix_Chunk* chunk = nullptr;
+    if (config_.read) {
+        std::string bytes, why;
+        if (!config_.read(path, bytes, why)) {
+            say("audio: cannot load " + path + ": " + why);
+            return false;
+        }
+        // The chunk is decoded from the bytes and keeps none of them.
+        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    } else {
+        SDL_RWops* file = open_for_reading(path);
+        chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
+    }
     if (!chunk) {
         say("audio: cannot load " + path + ": " + Mix_GetError());
         return false;

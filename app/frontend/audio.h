@@ -28,6 +28,9 @@ struct MixerConfig {
     int buffer_frames = 1024;
     int channels = 32;  // grows when every channel is busy
     std::function<void(std::string_view)> log;
+    /// Reads a sound file whole into `bytes`; false with the reason in `why`.
+    /// Without it, SDL_mixer opens the files itself.
+    std::function<bool(const std::string& path, std::string& bytes, std::string& why)> read;
 };
 
 /// The RPM at which the engine loop clip was recorded: played at this RPM it

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "app/frontend/files.h"
 
@@ -48,17 +49,31 @@ bool write_png(const std::string& path, const Image& image) {
     return std::fclose(f) == 0 && encoded && written;
 }
 
+namespace {
+std::optional<Image> take(unsigned char* data, int w, int h) {
+    if (!data) return std::nullopt;
+    Image img(w, h);
+    std::memcpy(img.rgba.data(), data, img.rgba.size());
+    stbi_image_free(data);
+    return img;
+}
+}  // namespace
+
 std::optional<Image> read_png(const std::string& path) {
     int w = 0, h = 0, n = 0;
     std::FILE* f = open_file(path, "rb");
     if (!f) return std::nullopt;
     unsigned char* data = stbi_load_from_file(f, &w, &h, &n, 4);
     std::fclose(f);
-    if (!data) return std::nullopt;
-    Image img(w, h);
-    std::memcpy(img.rgba.data(), data, img.rgba.size());
-    stbi_image_free(data);
-    return img;
+    return take(data, w, h);
+}
+
+std::optional<Image> decode_png(std::string_view bytes) {
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                                                static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    return take(data, w, h);
 }
 
 Image read_framebuffer(int width, int height) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/math.h"
@@ -31,6 +32,8 @@ bool write_png(const std::string& path, const Image& image);
 
 /// Reads a PNG (or any picture stb_image knows) as RGBA8; nothing on failure.
 std::optional<Image> read_png(const std::string& path);
+/// The same, from the bytes of a file already read.
+std::optional<Image> decode_png(std::string_view bytes);
 
 /// Reads the colour of the bound framebuffer's lower-left `width` x `height`
 /// pixels, turned so that the first row is the top one. Needs a current GL context.

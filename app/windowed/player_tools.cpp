@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <fstream>
+#include <sstream>
 
 #include "app/paths.h"
+#include "platform/core/files.h"
 
 namespace hl::app {
 
@@ -21,7 +22,9 @@ fs::path pictures_from_user_dirs() {
     const char* home = std::getenv("HOME");
     fs::path file = cfg && *cfg ? fs::path(cfg) : home && *home ? fs::path(home) / ".config" : fs::path();
     if (file.empty()) return {};
-    std::ifstream in(file / "user-dirs.dirs");
+    ReadOptions options;
+    options.cap = kSettingsFileCap;
+    std::istringstream in(read_file(file / "user-dirs.dirs", options).text);
     std::string line;
     const std::string key = "XDG_PICTURES_DIR=";
     while (std::getline(in, line)) {
@@ -77,6 +80,24 @@ fs::path screenshot_path(const fs::path& dir) {
         fs::path p = dir / ("haulage-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
         if (!fs::exists(p, ec)) return p;
     }
+}
+
+std::optional<fs::path> scenario_screenshot_path(const std::string& file, const fs::path& here, const fs::path& shots,
+                                                 std::string* why) {
+    const fs::path p(file);
+    std::string reason;
+    std::optional<fs::path> out;
+    if (p.is_absolute()) {
+        const fs::path inside = p.lexically_relative(shots);
+        if (!inside.empty() && outside_path_reason(inside).empty()) out = resolve_beneath(shots, inside, &reason);
+        else reason = "an absolute path outside the screenshot folder";
+    } else if (reason = outside_path_reason(p); reason.empty()) {
+        out = resolve_beneath(here, p, &reason);
+    }
+    if (!out && why)
+        *why = printable("screenshot \"" + file + "\" is refused (" + reason +
+                         "); screenshots go under the working folder or " + shots.string());
+    return out;
 }
 
 void FrameTimes::add(double frame_ms) {

@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ namespace hl::app {
 std::filesystem::path screenshot_dir();
 /// A new file name in `dir`, from the local time, that does not exist yet.
 std::filesystem::path screenshot_path(const std::filesystem::path& dir);
+/// Where a scenario's "screenshot FILE" writes: a relative FILE under the
+/// working folder `here`, an absolute one only inside `shots` (the
+/// screenshot folder), never through "..". Nothing, with the reason in
+/// `why`, for any other.
+std::optional<std::filesystem::path> scenario_screenshot_path(const std::string& file, const std::filesystem::path& here,
+                                                              const std::filesystem::path& shots, std::string* why);
 
 /// Frame times of the last seconds, for the overlay.
 class FrameTimes {

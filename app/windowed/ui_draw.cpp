@@ -6,6 +6,7 @@
 
 #include "app/windowed/scene_index.h"
 #include "app/windowed/transition.h"
+#include "platform/core/files.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_system.h"
 
@@ -99,23 +100,34 @@ Color UiDraw::Paint::apply(Color c) const {
     return {c.r * bright, c.g * bright, c.b * bright, c.a * alpha};
 }
 
+frontend::TextureId UiDraw::load_sprite(const std::filesystem::path& file) {
+    // Only a picture inside the content folder, links resolved, is opened.
+    std::optional<std::filesystem::path> full = resolve_beneath(content_, file);
+    if (!full) return 0;
+    ReadOptions options;
+    options.cap = kAssetFileCap;
+    FileRead f = read_file(*full, options);
+    if (f.status != FileRead::Read) return 0;
+    std::optional<frontend::Image> img = frontend::decode_png(f.text);
+    return img ? renderer_.create_texture(*img) : 0;
+}
+
 frontend::TextureId UiDraw::sprite(const std::string& name, const SpriteAsset** asset) {
     if (asset) *asset = nullptr;
     if (name.empty()) return 0;
     auto it = sprites_.find(name);
     if (it == sprites_.end()) {
         SpriteEntry e;
-        std::filesystem::path file = content_ / "sprites" / (name + ".png");
+        std::filesystem::path file = std::filesystem::path("sprites") / (name + ".png");
         if (file_) {
             auto a = file_->assets().sprites.find(name);
             if (a != file_->assets().sprites.end()) {
                 e.asset = a->second;
                 e.has_asset = true;
-                file = content_ / a->second.file;
+                file = a->second.file;
             }
         }
-        std::error_code ec;
-        if (std::filesystem::is_regular_file(file, ec)) e.texture = renderer_.load_texture(file.string());
+        e.texture = load_sprite(file);
         it = sprites_.emplace(name, e).first;
     }
     if (asset && it->second.has_asset) *asset = &it->second.asset;

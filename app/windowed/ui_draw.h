@@ -73,6 +73,8 @@ public:
     std::vector<std::string> wrap(const std::string& text, float size, bool bold, float width) const;
 
 private:
+    /// The picture at `file` under the content folder; 0 when it cannot be read or lies outside.
+    frontend::TextureId load_sprite(const std::filesystem::path& file);
     struct Paint {
         float bright = 1, alpha = 1;
         bool disabled = false;

@@ -13,6 +13,7 @@
 #include "app/scenario_run.h"
 #include "app/windowed.h"
 #include "app/windowed/benchmark.h"
+#include "platform/core/files.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_camera.h"
@@ -43,8 +44,11 @@ frontend::WindowConfig window_config(const Options& o, const Settings& s, const 
     return w;
 }
 
-Settings load_settings(const WindowedConfig& c, std::vector<std::string>& problems) {
-    return Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
+Settings load_settings(const WindowedConfig& c, std::vector<std::pair<LogLevel, std::string>>& log) {
+    std::vector<std::string> problems;
+    Settings s = Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
+    for (std::string& p : problems) log.emplace_back(LogLevel::Warning, std::move(p));
+    return s;
 }
 
 /// The command line as the player's settings amend it.
@@ -76,6 +80,14 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
     if (config_.audio) {
         frontend::MixerConfig mc;
         mc.log = [this](std::string_view line) { log(LogLevel::Info, std::string(line)); };
+        mc.read = [](const std::string& path, std::string& bytes, std::string& why) {
+            ReadOptions options;
+            options.cap = kAssetFileCap;
+            FileRead f = read_file(path, options);
+            bytes = std::move(f.text);
+            why = f.status == FileRead::Missing ? "no such file" : f.why;
+            return f.status == FileRead::Read;
+        };
         mixer_ = std::make_unique<frontend::Mixer>(mc);
         mixer_->load_folder((content_dir() / "sounds").string());
         bridge_ = std::make_unique<AudioBridge>(*mixer_);
@@ -94,7 +106,7 @@ WindowedApp::~WindowedApp() {
 
 void WindowedApp::log(LogLevel level, const std::string& line) {
     if (!started_) {
-        early_log_.push_back(line);
+        early_log_.emplace_back(level, line);
         return;
     }
     game_.engine().log().write(level, line);
@@ -114,7 +126,7 @@ bool WindowedApp::start() {
     if (!game_.start()) return false;
     started_ = true;
     board_ = game_.engine().system<HouseAds>();
-    for (const std::string& line : early_log_) game_.engine().log().write(LogLevel::Info, line);
+    for (const auto& [level, line] : early_log_) game_.engine().log().write(level, line);
     early_log_.clear();
     set_url_opener(&opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
@@ -372,7 +384,11 @@ int WindowedApp::run() {
 int WindowedApp::run_scenario() {
     const int64_t dt = to_us(options_.dt);
     ScenarioHooks hooks;
-    hooks.screenshot = [this](const std::string& file, std::string* why) { return screenshot(file, why); };
+    hooks.screenshot = [this](const std::string& file, std::string* why) {
+        std::error_code ec;
+        const auto path = scenario_screenshot_path(file, std::filesystem::current_path(ec), screenshot_dir(), why);
+        return path && screenshot(*path, why);
+    };
     int status = play_scenario(
         game_,
         [&] {

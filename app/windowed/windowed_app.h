@@ -169,8 +169,9 @@ private:
     Options options_;
     WindowedConfig config_;
     std::future<ParsedScenes> scenes_ahead_;  // parsed while the window opens
+    // Before settings_: loading the settings reports its problems here.
+    std::vector<std::pair<LogLevel, std::string>> early_log_;  // lines from before the game's log opened
     Settings settings_;
-    std::vector<std::string> early_log_;  // lines from before the game's log opened
     bool started_ = false;
     frontend::Window window_;
     WindowState kept_;  // the window as it opened, with the fullscreen the file has since

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <unordered_set>
 
+#include "platform/core/files.h"
 #include "platform/scene/scene_impl.h"
 
 namespace hl::scene {
@@ -75,44 +76,6 @@ std::string suggest(std::string_view wrong, const std::vector<std::string>& name
     if (!best || best_d > std::max<std::size_t>(2, wrong.size() / 4)) return "";
     return " (did you mean \"" + *best + "\"?)";
 }
-
-namespace {
-/// Length of the valid UTF-8 sequence at s[i], or 0.
-std::size_t utf8_length(const std::string& s, std::size_t i) {
-    auto u = static_cast<unsigned char>(s[i]);
-    std::size_t n = u < 0x80 ? 1 : (u >> 5) == 6 ? 2 : (u >> 4) == 14 ? 3 : (u >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k)
-        if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return 0;
-    return n;
-}
-
-/// Keys and names from the file may hold control characters, and the
-/// parser's own message may quote broken UTF-8; a message stays one
-/// printable line.
-std::string printable(const std::string& s) {
-    static const char* hex = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < s.size();) {
-        auto u = static_cast<unsigned char>(s[i]);
-        std::size_t n = utf8_length(s, i);
-        if (n && u >= 0x20) {
-            out.append(s, i, n);
-            i += n;
-            continue;
-        }
-        if (s[i] == '\n') out += "\\n";
-        else if (s[i] == '\t') out += "\\t";
-        else {
-            out += n ? "\\u00" : "\\x";
-            out += hex[u >> 4];
-            out += hex[u & 15];
-        }
-        ++i;
-    }
-    return out;
-}
-}  // namespace
 
 void Problems::add(std::string pointer, std::string message) {
     pointer = printable(pointer);

@@ -4,9 +4,8 @@
 #include <charconv>
 #include <cstdlib>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "platform/core/files.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui_system.h"
 
@@ -14,11 +13,26 @@ namespace hl {
 
 namespace {
 
+/// Space, tab, vertical tab, form feed and carriage return all separate words.
+constexpr std::string_view kBlank = " \t\v\f\r";
+
+bool blank(char c) { return kBlank.find(c) != std::string_view::npos; }
+
+/// The first control byte of `line` that is not a blank, as "\x01 at column 4"; empty when none.
+std::string control_byte(std::string_view line) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if ((c < 0x20 || c == 0x7F) && !blank(line[i]))
+            return printable(line.substr(i, 1)) + " at column " + std::to_string(i + 1);
+    }
+    return {};
+}
+
 /// Splits a line into words; "double quotes" keep spaces, \" and \\ escape.
 bool tokenize(std::string_view line, std::vector<std::string>& out, std::string* why) {
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && blank(line[i])) ++i;
         if (i >= line.size()) break;
         std::string word;
         if (line[i] == '"') {
@@ -38,7 +52,7 @@ bool tokenize(std::string_view line, std::vector<std::string>& out, std::string*
                 return false;
             }
         } else {
-            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            while (i < line.size() && !blank(line[i])) word += line[i++];
         }
         out.push_back(std::move(word));
     }
@@ -279,41 +293,40 @@ std::optional<Scenario> Scenario::parse(std::string_view text, const std::string
     s.file_ = file;
     int number = 0;
     std::size_t pos = 0;
+    auto fail = [&](const std::string& why) {
+        if (error) *error = printable(file + ":" + std::to_string(number) + ": " + why);
+        return std::nullopt;
+    };
     while (pos <= text.size()) {
         std::size_t end = text.find('\n', pos);
         if (end == std::string_view::npos) end = text.size();
         std::string_view line = text.substr(pos, end - pos);
         pos = end + 1;
         ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        std::size_t first = line.find_first_not_of(" \t");
+        if (std::string bad = control_byte(line); !bad.empty())
+            return fail("a control character (" + bad + ") has no place in a scenario");
+        std::size_t first = line.find_first_not_of(kBlank);
         if (first == std::string_view::npos || line[first] == '#') continue;
         std::vector<std::string> words;
         std::string why;
-        if (!tokenize(line, words, &why)) {
-            if (error) *error = file + ":" + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        }
+        if (!tokenize(line, words, &why)) return fail(why);
         ScenarioCommand c{number, words[0], {words.begin() + 1, words.end()}};
         why = check_command(c);
-        if (!why.empty()) {
-            if (error) *error = file + ":" + std::to_string(number) + ": " + why;
-            return std::nullopt;
-        }
+        if (!why.empty()) return fail(why);
         s.commands_.push_back(std::move(c));
     }
     return s;
 }
 
 std::optional<Scenario> Scenario::load(const std::string& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot open the file";
+    ReadOptions options;
+    options.cap = kScenarioFileCap;
+    FileRead f = read_file(path, options);
+    if (f.status != FileRead::Read) {
+        if (error) *error = printable(path + ": " + (f.status == FileRead::Missing ? "no such file" : f.why));
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    return parse(f.text, path, error);
 }
 
 ScenarioResult Scenario::play(Engine& e, const std::function<void()>& run_frame, const ScenarioHooks& hooks) const {
@@ -325,7 +338,7 @@ ScenarioResult Scenario::play(Engine& e, const std::function<void()>& run_frame,
         std::string why;
         if (!player.run(c, why)) {
             result.ok = false;
-            result.message = file_ + ":" + std::to_string(c.line) + ": " + why;
+            result.message = printable(file_ + ":" + std::to_string(c.line) + ": " + why);
             return result;
         }
     }

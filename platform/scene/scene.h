@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <filesystem>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -102,6 +103,13 @@ struct SceneLoadOptions {
     std::size_t max_objects = 1'000'000;
     /// Messages kept per file; the rest are counted in one last message.
     std::size_t max_errors = 200;
+    /// False: a scene file that is a symbolic link is refused, not followed
+    /// (the game's own scene folder).
+    bool follow_links = true;
+    /// When set, the folder asset files are opened under: each sound, sprite
+    /// and font file must, links resolved, stay inside it (--validate checks
+    /// the game's content folder). Without it only the paths' text is checked.
+    std::filesystem::path asset_root;
 };
 
 /// A parsed and checked scene file. Immutable: instantiate it each time the
@@ -146,14 +154,16 @@ void register_platform_classes();
 std::vector<Object*> load_scene_text(Engine& e, std::string_view text, const std::string& file = "<scene>");
 std::vector<Object*> load_scene_file(Engine& e, const std::string& path);
 
-/// The scene files under `dir` (every *.json), in name order.
+/// The scene files under `dir` (every *.json that is not a folder, so that
+/// loading can refuse links and fifos by name), in name order.
 std::vector<std::string> scene_files(const std::string& dir);
 
 /// Checks scene files, as `haulage --validate` does. Stops at the first file
 /// with problems and writes all of its messages to `err`, then returns 1;
 /// when every file passes, writes a one-line summary to `out` and returns 0.
 /// Two files may not share a scene name.
-int validate_scene_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err);
+int validate_scene_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
+                         const SceneLoadOptions& options = {});
 
 /// The scenes the game can load by name, and the assets of the running one.
 /// Adds itself to the engine's systems while it lives; the scenes it
@@ -167,8 +177,8 @@ public:
 
     /// Parses and checks one file and registers it under its scene name.
     /// Returns its problems; a file with problems is not registered.
-    std::vector<SceneError> add_file(const std::string& path);
-    /// add_file for every scene file under `dir`.
+    std::vector<SceneError> add_file(const std::string& path, const SceneLoadOptions& options = {});
+    /// add_file for every scene file under `dir`; links there are not followed.
     std::vector<SceneError> add_dir(const std::string& dir);
     /// Registers a checked file under its scene name; a second file with the
     /// same name (case ignored) replaces the first.

@@ -1,11 +1,10 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "platform/ads/ad_service.h"
 #include "platform/anim/animator.h"
+#include "platform/core/files.h"
 #include "platform/audio/audio.h"
 #include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
@@ -21,6 +20,27 @@ std::string SceneError::text() const {
 }
 
 namespace {
+
+/// Reports each asset file that, links resolved, leads out of `root`; paths
+/// refused from their text alone were reported when they were read.
+template <class Table>
+void check_asset_files(const scene::Json& doc, const char* kind, const Table& table, const std::filesystem::path& root,
+                       scene::Problems& problems) {
+    for (const auto& [name, asset] : table) {
+        if (!outside_path_reason(asset.file).empty()) continue;
+        std::string why;
+        if (resolve_beneath(root, asset.file, &why)) continue;
+        std::string at = std::string("/assets/") + kind;
+        scene::append_token(at, name);
+        bool object = false;
+        if (auto a = doc.find("assets"); a != doc.end() && a->is_object())
+            if (auto k = a->find(kind); k != a->end() && k->is_object())
+                if (auto n = k->find(name); n != k->end()) object = n->is_object();
+        if (object) at += "/file";
+        problems.add(at, "the file \"" + asset.file + "\" is not inside the content folder: " + why);
+    }
+}
+
 std::string join_errors(const std::vector<SceneError>& errors) {
     std::string out;
     for (const auto& e : errors) {
@@ -56,7 +76,14 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
     // Each pass runs even after problems in an earlier one, so that one
     // validation lists everything there is to fix.
     if (scene::read_json(text, impl->doc, problems)) {
-        if (impl->doc.is_object()) scene::read_assets(impl->doc, impl->assets, problems);
+        if (impl->doc.is_object()) {
+            scene::read_assets(impl->doc, impl->assets, problems);
+            if (!options.asset_root.empty()) {
+                check_asset_files(impl->doc, "sounds", impl->assets.sounds, options.asset_root, problems);
+                check_asset_files(impl->doc, "sprites", impl->assets.sprites, options.asset_root, problems);
+                check_asset_files(impl->doc, "fonts", impl->assets.fonts, options.asset_root, problems);
+            }
+        }
         scene::build_tree(*impl, problems, options);
         scene::check_components(*impl, problems);
     }
@@ -67,14 +94,15 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
 
 std::shared_ptr<const SceneFile> SceneFile::load(const std::string& path, std::vector<SceneError>& errors,
                                                  const SceneLoadOptions& options) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        errors.push_back({path, "", "cannot open the file"});
+    ReadOptions read;
+    read.cap = kSceneFileCap;
+    read.follow_links = options.follow_links;
+    FileRead f = read_file(path, read);
+    if (f.status != FileRead::Read) {
+        errors.push_back({printable(path), "", f.status == FileRead::Missing ? "no such file" : f.why});
         return nullptr;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, errors, options);
+    return parse(f.text, path, errors, options);
 }
 
 const std::string& SceneFile::name() const { return impl_->name; }
@@ -145,10 +173,12 @@ std::vector<Object*> load_scene_file(Engine& e, const std::string& path) {
 }
 
 std::vector<std::string> scene_files(const std::string& dir) {
+    namespace fs = std::filesystem;
     std::vector<std::string> out;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") out.push_back(entry.path().string());
+        if (entry.path().extension() == ".json" && !fs::is_directory(entry.symlink_status(ec)))
+            out.push_back(entry.path().string());
     std::sort(out.begin(), out.end());
     return out;
 }
@@ -166,9 +196,9 @@ bool same_name(std::string_view a, std::string_view b) {
 SceneLibrary::SceneLibrary(Engine& e) : engine_(e) { e.add_system(this); }
 SceneLibrary::~SceneLibrary() { engine_.remove_system(this); }
 
-std::vector<SceneError> SceneLibrary::add_file(const std::string& path) {
+std::vector<SceneError> SceneLibrary::add_file(const std::string& path, const SceneLoadOptions& options) {
     std::vector<SceneError> errors;
-    auto f = SceneFile::load(path, errors);
+    auto f = SceneFile::load(path, errors, options);
     if (!f) return errors;
     if (const SceneFile* other = find(f->name()); other && other->file() != f->file()) {
         errors.push_back({path, "/scene", "the scene name \"" + f->name() + "\" is taken by " + other->file()});
@@ -180,8 +210,10 @@ std::vector<SceneError> SceneLibrary::add_file(const std::string& path) {
 
 std::vector<SceneError> SceneLibrary::add_dir(const std::string& dir) {
     std::vector<SceneError> errors;
+    SceneLoadOptions options;
+    options.follow_links = false;
     for (const auto& path : scene_files(dir)) {
-        auto more = add_file(path);
+        auto more = add_file(path, options);
         errors.insert(errors.end(), more.begin(), more.end());
     }
     return errors;

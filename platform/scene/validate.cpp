@@ -6,7 +6,8 @@
 
 namespace hl {
 
-int validate_scene_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+int validate_scene_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
+                         const SceneLoadOptions& options) {
     if (files.empty()) {
         err << "no scene files to validate\n";
         return 1;
@@ -15,7 +16,7 @@ int validate_scene_files(const std::vector<std::string>& files, std::ostream& ou
     std::size_t objects = 0;
     for (const auto& path : files) {
         std::vector<SceneError> errors;
-        auto f = SceneFile::load(path, errors);
+        auto f = SceneFile::load(path, errors, options);
         if (f)
             for (const auto& other : good)
                 if (other->name().size() == f->name().size() &&

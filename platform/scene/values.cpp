@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/core/files.h"
 #include "platform/scene/scene_impl.h"
 
 namespace hl::scene {
@@ -141,15 +142,28 @@ void read_table(const Json& section, const Ptr& where, Problems& problems, std::
     }
 }
 
+/// An asset's file is opened under the content folder, so its path must stay
+/// there. The asset is still declared, so that what uses it is not reported too.
+bool inside_content(const std::string& file, const Ptr& at, Problems& problems) {
+    const std::string why = outside_path_reason(file);
+    if (!why.empty())
+        problems.add(at, "expected a file path relative to the content folder, got " + describe_value(Json(file)) +
+                             ": " + why);
+    return true;
+}
+
 bool read_file_only(const Json& v, const Ptr& at, Problems& problems, std::string& file, const Json*& rest) {
     rest = nullptr;
     if (v.is_string()) {
         file = v.get_ref<const std::string&>();
-        return true;
+        return inside_content(file, at, problems);
     }
     if (!v.is_object()) return expected(v, at, problems, "a file name or an object");
     rest = &v;
-    if (auto f = v.find("file"); f != v.end()) return read_string(*f, Ptr(at, "file"), problems, file);
+    if (auto f = v.find("file"); f != v.end()) {
+        const Ptr fp(at, "file");
+        return read_string(*f, fp, problems, file) && inside_content(file, fp, problems);
+    }
     return true;
 }
 

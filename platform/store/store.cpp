@@ -1,11 +1,11 @@
 #include "platform/store/store.h"
 
 #include "platform/store/files.h"
+#include "platform/core/files.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -30,62 +30,6 @@ constexpr const char* kMarker = "haulage_prefs";
 constexpr const char* kValues = "values";
 constexpr int64_t kVersion = 1;
 constexpr const char* kKind = "a preferences file";
-
-// ---- text ------------------------------------------------------------------
-
-// Length of the well-formed UTF-8 sequence that starts `s`, or 0 when there is
-// none (overlong forms, surrogates and code points above U+10FFFF included).
-std::size_t utf8_sequence(std::string_view s) {
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char c = byte(0);
-    if (c < 0x80) return 1;
-    std::size_t n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c >= 0xC2 && c <= 0xDF) n = 2;
-    else if (c == 0xE0) n = 3, lo = 0xA0;
-    else if (c >= 0xE1 && c <= 0xEC) n = 3;
-    else if (c == 0xED) n = 3, hi = 0x9F;
-    else if (c >= 0xEE && c <= 0xEF) n = 3;
-    else if (c == 0xF0) n = 4, lo = 0x90;
-    else if (c >= 0xF1 && c <= 0xF3) n = 4;
-    else if (c == 0xF4) n = 4, hi = 0x8F;
-    else return 0;
-    if (s.size() < n || byte(1) < lo || byte(1) > hi) return 0;
-    for (std::size_t i = 2; i < n; ++i)
-        if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-    return n;
-}
-
-bool valid_utf8(std::string_view s) {
-    while (!s.empty()) {
-        const std::size_t n = utf8_sequence(s);
-        if (n == 0) return false;
-        s.remove_prefix(n);
-    }
-    return true;
-}
-
-// Messages end up in the log and the journal (JSON), so they must stay one
-// line of valid UTF-8 whatever bytes a damaged file or a path contains.
-std::string printable(std::string_view s) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(s.size());
-    while (!s.empty()) {
-        const auto c = static_cast<unsigned char>(s[0]);
-        std::size_t n = utf8_sequence(s);
-        if (n == 0 || c < 0x20 || c == 0x7F) {
-            out += "\\x";
-            out += kHex[c >> 4];
-            out += kHex[c & 0xF];
-            n = 1;
-        } else {
-            out.append(s.substr(0, n));
-        }
-        s.remove_prefix(n);
-    }
-    return out;
-}
 
 
 // JSON pointer (RFC 6901) to a key of the top-level object or of "values".
@@ -293,8 +237,7 @@ void move_damaged_aside(const fs::path& file, const std::string& why, LoadResult
     result.ok = false;
     std::string line = file.string() + ": " + why;
     std::string move_error;
-    auto rename_to = [&](const fs::path& to) { return rename_no_replace(file, to); };
-    if (keep_aside(file, rename_to, result.moved_to, move_error))
+    if (move_aside(file, result.moved_to, move_error))
         line += "; moved it to " + result.moved_to.filename().string() + ", starting with empty preferences";
     else
         line += "; could not move it aside (" + move_error + "), starting with empty preferences";
@@ -309,8 +252,7 @@ void repair(const fs::path& file, const std::string& text, LoadResult& result) {
     std::string line = file.string() + ": " + std::to_string(n) + (n == 1 ? " value was" : " values were") +
                        " left out, " + std::to_string(result.values.size()) + " kept";
     std::string copy_error;
-    auto copy_to = [&](const fs::path& to) { return write_new_file(to, text); };
-    if (!keep_aside(file, copy_to, result.moved_to, copy_error)) {
+    if (!copy_aside(file, text, result.moved_to, copy_error)) {
         // Without a copy the original stays as it is until the next save.
         line += "; could not keep a copy of the original (" + copy_error + ")";
     } else {
@@ -408,7 +350,7 @@ bool FilePrefsBackend::save(const PrefMap& values) {
     std::string why = held_;
     try {
         for (const auto& entry : values)
-            if (why.empty() && !valid_utf8(entry.first))
+            if (why.empty() && !is_valid_utf8(entry.first))
                 why = "the key \"" + entry.first + "\" is not valid UTF-8, nothing saved";
         if (why.empty()) why = replace_file(file_, format_prefs(values), kMaxPrefsFileBytes, kKind);
     } catch (const std::exception& e) {

@@ -37,14 +37,33 @@ TEST(CommandLine, RejectsBadInputWithAReason) {
     std::vector<Row> rows = {
         {{"--bogus"}, "unknown option '--bogus'"},
         {{"--seconds"}, "--seconds needs a value"},
-        {{"--seconds", "-1"}, "--seconds wants a number of seconds >= 0, not '-1'"},
-        {{"--seconds", "1s"}, "--seconds wants a number of seconds >= 0, not '1s'"},
-        {{"--dt", "0"}, "--dt wants a frame time in seconds (0 < dt <= 1), not '0'"},
-        {{"--size", "big"}, "--size wants WIDTHxHEIGHT such as 1280x720, not 'big'"},
-        {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT such as 1280x720, not '10x10'"},
+        {{"--scene", ""}, "--scene needs a value"},
+        {{"--journal", ""}, "--journal needs a value"},
+        {{"--seconds", "-1"}, "--seconds wants a number of seconds from 0 to 1000000, not '-1'"},
+        {{"--seconds", "1s"}, "--seconds wants a number of seconds from 0 to 1000000, not '1s'"},
+        // Not finite, or so long that the run would never end in practice.
+        {{"--seconds", "nan"}, "--seconds wants a number of seconds from 0 to 1000000, not 'nan'"},
+        {{"--seconds", "inf"}, "--seconds wants a number of seconds from 0 to 1000000, not 'inf'"},
+        {{"--seconds", "1e13"}, "--seconds wants a number of seconds from 0 to 1000000, not '1e13'"},
+        {{"--dt", "0"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '0'"},
+        {{"--dt", "nan"}, "--dt wants a frame time in seconds from 0.000001 to 1, not 'nan'"},
+        {{"--dt", "-inf"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '-inf'"},
+        // Rounds to 0 µs, so the clock would never advance.
+        {{"--dt", "1e-7"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '1e-7'"},
+        {{"--dt", "2"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '2'"},
+        {{"--render-scale", "nan"}, "--render-scale wants a number from 0.25 to 1, not 'nan'"},
+        {{"--render-scale", "0.1"}, "--render-scale wants a number from 0.25 to 1, not '0.1'"},
+        {{"--size", "big"}, "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not 'big'"},
+        {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not '10x10'"},
+        {{"--size", "99999999999x600"},
+         "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not '99999999999x600'"},
+        // A control byte in an option is shown escaped.
+        {{"--dt", "1\x1b[2J"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '1\\x1b[2J'"},
         {{"--scene", "A", "--scene-file", "b.json"}, "--scene and --scene-file cannot be used together"},
     };
-    for (const auto& row : rows) EXPECT_EQ(parse(row.args).error, row.error);
+    for (const auto& row : rows) EXPECT_EQ(parse(row.args).error, row.error) << row.args.back();
+    // The smallest frame time the clock can count is accepted.
+    EXPECT_EQ(parse({"--dt", "0.000001"}).error, "");
 }
 
 TEST(CommandLine, HelpAndManPageComeFromTheOptionTable) {

@@ -3,6 +3,7 @@
 // with one clean line for each entry left out.
 
 #include "platform/store/store.h"
+#include "tests/fuzz/fuzz_check.h"
 
 #include <nlohmann/json.hpp>
 
@@ -12,21 +13,11 @@
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_prefs: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
+constexpr const char* kTarget = "fuzz_prefs";
 
-// Errors reach the log and the journal, so they must be one line of valid UTF-8.
-void check_error(const std::string& error) {
-    if (error.empty()) fail("refused without a reason", "");
-    if (error.find('\n') != std::string::npos) fail("error spans lines", error);
-    try {
-        (void)nlohmann::json(error).dump();
-    } catch (const nlohmann::json::exception&) {
-        fail("error is not valid UTF-8", error);
-    }
-}
+[[noreturn]] void fail(const char* what, const std::string& detail) { hl::fuzz::fail(kTarget, what, detail); }
+
+void check_error(const std::string& error) { hl::fuzz::check_line(kTarget, error); }
 
 }  // namespace
 

@@ -1,33 +1,28 @@
 // Fuzzes the scene loader: any input is either refused with messages that
 // are one printable line each, or builds into an engine that then runs a few
-// frames without a crash, a hang or a leak.
+// frames without a crash, a hang or a leak. The game's own script classes
+// are registered beside the test ones, so their fields are fuzzed too.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "app/game.h"
 #include "platform/scene/scene.h"
+#include "tests/fuzz/fuzz_check.h"
 #include "tests/scene/probe.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what, const std::string& detail) {
-    std::fprintf(stderr, "fuzz_scene: %s: %s\n", what, detail.c_str());
-    std::abort();
-}
+constexpr const char* kTarget = "fuzz_scene";
+
+[[noreturn]] void fail(const char* what, const std::string& detail) { hl::fuzz::fail(kTarget, what, detail); }
 
 void check_message(const hl::SceneError& e) {
     if (e.file != "fuzz.json") fail("message names another file", e.text());
     if (e.message.empty()) fail("message without text", e.text());
-    std::string text = e.text();
-    for (char c : text)
-        if (static_cast<unsigned char>(c) < 0x20) fail("message is not one printable line", text);
-    try {
-        (void)nlohmann::json(text).dump();
-    } catch (const nlohmann::json::exception&) {
-        fail("message is not valid UTF-8", text);
-    }
+    hl::fuzz::check_line(kTarget, e.text());
 }
 
 }  // namespace
@@ -35,6 +30,7 @@ void check_message(const hl::SceneError& e) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool registered = [] {
         hl::test::register_test_classes();
+        hl::app::register_all_classes();
         return true;
     }();
     (void)registered;

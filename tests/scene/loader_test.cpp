@@ -2,6 +2,10 @@
 // content author reads; and what a good file builds.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -137,6 +141,19 @@ const Edit kEdits[] = {
     {"an unknown mesh primitive", "/assets/meshes/hill/primitive", "\"cylindre\"",
      "/assets/meshes/hill/primitive: expected one of box, cylinder, sphere, capsule, plane, ramp, cone, terrain, "
      "road, got \"cylindre\" (did you mean \"cylinder\"?)"},
+    // Asset files are opened under the content folder and must stay there.
+    {"an absolute sprite path", "/assets/sprites/red", "\"/etc/passwd\"",
+     "/assets/sprites/red: expected a file path relative to the content folder, got \"/etc/passwd\": an absolute "
+     "path"},
+    {"a sound path that climbs out", "/assets/sounds/horn/file", "\"sounds/../../../x.wav\"",
+     "/assets/sounds/horn/file: expected a file path relative to the content folder, got \"sounds/../../../x.wav\": "
+     "a path that climbs out with \"..\""},
+    {"a font path that climbs out", "/assets/fonts/ui", "\"../fonts/x.ttf\"",
+     "/assets/fonts/ui: expected a file path relative to the content folder, got \"../fonts/x.ttf\": a path that "
+     "climbs out with \"..\""},
+    {"an empty sprite path", "/assets/sprites/green/file", "\"\"",
+     "/assets/sprites/green/file: expected a file path relative to the content folder, got \"\": an empty path "
+     "names no file"},
     {"a material's texture must be a sprite", "/assets/materials/paint/texture", "\"bricks\"",
      "/assets/materials/paint/texture: no sprite named \"bricks\" in /assets/sprites"},
     {"an animator key naming a missing child", "/objects/2/children/0/components/Animator",
@@ -263,6 +280,51 @@ TEST_F(Loader, LibraryRegistersScenesByTheirNameAndKeepsTheirAssets) {
     h.engine.load_scene("Base");
     h.frames(1);
     EXPECT_EQ(h.engine.object_count(), 11u) << "a second load builds the scene afresh, not twice";
+}
+
+// With the content folder known (--validate), an asset file that a link
+// leads out of it is reported at its pointer too.
+TEST_F(Loader, AnAssetFileThatALinkLeadsOutOfTheContentFolderIsReported) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("haulage_content_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "content" / "sounds");
+    fs::create_directory_symlink(root, root / "content" / "sprites");  // sprites/ is the folder above
+    SceneLoadOptions options;
+    options.asset_root = root / "content";
+    std::vector<SceneError> errors;
+    EXPECT_FALSE(SceneFile::parse(base().dump(), "scenes/t.json", errors, options));
+    std::vector<std::string> texts;
+    for (const SceneError& e : errors) texts.push_back(e.text());
+    ASSERT_EQ(texts.size(), 2u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(texts[0].rfind("scenes/t.json: /assets/sprites/green/file: the file \"sprites/green.png\" is not inside "
+                             "the content folder: it leads outside", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("scenes/t.json: /assets/sprites/red: the file \"sprites/red.png\" is not inside", 0), 0u)
+        << texts[1];
+    fs::remove_all(root);
+}
+
+// The game's own scene folder holds files, not links to files elsewhere; a
+// fifo or a folder named like a scene is refused without blocking.
+TEST_F(Loader, TheSceneFolderFollowsNoLinksAndReadsOnlyFiles) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("haulage_scenes_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder.json");
+    fs::copy_file(std::string(HL_TEST_DATA) + "/fixtures/base.json", dir / "a.json");
+    fs::create_symlink(std::string(HL_TEST_DATA) + "/fixtures/ui.json", dir / "linked.json");
+    ASSERT_EQ(::mkfifo((dir / "pipe.json").c_str(), 0600), 0);
+    test::Harness h;
+    SceneLibrary lib(h.engine);
+    std::vector<std::string> texts;
+    for (const SceneError& e : lib.add_dir(dir.string())) texts.push_back(e.text());
+    EXPECT_EQ(texts, (std::vector<std::string>{(dir / "linked.json").string() + ": is a symbolic link, which is not followed",
+                                               (dir / "pipe.json").string() + ": is not a regular file"}));
+    EXPECT_TRUE(h.engine.has_scene("base"));
+    // Named one by one, as --validate FILE does, a link is the user's choice.
+    std::vector<SceneError> errors;
+    EXPECT_TRUE(SceneFile::load((dir / "linked.json").string(), errors));
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ protected:
 
 TEST_F(Scenarios, MalformedLinesAreRejectedBeforeTheRun) {
     struct Row {
-        const char* text;
+        std::string_view text;
         const char* expected;
     };
     const Row rows[] = {
@@ -45,12 +45,43 @@ TEST_F(Scenarios, MalformedLinesAreRejectedBeforeTheRun) {
         {"autopilot maybe", "run.txt:1: expected \"autopilot on\" or \"autopilot off\", got \"maybe\""},
         {"teleport /A", "run.txt:1: expected \"teleport PATH TO_PATH\" (quote a path that has spaces)"},
         {"click \"/UI/Back", "run.txt:1: a quote is not closed"},
+        // Control bytes are refused with their line, and never echoed raw.
+        {"wait 1\nclick /UI/\x1b[2JBack", "run.txt:2: a control character (\\x1b at column 11) has no place in a "
+                                          "scenario"},
+        {std::string_view("wait 1\0", 7), "run.txt:1: a control character (\\x00 at column 7) has no place in a scenario"},
+        {"# \x7f in a comment", "run.txt:1: a control character (\\x7f at column 3) has no place in a scenario"},
+        // An unknown verb or a bad argument is quoted escaped.
+        {"wait \xff", "run.txt:1: expected \"wait SECONDS\" with a number of seconds of 0 or more, got \"\\xff\""},
     };
     for (const Row& r : rows) {
         std::string error;
         EXPECT_FALSE(Scenario::parse(r.text, "run.txt", &error));
         EXPECT_EQ(error, r.expected);
     }
+}
+
+// A line of only a vertical tab, a form feed or a stray carriage return once
+// crashed the parser; every kind of blank separates words.
+TEST_F(Scenarios, EveryKindOfBlankIsBlank) {
+    for (const char* text : {"\v", "\f", "\r", "\r\r\n", " \t\v\f\r", "\vwait\f1\r"}) {
+        std::string error;
+        auto s = Scenario::parse(text, "run.txt", &error);
+        ASSERT_TRUE(s) << error;
+        for (const ScenarioCommand& c : s->commands()) {
+            EXPECT_EQ(c.verb, "wait");
+            EXPECT_EQ(c.args, std::vector<std::string>{"1"});
+        }
+    }
+}
+
+TEST_F(Scenarios, AFileThatIsNotRegularIsRefusedAtOnce) {
+    std::string error;
+    EXPECT_FALSE(Scenario::load("/dev/zero", &error));
+    EXPECT_EQ(error, "/dev/zero: is not a regular file");
+    EXPECT_FALSE(Scenario::load(HL_TEST_DATA, &error));
+    EXPECT_EQ(error, std::string(HL_TEST_DATA) + ": is a folder, not a file");
+    EXPECT_FALSE(Scenario::load("/nonexistent/run.txt", &error));
+    EXPECT_EQ(error, "/nonexistent/run.txt: no such file");
 }
 
 TEST_F(Scenarios, WaitRunsFramesOfRealTime) {

@@ -6,6 +6,7 @@
 
 #include "app/game.h"
 #include "app/scenario_run.h"
+#include "app/windowed/player_tools.h"
 #include "app/windowed/recorder.h"
 #include "tools/tools_fixture.h"
 
@@ -140,6 +141,33 @@ namespace hl::test {
 
 // The shipped main menu and pause panel each have a settings button a
 // player can press; headless, the press is journaled and nothing else.
+// A scenario's screenshot writes under the working folder or the screenshot
+// folder; before, any path was written and its folders made.
+TEST(ScenarioScreenshots, StayUnderTheWorkingOrTheScreenshotFolder) {
+    const fs::path root = fs::temp_directory_path() / ("haulage_shots_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "work");
+    fs::create_directories(root / "shots");
+    fs::create_directory_symlink("/tmp", root / "work" / "out");
+    const fs::path here = root / "work", shots = root / "shots";
+    struct Row {
+        std::string file;
+        bool allowed;
+    };
+    for (const Row& r : {Row{"a.png", true}, Row{"sub/dir/a.png", true}, Row{(shots / "a.png").string(), true},
+                         Row{"../a.png", false}, Row{"sub/../../a.png", false}, Row{"/tmp/a.png", false},
+                         Row{(shots / ".." / "a.png").string(), false},
+                         Row{"out/a.png", false}}) {  // a link that leads out
+        std::string why;
+        auto p = app::scenario_screenshot_path(r.file, here, shots, &why);
+        EXPECT_EQ(p.has_value(), r.allowed) << r.file << ": " << why;
+        if (!r.allowed) {
+            EXPECT_NE(why.find("screenshot \"" + r.file + "\" is refused"), std::string::npos) << why;
+        }
+    }
+    fs::remove_all(root);
+}
+
 TEST(ShippedScenes, TheMainMenuAndThePausePanelHaveASettingsButton) {
     const fs::path dir = fs::temp_directory_path() / ("haulage_shipped_" + std::to_string(::getpid()));
     fs::create_directories(dir);

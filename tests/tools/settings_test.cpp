@@ -49,7 +49,9 @@ TEST(Bindings, EachActionHasItsKeysAndAKeyBoundTwiceIsAConflict) {
 }
 
 TEST(SettingsFile, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
-    const fs::path file = fs::temp_directory_path() / ("haulage_settings_" + std::to_string(::getpid()) + ".json");
+    const fs::path dir = fs::temp_directory_path() / ("haulage_settings_tools_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    const fs::path file = dir / "settings.json";
     Settings s;
     s.control_scheme = 2;
     s.render_scale = 0.7f;
@@ -79,15 +81,17 @@ TEST(SettingsFile, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
         const char* key;  // named in the problem
     };
     for (const Case& c :
-         {Case{R"({"controlScheme": 1})", "controlScheme"},
-          Case{R"({"controlScheme": "wheel"})", "controlScheme"},
-          Case{R"({"bindings": []})", "bindings"},
-          Case{R"({"bindings": {"gas": {"keys": ["Up", "W", "I"]}}})", "bindings.gas.keys"},
-          Case{R"({"bindings": {"gas": {"keys": ["F12"]}}})", "bindings.gas.keys"},
-          Case{R"({"bindings": {"back": {"pad": [3]}}})", "bindings.back.pad"},
-          Case{R"({"parkingView": "bird"})", "parkingView"},
-          Case{R"({"cargoView": "top"})", "cargoView"}, Case{R"({"rearView": true})", "rearView"},
-          Case{R"({"rollingBrake": 1})", "rollingBrake"}}) {
+         {Case{R"({"controlScheme": 1})", "/controlScheme"},
+          Case{R"({"controlScheme": "wheel"})", "/controlScheme"},
+          Case{R"({"bindings": []})", "/bindings"},
+          Case{R"({"bindings": {"gas": {"keys": ["Up", "W", "I"]}}})", "/bindings/gas/keys"},
+          Case{R"({"bindings": {"gas": {"keys": ["F12"]}}})", "/bindings/gas/keys"},
+          Case{R"({"bindings": {"back": {"pad": [3]}}})", "/bindings/back/pad"},
+          Case{R"({"parkingView": "bird"})", "/parkingView"},
+          Case{R"({"cargoView": "top"})", "/cargoView"}, Case{R"({"rearView": true})", "/rearView"},
+          Case{R"({"rollingBrake": 1})", "/rollingBrake"}}) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
         std::ofstream(file) << c.json;
         problems.clear();
         Settings bad = Settings::load(file, &problems);
@@ -96,7 +100,7 @@ TEST(SettingsFile, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
         ASSERT_EQ(problems.size(), 1u) << c.json;
         EXPECT_NE(problems[0].find(c.key), std::string::npos) << problems[0];
     }
-    fs::remove(file);
+    fs::remove_all(dir);
 }
 
 class SettingsPanelTest : public ToolsTest {};

@@ -268,5 +268,36 @@ TEST_F(MenuWindow, TheWindowOpensAsThePlayerLeftIt) {
     }
 }
 
+class BadSettings : public WindowedTest {};
+
+// Loading the settings once wrote to the log before it existed; every one of
+// these crashed the game at start.
+TEST_F(BadSettings, TheGameStartsWithOneWarningNamingThePlace) {
+    struct Case {
+        const char* text;
+        const char* place;
+    };
+    for (const Case& c : {Case{" ", "line 1, column 2"}, Case{"[]", "top level"}, Case{"{\"vsync\" true}", "line 1"},
+                          Case{R"({"maxFps": "x", "showFps": true})", "/maxFps"}}) {
+        SCOPED_TRACE(c.text);
+        auto g = open("menu.json", {}, false, c.text);
+        ASSERT_TRUE(g && g->started);
+        g->frames(2);
+        std::ifstream log(g->dir() / "state" / "haulage" / "haulage.log");
+        std::string line, warning;
+        int warnings = 0;
+        while (std::getline(log, line))
+            if (line.find("settings.json") != std::string::npos && line.find(c.place) != std::string::npos) {
+                warning = line;
+                ++warnings;
+            }
+        EXPECT_EQ(warnings, 1) << warning;
+        EXPECT_NE(warning.find("warning"), std::string::npos) << warning;
+        if (std::string(c.text).find("showFps") != std::string::npos) {
+            EXPECT_TRUE(g->app().settings().show_fps);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace hl::test

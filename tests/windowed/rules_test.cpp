@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <sys/stat.h>
 #include <fstream>
 
 #include "app/game.h"
@@ -181,10 +183,15 @@ TEST(Effects, WhichObjectsMakeParticles) {
 
 class SettingsFile : public ::testing::Test {
 protected:
-    std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                 ("haulage_settings_" + std::to_string(::getpid()) + ".json");
-    void write(const std::string& text) { std::ofstream(file) << text; }
-    void TearDown() override { std::filesystem::remove(file); }
+    std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                ("haulage_settings_" + std::to_string(::getpid()));
+    std::filesystem::path file = dir / "settings.json";
+    void write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(SettingsFile, MissingGoodAndBadFiles) {
@@ -193,29 +200,95 @@ TEST_F(SettingsFile, MissingGoodAndBadFiles) {
         const char* text;  // nullptr: no file
         bool fullscreen;
         float music;
-        std::size_t problems;
+        const char* place;  // named in the one warning; nullptr: no warning
+        bool parsed;        // the file parsed, so the good values are written back
     };
     const app::Settings d;
     const Case cases[] = {
-        {"no file: the defaults, silently", nullptr, d.fullscreen, d.music_volume, 0},
-        {"values are read", R"({"fullscreen": true, "musicVolume": 0.25})", true, 0.25f, 0},
-        {"out of range is clamped", R"({"musicVolume": 7})", d.fullscreen, 1.0f, 0},
-        {"a wrong type keeps the default and says so", R"({"fullscreen": "yes", "musicVolume": 0.5})", d.fullscreen, 0.5f, 1},
-        {"not JSON at all", "fullscreen = yes", d.fullscreen, d.music_volume, 1},
+        {"no file: the defaults, silently", nullptr, d.fullscreen, d.music_volume, nullptr, false},
+        {"values are read", R"({"fullscreen": true, "musicVolume": 0.25})", true, 0.25f, nullptr, false},
+        {"out of range is clamped", R"({"musicVolume": 7})", d.fullscreen, 1.0f, nullptr, false},
+        {"a wrong type keeps the default and the rest", R"({"fullscreen": "yes", "musicVolume": 0.5})", d.fullscreen,
+         0.5f, "/fullscreen: expected true or false", true},
+        {"a whole number of the wrong kind", R"({"maxFps": "x", "musicVolume": 0.5})", d.fullscreen, 0.5f,
+         "/maxFps: expected a whole number from 0 to 1000", true},
+        {"not JSON at all", "fullscreen = yes", d.fullscreen, d.music_volume, "line 1, column 2", false},
+        {"an empty file", "", d.fullscreen, d.music_volume, "line 1, column 1", false},
+        {"a list", "[]", d.fullscreen, d.music_volume, "top level: expected an object of settings, found an array",
+         false},
+        {"a syntax error on line 2", "{\"fullscreen\": true,\n  \"vsync\" false}", d.fullscreen, d.music_volume,
+         "line 2, column 15", false},
+        {"a number too large", "{\"musicVolume\":\n 1e999}", d.fullscreen, d.music_volume, "line 2, column 6: number overflow",
+         false},
+        {"control bytes are escaped", "{\"fullscreen\": \"\x1b[2J\"}", d.fullscreen, d.music_volume,
+         "line 1, column 17", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        std::filesystem::remove(file);
+        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
         if (c.text) write(c.text);
         std::vector<std::string> problems;
         app::Settings s = app::Settings::load(file, &problems);
         EXPECT_EQ(s.fullscreen, c.fullscreen);
         EXPECT_FLOAT_EQ(s.music_volume, c.music);
-        ASSERT_EQ(problems.size(), c.problems);
-        if (c.problems) {
-            EXPECT_NE(problems[0].find(file.string()), std::string::npos) << problems[0];
+        if (!c.place) {
+            EXPECT_TRUE(problems.empty()) << problems[0];
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        const std::string& p = problems[0];
+        EXPECT_EQ(p.rfind(file.string() + ": ", 0), 0u) << p;
+        EXPECT_NE(p.find(c.place), std::string::npos) << p;
+        EXPECT_EQ(p.find('\x1b'), std::string::npos) << p;
+        // The file as it was is kept aside, byte for byte.
+        std::ifstream aside(file.string() + ".corrupt");
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), c.text);
+        // What could be read is what the file now holds.
+        EXPECT_EQ(std::filesystem::exists(file), c.parsed);
+        if (c.parsed) {
+            std::vector<std::string> again;
+            EXPECT_EQ(app::Settings::load(file, &again).to_json(), s.to_json());
+            EXPECT_TRUE(again.empty());
         }
     }
+}
+
+TEST_F(SettingsFile, WholeNumbersTooLargeForTheirTypeAreClampedNotWrapped) {
+    for (const char* big : {"99999999999", "18446744073709551615"}) {
+        write(std::string("{\"maxFps\": ") + big + "}");
+        std::vector<std::string> problems;
+        EXPECT_EQ(app::Settings::load(file, &problems).max_fps, 1000) << big;
+        EXPECT_TRUE(problems.empty());
+    }
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeReadStaysWhereItIsAndAFifoDoesNotBlock) {
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    std::vector<std::string> problems;
+    app::Settings s = app::Settings::load(file, &problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find(file.string() + ": is not a regular file; using the default settings"),
+              std::string::npos) << problems[0];
+    EXPECT_TRUE(std::filesystem::is_fifo(file));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt"));
+}
+
+TEST_F(SettingsFile, SavingLeavesNoTemporaryFileAndReplacesTheOldOne) {
+    write("{\"fullscreen\": false}");
+    app::Settings s;
+    s.fullscreen = true;
+    std::string why;
+    ASSERT_TRUE(s.save(file, &why)) << why;
+    EXPECT_TRUE(app::Settings::load(file).fullscreen);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 1);
+    // A folder where the file should go: the save fails, saying why.
+    std::filesystem::remove(file);
+    std::filesystem::create_directory(file);
+    std::filesystem::create_directory(file / "inside");
+    EXPECT_FALSE(s.save(file, &why));
+    EXPECT_NE(why.find(file.string()), std::string::npos) << why;
 }
 
 TEST_F(SettingsFile, SavedSettingsReadBackTheSame) {
