@@ -35,6 +35,10 @@ const Police kStops[] = {
     {"Police_Car_Level_7", {-1125.0f, 19.36f, -881.84f}}, {"Police_Car_Level_9", {-1284.81f, 5.21f, -615.52f}},
 };
 
+std::string level_path(int index) {
+    return "/Levels/Level_" + std::string(index < 9 ? "0" : "") + std::to_string(index + 1);
+}
+
 class GameplayScene : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -115,6 +119,61 @@ TEST_F(GameplayScene, EveryLevelHasItsRouteAndDeliveryPoint) {
         Vec3 start = g.Startingpoint[L]->position();
         Vec3 first = waypoints.child(0).position();
         EXPECT_LT(std::hypot(start.x - first.x, start.z - first.z), 0.5f);
+    }
+}
+
+// Path marker n writes the truck into line point n + 1, so it must stand at
+// waypoint n + 1: a missing marker would leave the truck written into a point
+// behind it, and the passed route drawn behind the truck for the rest of the
+// level. Markers are far enough apart to be entered half a second apart.
+TEST_F(GameplayScene, PathMarkerNStandsAtWaypointNPlusOne) {
+    auto& line = *at("/Lr_Testing").get<Lr_Testing>();
+    for (int L = 0; L < 20; ++L) {
+        SCOPED_TRACE("level index " + std::to_string(L));
+        Object& waypoints = *line.points[L];
+        const int count = waypoints.child_count();
+        std::vector<Vec3> wp;
+        std::vector<float> along{0.0f};
+        for (int k = 0; k < count; ++k) {
+            wp.push_back(waypoints.child(k).position());
+            if (k > 0) along.push_back(along.back() + distance(wp[k - 1], wp[k]));
+        }
+        // Where a point lies along the waypoints' line.
+        auto project = [&](Vec3 p) {
+            float best = 1e9f, at_best = 0.0f;
+            for (int k = 0; k + 1 < count; ++k) {
+                const Vec3 a = wp[k], b = wp[k + 1];
+                const float dx = b.x - a.x, dz = b.z - a.z, l2 = dx * dx + dz * dz;
+                const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / l2, 0.0f, 1.0f) : 0.0f;
+                const float d = std::hypot(p.x - (a.x + dx * t), p.z - (a.z + dz * t));
+                if (d < best) {
+                    best = d;
+                    at_best = along[k] + t * (along[k + 1] - along[k]);
+                }
+            }
+            return at_best;
+        };
+        const std::string markers = level_path(L) + "/Markers";
+        int m = 0;
+        float last = -1e9f;
+        while (Object* marker = engine_->find_path(markers + "/Path_" + (m < 10 ? "0" : "") + std::to_string(m))) {
+            EXPECT_EQ(marker->tag(), "path") << marker->path();
+            ASSERT_LT(m + 1, count) << "marker " << m << " has no waypoint " << m + 1 << " to write";
+            const float d = project(marker->position());
+            const float spacing = along[m + 1] - along[m];
+            EXPECT_LT(std::abs(d - along[m + 1]), spacing - 1.0f)
+                << "marker " << m << " stands " << d - along[m + 1] << " m from waypoint " << m + 1;
+            EXPECT_GE(d - last, 11.0f) << "markers " << m - 1 << " and " << m << " stand too close";
+            last = d;
+            ++m;
+        }
+        // Every waypoint after the first has its marker, but for those in
+        // the last 30 m, where the delivery lies.
+        int wanted = 0;
+        for (int k = 1; k < count; ++k)
+            if (along[k] < along.back() - 32.0f) ++wanted;
+        EXPECT_GE(m, wanted);
+        EXPECT_EQ(static_cast<int>(tagged(*gm().Levelno[L], "path").size()), m) << "every path marker is numbered";
     }
 }
 

@@ -11,6 +11,9 @@ from .scene import obj, mesh, box_trigger, box_solid
 
 WAYPOINT_SPACING = 24.0
 VOLUME_WIDTH = 13.0
+# Route markers entered less than half a second apart write only once, so
+# consecutive markers stand at least this far apart (half a second at 86 km/h).
+MARKER_GAP = 12.0
 
 # Which entry of the police lists each stop fills, by the level it is named for.
 POLICE_ENTRY = {1: 0, 2: 1, 3: 2, 5: 3, 6: 4, 10: 5, 7: 6, 9: 7}
@@ -156,31 +159,50 @@ class Level:
         return obj(self.name, active=False, children=children)
 
     def waypoints(self):
-        pts = self.route.line.resample(WAYPOINT_SPACING)
+        pts = [self.route.line.at(s) for s in self.waypoint_stations()]
         self.waypoint_count = len(pts)
         wps = [obj(f"WP_{i:03d}", pos=(p[0], p[1] + 0.3, p[2])) for i, p in enumerate(pts)]
         return obj("Waypoints", children=wps)
 
     def markers(self):
         """The "start" marker just ahead of the start point, and a "path"
-        marker at each waypoint after it, so the route line folds onto the
-        truck as it passes them."""
+        marker at every waypoint after the first, so the route line folds
+        onto the truck as it passes them. Path marker n writes the truck into
+        line point n + 1, so it must stand at waypoint n + 1: where another
+        volume holds that stretch (a police stop or a parking gate is longer
+        than the spacing), the marker moves along the road to the nearest
+        free place, earlier first, keeping the markers in route order and
+        short of the neighbouring waypoints."""
         out = [self.volume("Start_Marker", "start", 14.0, depth=2, what="start marker")]
         out[0]["prefab"] = "Start_Marker"
         out[0].pop("components")
-        n = 0
-        s = WAYPOINT_SPACING
         end = self.route.length - 30
-        while s < end:
-            if self.free(s - 3, s + 3):
-                o = self.volume(f"Path_{n:02d}", "path", s, depth=2, what="route marker")
-                o["prefab"] = "Path_Marker"
-                o.pop("components")
-                out.append(o)
-                n += 1
-            s += WAYPOINT_SPACING
+        stations = self.waypoint_stations()
+        reach = (stations[1] - stations[0]) - 3.0 if len(stations) > 1 else 0.0
+        shifts = [0.0] + [d * sign for d in range(1, int(reach) + 1) for sign in (-1, 1)]
+        n = 0
+        last = 14.0 - MARKER_GAP + 6.0   # clear of the start marker
+        for k, wp in enumerate(stations[1:], start=1):
+            if wp >= end:
+                break
+            s = next((wp + d for d in shifts if last + MARKER_GAP <= wp + d <= end and self.free(wp + d - 3, wp + d + 3)),
+                     None)
+            if s is None:
+                raise ValueError(f"{self.name}: no free place within {reach:.0f} m of waypoint {k} "
+                                 f"at {wp:.0f} m for its route marker")
+            o = self.volume(f"Path_{n:02d}", "path", s, depth=2, what="route marker")
+            last = s
+            o["prefab"] = "Path_Marker"
+            o.pop("components")
+            out.append(o)
+            n += 1
         self.path_markers = n
         return obj("Markers", children=out)
+
+    def waypoint_stations(self):
+        """Distances along the route of the waypoints, in order."""
+        n = max(1, int(round(self.route.length / WAYPOINT_SPACING)))
+        return [self.route.length * k / n for k in range(n + 1)]
 
     def checkpoints(self):
         desc = self.desc.get("checkpoints", {"every": 180})
