@@ -12,8 +12,10 @@
 //      body inside the volume, then to the volume; a contact to the lower
 //      id first. Each side's receivers are the scripts on the object that
 //      owns the body (the rigid body's, or the collider's own) and, when
-//      different, on the object of the collider that touched. `other` is
-//      the object of the other side's collider. A side whose body was
+//      different, on the object of the collider that touched. For a
+//      trigger, `other` is the object of the other side's collider; for a
+//      contact, the object that owns the other side's body, so that a
+//      vehicle's child colliders all count as the vehicle. A side whose body was
 //      disabled by an earlier call of the step gets nothing more, but a call
 //      under way always completes.
 #pragma once
