@@ -392,7 +392,18 @@ Object* PhysicsSystem::owner(phys::BodyId id) const {
 }
 
 std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 from, Vec3 to) const {
-    phys::RayHit hit = world_.raycast(from, to);
+    return hit_of(world_.raycast(from, to), from, to);
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast_static(Vec3 from, Vec3 to, const Object* ignore) const {
+    phys::BodyId skip = phys::kNoBody;
+    if (ignore)
+        for (const Entry& e : entries_)
+            if (e.follows == ignore) skip = e.id;
+    return hit_of(world_.raycast(from, to, skip, true), from, to);
+}
+
+std::optional<RaycastHit> PhysicsSystem::hit_of(const phys::RayHit& hit, Vec3 from, Vec3 to) const {
     if (!hit) return std::nullopt;
     Object* o = owner(hit.body);
     if (!o) return std::nullopt;

@@ -56,6 +56,9 @@ class PhysicsSystem : public System {
     Object* owner(phys::BodyId id) const;
     /// Closest solid collider along the segment; volumes are passed through.
     std::optional<RaycastHit> raycast(Vec3 from, Vec3 to) const;
+    /// Closest static collider along the segment, passing through the body
+    /// that `ignore` owns (if any): the ground under a thing that stands on it.
+    std::optional<RaycastHit> raycast_static(Vec3 from, Vec3 to, const Object* ignore = nullptr) const;
 
     /// Registers `release`, run if the system goes away while `key` still
     /// holds something that lives in the world (a truck on a body).
@@ -101,6 +104,7 @@ class PhysicsSystem : public System {
     void dispatch(const std::vector<phys::Event>& events);
     Side side(phys::BodyId id, int part);
     bool live(const Side& s) const;
+    std::optional<RaycastHit> hit_of(const phys::RayHit& hit, Vec3 from, Vec3 to) const;
     template <class Call>
     void deliver(const Side& to, const char* what, Call call);
 

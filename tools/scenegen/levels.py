@@ -315,8 +315,9 @@ class Level:
         cargo["active"] = False
         cargo["transform"] = {"position": [round(c, 3) for c in self.local_pt(hold, 5.8, 0)],
                               "rotation": [0, round(base[1], 2), 0]}
-        unloader = unloader_object("Unloader", self.local_pt(hold, 0, 0), base[1],
-                                   e.get("unload_side", 1))
+        at_hold = self.local_pt(hold, 0, 0)
+        unloader = unloader_object("Unloader", at_hold, base[1], e.get("unload_side", 1),
+                                   lambda lat: self.local_pt(hold, lat, 0)[1] - at_hold[1])
         house = obj("Warehouse", pos=self.local_pt(hold, 17, 0), rot=(0, base[1] - 90, 0),
                     comps=box_solid((16, 8, 12), (0, 4, 0)), children=warehouse_parts(e.get("colour", (0.75, 0.7, 0.6))))
         parts = [vol, conf, cargo, unloader, house]
@@ -652,21 +653,24 @@ def crane_object(name, pos, yaw, enabled=False, parked=False):
                     mesh("Block", "box", "red", (0, 0, 0), (0.5, 0.5, 0.5))])])])])
 
 
-def unloader_object(name, pos, yaw, side):
+def unloader_object(name, pos, yaw, side, rise):
     """A forklift by the delivery point. Enabling its animation controller
-    drives it up to the truck and back to the warehouse with the load."""
+    drives it up to the truck and back to the warehouse with the load, over
+    the ground: `rise(x)` is the ground's height x metres to the side,
+    from `pos`."""
     far = side * 14.0
     near = side * 3.4
-    keys = [{"time": 0, "path": "Forklift", "position": [far, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 0.9, "path": "Forklift", "position": [near, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 1.2, "path": "Forklift/Forks", "position": [0, 1.3, 1.3]},
-            {"time": 1.3, "path": "Forklift", "position": [near, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 2.2, "path": "Forklift", "position": [far, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 0, "path": "Forklift/Forks", "position": [0, 0.2, 1.3]}]
+    turn = (0, -90 * side, 0)
+    keys = ground_track(lambda x, _: (x, rise(x), 0.0), "Forklift",
+                        [(0, far, 0, turn), (0.9, near, 0, turn)], step=2.0)
+    keys += ground_track(lambda x, _: (x, rise(x), 0.0), "Forklift",
+                         [(1.3, near, 0, turn), (2.2, far, 0, turn)], step=2.0)
+    keys += [{"time": 1.2, "path": "Forklift/Forks", "position": [0, 1.3, 1.3]},
+             {"time": 0, "path": "Forklift/Forks", "position": [0, 0.2, 1.3]}]
     keys.sort(key=lambda k: k["time"])
     return obj(name, pos=pos, rot=(0, yaw, 0),
                comps={"Animator": {"enabled": False, "clips": [{"name": "unload", "keys": keys}]}}, children=[
-                   obj("Forklift", pos=(far, 0, 0), rot=(0, -90 * side, 0), children=[
+                   obj("Forklift", pos=(far, rise(far), 0), rot=turn, children=[
                        mesh("Chassis", "box", "orange", (0, 0.6, 0), (1.2, 0.8, 2.2)),
                        mesh("Cage", "box", "steel_dark", (0, 1.6, -0.3), (1.1, 1.2, 1.0)),
                        mesh("Mast", "box", "steel_dark", (0, 1.4, 1.1), (0.9, 2.6, 0.12)),
@@ -718,6 +722,29 @@ def _key(path, t, pos=None, rot=None, active=None, scale=None):
     return k
 
 
+def _turn(a, b, u):
+    """Euler angles a to b, a fraction u of the way, each the short way round."""
+    return tuple(x + ((y - x + 180) % 360 - 180) * u for x, y in zip(a, b))
+
+
+def ground_track(at, path, stops, step=2.5):
+    """Keys that move the object at `path` over the ground through `stops`,
+    (time, lateral, forward, rotation) each: between two stops a key every
+    `step` metres or less, each lifted onto the ground by `at`, so that the
+    straight stretches the animation makes between keys never run under a
+    hill or over a dip."""
+    keys = []
+    for (t0, l0, f0, r0), (t1, l1, f1, r1) in zip(stops, stops[1:]):
+        n = max(1, int(math.ceil(math.hypot(l1 - l0, f1 - f0) / step)))
+        for i in range(n):
+            u = i / n
+            keys.append(_key(path, t0 + (t1 - t0) * u, pos=at(l0 + (l1 - l0) * u, f0 + (f1 - f0) * u),
+                             rot=_turn(r0, r1, u)))
+    t, lat, fwd, rot = stops[-1]
+    keys.append(_key(path, t, pos=at(lat, fwd), rot=rot))
+    return keys
+
+
 def cut_scene(level, name, kind, s, seconds, cargo=5):
     """A cut scene in the frame of the route at s (x right, z ahead): its
     own camera and an animation that lasts `seconds`."""
@@ -741,12 +768,12 @@ def cut_scene(level, name, kind, s, seconds, cargo=5):
         cam((-13, 20, 4.5), (-3, 36, 1), (-9, 26, 3.5), (-3.5, 37, 0.8))
         parts.append(_car("Car_A", (0.85, 0.15, 0.12), at(-2.8, 120), 180))
         parts.append(_car("Car_B", (0.2, 0.45, 0.9), at(-40, hit[1] + 2), 90))
-        keys += [_key("Car_A", 0, pos=at(-2.8, 120), rot=(0, 180, 0)),
-                 _key("Car_A", 3.5, pos=at(hit[0] + 0.2, hit[1] + 2.2), rot=(0, 180, 0)),
-                 _key("Car_A", 4.4, pos=at(-4.2, hit[1]), rot=(0, 320, 8)),
-                 _key("Car_B", 0, pos=at(-40, hit[1] + 2), rot=(0, 90, 0)),
-                 _key("Car_B", 3.5, pos=at(hit[0] - 1.5, hit[1] + 2), rot=(0, 90, 0)),
-                 _key("Car_B", 4.4, pos=at(-7.5, hit[1] + 5.5), rot=(0, 40, -10))]
+        keys += ground_track(at, "Car_A", [(0, -2.8, 120, (0, 180, 0)),
+                                           (3.5, hit[0] + 0.2, hit[1] + 2.2, (0, 180, 0)),
+                                           (4.4, -4.2, hit[1], (0, 320, 8))])
+        keys += ground_track(at, "Car_B", [(0, -40, hit[1] + 2, (0, 90, 0)),
+                                           (3.5, hit[0] - 1.5, hit[1] + 2, (0, 90, 0)),
+                                           (4.4, -7.5, hit[1] + 5.5, (0, 40, -10))])
         parts.append(obj("Smoke", active=False, pos=at(hit[0], hit[1] + 1, 1.2), children=[
             mesh(f"Puff_{i}", "sphere", "rock", ((i - 1) * 0.8, i * 0.5, 0), (1.4, 1.2, 1.4), shadows=False)
             for i in range(3)]))
@@ -758,9 +785,8 @@ def cut_scene(level, name, kind, s, seconds, cargo=5):
     elif kind == "truck_crash":
         cam((9, -4, 4), (-2, 30, 1), (7, 4, 3.5), (-2, 30, 1))
         parts.append(_car("Car", (0.95, 0.75, 0.1), at(2.8, 90), 180))
-        keys += [_key("Car", 0, pos=at(2.8, 90), rot=(0, 180, 0)),
-                 _key("Car", 2.4, pos=at(-1.0, 33), rot=(0, 200, 0)),
-                 _key("Car", 3.0, pos=at(-4.0, 30), rot=(0, 250, 15))]
+        keys += ground_track(at, "Car", [(0, 2.8, 90, (0, 180, 0)), (2.4, -1.0, 33, (0, 200, 0)),
+                                         (3.0, -4.0, 30, (0, 250, 15))])
         parts.append(obj("Smoke", active=False, pos=at(-3, 30, 1.5), children=[
             mesh(f"Puff_{i}", "sphere", "rock", ((i - 1) * 0.9, i * 0.6, 0), (1.6, 1.4, 1.6), shadows=False)
             for i in range(3)]))
@@ -794,11 +820,11 @@ def cut_scene(level, name, kind, s, seconds, cargo=5):
         cam((8, -7, 3.5), (-2, 26, 1), (6, 0, 3), (-4, 27, 1))
         herd = ["Cow", "Cow", "Sheep", "Cow"] if level.index != 3 else ["Deer", "Deer", "Deer"]
         for i, kind_ in enumerate(herd):
-            a0 = at(22 + i * 3, 24 + (i % 2) * 4)
-            a1 = at(-26 - i * 2, 26 + (i % 2) * 4)
-            parts.append(obj(f"Animal_{i}", prefab=kind_, pos=a0, rot=(0, -90, 0)))
-            keys += [_key(f"Animal_{i}", 0, pos=a0, rot=(0, -90, 0)),
-                     _key(f"Animal_{i}", seconds * (0.85 + 0.05 * i), pos=a1, rot=(0, -90, 0))]
+            a0 = (22 + i * 3, 24 + (i % 2) * 4)
+            a1 = (-26 - i * 2, 26 + (i % 2) * 4)
+            parts.append(obj(f"Animal_{i}", prefab=kind_, pos=at(*a0), rot=(0, -90, 0)))
+            keys += ground_track(at, f"Animal_{i}", [(0, *a0, (0, -90, 0)),
+                                                     (seconds * (0.85 + 0.05 * i), *a1, (0, -90, 0))])
     else:
         raise ValueError(f"unknown cut scene {kind!r}")
     keys.sort(key=lambda k: k["time"])
@@ -818,9 +844,8 @@ def police_cut_scene(level, name, sP, seconds):
     look = at(0, 0, 1.2)
     keys = [_key("Camera", 0, pos=e0, rot=trucks.look_at(e0, look)),
             _key("Camera", seconds, pos=e1, rot=trucks.look_at(e1, look)),
-            _key("Patrol_Car", 0, pos=at(-3.5, 60), rot=(0, 180, 0)),
-            _key("Patrol_Car", 3.0, pos=at(0.5, 13), rot=(0, 175, 0)),
-            _key("Patrol_Car", 3.6, pos=at(0.8, 12), rot=(0, 180, 0))]
+            *ground_track(at, "Patrol_Car", [(0, -3.5, 60, (0, 180, 0)), (3.0, 0.5, 13, (0, 175, 0)),
+                                             (3.6, 0.8, 12, (0, 180, 0))])]
     return obj(name, active=False, pos=origin[0], rot=(0, origin[1], 0),
                comps={"Animator": {"clips": [{"name": "pull_over", "keys": keys}]}}, children=[
                    obj("Camera", pos=e0, rot=trucks.look_at(e0, look), comps={"Camera": {"fov": 50, "priority": 10}}),
