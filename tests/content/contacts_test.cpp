@@ -75,5 +75,33 @@ INSTANTIATE_TEST_SUITE_P(Gameplay, Contacts,
                              return n + "_truck_" + std::to_string(std::get<1>(info.param));
                          });
 
+// The crash marker stands 3 above the road under the crash, where the road
+// runs high (cargo 7 and 8, at 9 and 17 m) as where it is low (cargo 1).
+class CrashMarker : public ::testing::TestWithParam<int> {};
+
+TEST_P(CrashMarker, StandsThreeAboveTheRoadUnderTheCrash) {
+    const int level = GetParam();
+    GameRun run("Gameplay", {{"level", level}, {"Car_no", 0}});
+    ASSERT_TRUE(run.started);
+    run.run_for(0.5);
+    Object* crash = first_tagged(*run.engine().find_path(level_root(level) + "/Events"), "_Hit");
+    ASSERT_NE(crash, nullptr);
+    Object& truck = *GameManager::Instance->Trucks;
+    const Vec3 p = crash->position() + crash->right() * 1.6f;
+    truck.set_position({p.x, p.y + 0.73f, p.z});
+    truck.set_rotation(crash->rotation());
+    run.run_for(0.3);
+    int shown = 0;
+    for (Object* o : run.engine().roots())
+        if (o->name() == "PArticle_1" && o->active_self()) {
+            ++shown;
+            EXPECT_NEAR(o->position().y - crash->position().y, 3.0f, 0.25f) << "crash at y " << crash->position().y;
+        }
+    EXPECT_EQ(shown, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gameplay, CrashMarker, ::testing::Values(0, 6, 7),
+                         [](const auto& info) { return "Level_" + std::to_string(info.param); });
+
 }  // namespace
 }  // namespace hl::test
