@@ -270,6 +270,35 @@ TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
     }
 }
 
+// Each event that tells its own story has its own sound: a pedestrian hit is
+// not an animal's cry, the car crash and the truck into the rocks do not
+// share a clip, and the passenger calls rather than honks.
+TEST_F(GameplayScene, EventsHaveSoundsOfTheirOwn) {
+    const auto& scene = scene_json("Gameplay");
+    auto clip = [&](const std::string& path) {
+        const nlohmann::json* o = find_object(scene, path);
+        if (!o) return std::string("(no " + path + ")");
+        return (*o)["components"]["AudioSource"]["clip"].get<std::string>();
+    };
+    const nlohmann::json* passenger = find_object(scene, "/Envionment/Taxi_District/Passenger");
+    ASSERT_NE(passenger, nullptr);
+    const std::map<std::string, std::string> sounds = {
+        {"pedestrian hit", clip("/Audio/Ouch_Sound")},
+        {"car accident", clip("/Audio/Car_Accident")},
+        {"truck accident", clip("/Audio/Truck_Stone_Accident")},
+        {"passenger's call", (*passenger)["components"]["PassangerAI"]["HeytexiSound"].get<std::string>()},
+    };
+    std::set<std::string> clips;
+    for (const auto& [what, name] : sounds) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(file_->assets().sounds.count(name)) << name;
+        EXPECT_NE(name, "animal_cry");
+        EXPECT_NE(name, "horn");
+        clips.insert(name);
+    }
+    EXPECT_EQ(clips.size(), sounds.size()) << "two events share a sound";
+}
+
 // The police routines put the truck at fixed places: each must be on a road,
 // at the height a truck stands there, with its volume on the way in.
 TEST_F(GameplayScene, PoliceStoppingPlacesLieOnTheRoads) {
