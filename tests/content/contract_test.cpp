@@ -270,6 +270,32 @@ TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
     }
 }
 
+// Each police stop has a set of its own (patrol car, crew, barrier), laid out
+// for its place, not one layout copied to all eight.
+TEST_F(GameplayScene, EveryPoliceStopHasItsOwnSet) {
+    std::set<std::string> layouts;
+    int stops = 0;
+    for (Object* root : roots_)
+        walk(*root, [&](Object& o) {
+            if (o.name().rfind("Police_Stop_", 0) != 0) return;
+            ++stops;
+            std::string layout;
+            for (const char* part : {"Post", "Police_Men"}) {
+                Object* group = engine_->find_path(o.path() + "/" + part);
+                ASSERT_NE(group, nullptr) << o.path() << "/" << part;
+                for (Object* c : group->children()) {
+                    const Vec3 p = c->local_position();
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf, "%s@%.0f,%.0f;", c->name().c_str(), p.x, p.z);
+                    layout += buf;
+                }
+            }
+            layouts.insert(layout);
+        });
+    EXPECT_EQ(stops, 8);
+    EXPECT_EQ(layouts.size(), 8u) << "police stops share a layout";
+}
+
 // Each event that tells its own story has its own sound: a pedestrian hit is
 // not an animal's cry, the car crash and the truck into the rocks do not
 // share a clip, and the passenger calls rather than honks.
