@@ -11,6 +11,7 @@
 #include "content/content.h"
 #include "level/GP_Manager.h"
 #include "level/GameManager.h"
+#include "platform/anim/animator.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "route/Lr_Testing.h"
@@ -73,6 +74,22 @@ protected:
         return out;
     }
     static GameManager& gm() { return *at("/GameManager").get<GameManager>(); }
+    // Where a clip puts the object at `path` (under the animator's object) at
+    // time t, in world space.
+    static Vec3 clip_position(Object& animated, const std::string& path, float t) {
+        const AnimClip& clip = animated.get<Animator>()->clips.at(0);
+        const AnimKey* before = nullptr;
+        const AnimKey* after = nullptr;
+        for (const AnimKey& k : clip.keys) {
+            if (k.path != path || !k.has_position) continue;
+            if (k.time <= t) before = &k;
+            else if (!after) after = &k;
+        }
+        if (!before) throw std::runtime_error("no key of " + path);
+        Vec3 p = before->position;
+        if (after) p = lerp(before->position, after->position, (t - before->time) / (after->time - before->time));
+        return at(animated.path() + "/" + path).parent()->transform_point(p);
+    }
 
     static std::shared_ptr<const SceneFile> file_;
     static Engine* engine_;
@@ -267,6 +284,36 @@ TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
             if (skip.count(f.name)) continue;
             EXPECT_TRUE(holder->contains(f.name)) << cls << "." << f.name << " is not bound";
         }
+    }
+}
+
+// The accidents that open cargo 4 and 8 happen on screen: the lorry meets
+// what it crashes into when the crash sound plays (2 s and 4 s into the
+// scenes), and comes to rest where the wreck that the level then shows
+// stands.
+TEST_F(GameplayScene, OpeningAccidentsHappenOnScreenAndLeaveTheirWrecks) {
+    GameManager& g = gm();
+    struct Opening {
+        Object* scene;
+        const char* other;  // what the lorry hits
+        float hit;          // seconds into the scene
+        Object* wreck;
+    };
+    const Opening openings[] = {
+        {g.Truck_Accident_Level_4.get_or_null(), "Car", 2.0f, g.Truck_Level4_End_Accident.get_or_null()},
+        {g.Level_8_Truck_Accident_Animation[0].get_or_null(), "Boulder_0", 4.0f,
+         engine_->find_path(g.Level_8_Truck_Accident_Animation[1]->path() + "/Lorry_Wreck")},
+    };
+    for (const Opening& o : openings) {
+        ASSERT_NE(o.scene, nullptr);
+        ASSERT_NE(o.wreck, nullptr);
+        SCOPED_TRACE(o.scene->path());
+        const Vec3 lorry = clip_position(*o.scene, "Lorry", o.hit);
+        const Vec3 other = clip_position(*o.scene, o.other, o.hit);
+        EXPECT_LT(std::hypot(lorry.x - other.x, lorry.z - other.z), 6.0f) << "the lorry is nowhere near the crash";
+        const Vec3 rest = clip_position(*o.scene, "Lorry", 1e3f);
+        const Vec3 wreck = o.wreck->position();
+        EXPECT_LT(std::hypot(rest.x - wreck.x, rest.z - wreck.z), 0.3f) << "the wreck is not where the lorry stopped";
     }
 }
 
