@@ -604,6 +604,7 @@ class Level:
 
         def at(lat, fwd):
             return self.rel(origin, self.local_pt(s, lat, fwd))
+
         lat, fwd, heading = ROCKFALL_LORRY_REST
         rocks = obj("Fallen_Rocks", pos=origin[0], rot=(0, origin[1], 0), children=[
             obj(f"Rock_{i}", prefab="Rock", pos=at(r_lat, r_fwd), rot=(0, 35 * i, 0), scale=size)
