@@ -125,8 +125,8 @@ TEST(Mixer, LoadsEveryGeneratedSound) {
     EXPECT_EQ(m.load_folder(kSounds), kGeneratedSounds);
     for (const char* name : {"engine_loop", "horn", "win_jingle", "fail_sting", "crash", "button_click", "coin",
                              "police_siren", "animal_cry", "warning_beep", "confetti_pop", "door", "footsteps",
-                             "cargo_thud", "cash_register", "taxi_call", "music_cargo", "music_parking", "ouch", "stone_crash",
-                             "hey_taxi"})
+                             "cargo_thud", "cash_register", "taxi_call", "music_cargo", "music_parking", "ouch",
+                             "stone_crash", "hey_taxi"})
         EXPECT_TRUE(m.has_clip(name)) << name;
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(m.load_folder("/no/such/folder"), 0);
