@@ -959,11 +959,11 @@ def cut_scene(level, name, kind, s, seconds, cargo=5, rests=None):
 # heading from the road's direction), its paint, what closes the verge, the
 # crew around the truck and where the pulling-over car comes from.
 POLICE_SETS = {
-    1: {"car": (10, 200), "paint": None, "barrier": "cones", "crew": "pair", "from": "ahead"},
+    1: {"car": (10, 200), "paint": (0.12, 0.16, 0.32), "barrier": "cones", "crew": "pair", "from": "ahead"},
     2: {"car": (-11, 165), "paint": (0.12, 0.16, 0.32), "barrier": "barriers", "crew": "front", "from": "behind"},
     3: {"car": (14, 230), "paint": None, "barrier": "drums", "crew": "three", "from": "ahead"},
     5: {"car": (-9, 20), "paint": (0.85, 0.85, 0.88), "barrier": "barriers", "crew": "pair", "from": "behind"},
-    6: {"car": (12, 185), "paint": (0.12, 0.16, 0.32), "barrier": "cones", "crew": "three", "from": "ahead"},
+    6: {"car": (12, 185), "paint": None, "barrier": "cones", "crew": "three", "from": "ahead"},
     10: {"car": (-13, 340), "paint": None, "barrier": "drums", "crew": "front", "from": "ahead"},
     7: {"car": (9, 150), "paint": (0.12, 0.16, 0.32), "barrier": "barriers", "crew": "three", "from": "behind"},
     9: {"car": (15, 210), "paint": None, "barrier": "cones", "crew": "front", "from": "behind"},
@@ -971,7 +971,8 @@ POLICE_SETS = {
 
 
 def _police_car(name, pos, yaw, paint):
-    over = {} if paint is None else {"Body": {"components": {"MeshRenderer": {"material": "paint", "tint": list(paint)}}}}
+    look = {"components": {"MeshRenderer": {"material": "paint", "tint": list(paint)}}} if paint else None
+    over = {} if paint is None else {"Body": look, "Cabin": look}
     return obj(name, prefab="Police_Car", pos=pos, rot=(0, yaw, 0), overrides=over)
 
 
