@@ -346,6 +346,86 @@ Buffer animal_cry() {
     return b;
 }
 
+// A voiced vowel for `len` seconds from `at`: a buzzing source through two
+// formants that glide from (f1a, f2a) to (f1b, f2b) while the pitch glides
+// from p0 to p1, the way a mouth shapes a shout.
+void vowel(Buffer& b, double at, double len, double p0, double p1, float f1a, float f2a, float f1b, float f2b,
+           float gain) {
+    Osc o;
+    Svf s1, s2;
+    LowPass lp;
+    for (int i = 0; i < samples(len + 0.08); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        double u = std::min(t / len, 1.0);
+        double pitch = (p0 + (p1 - p0) * u) * (1.0 + 0.01 * std::sin(kTau * 6.0 * t));
+        float fu = static_cast<float>(u);
+        float src = o.step(Wave::Saw, pitch);
+        float v = s1.step_band(src, f1a + (f1b - f1a) * fu, 5.0f) + 0.5f * s2.step_band(src, f2a + (f2b - f2a) * fu, 7.0f);
+        add(b, samples(at) + i, lp.step(v, 3200.0f) * ahr(t, 0.02, len, 0.07) * gain, false);
+    }
+}
+
+/// Breath or hiss for a consonant: noise through a band-pass with a short swell.
+void breath(Buffer& b, Rng& rng, double at, double len, float freq, float gain) {
+    Svf f;
+    for (int i = 0; i < samples(len); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        add(b, samples(at) + i, f.step_band(rng.noise(), freq, 1.2f) * ahr(t, len * 0.3, len * 0.4, len * 0.3) * gain,
+            false);
+    }
+}
+
+// A pedestrian struck: a dull knock and a short, falling "ow".
+Buffer ouch() {
+    Buffer b(samples(0.9), 0.0f);
+    Rng rng{43};
+    thump(b, 0.0, 120, 70, 0.02, 0.05, 0.7f);
+    noise_hit(b, rng, 0.0, 0.02, 700, 0.8f, 0.6f);
+    vowel(b, 0.06, 0.42, 300, 190, 800, 1250, 420, 850, 1.0f);  // "a" closing to "u"
+    normalize(b);
+    return b;
+}
+
+// The passenger calling a cab: "hey" rising, then "taxi".
+Buffer hey_taxi() {
+    Buffer b(samples(1.3), 0.0f);
+    Rng rng{47};
+    breath(b, rng, 0.0, 0.08, 1600, 0.35f);                      // "h"
+    vowel(b, 0.06, 0.30, 230, 290, 560, 1900, 420, 2200, 1.0f);  // "ey"
+    noise_hit(b, rng, 0.62, 0.006, 3800, 1.5f, 0.7f);            // "t"
+    vowel(b, 0.64, 0.16, 260, 250, 780, 1300, 740, 1400, 0.9f);  // "a"
+    breath(b, rng, 0.80, 0.12, 5200, 0.45f);                     // "ks"
+    vowel(b, 0.90, 0.26, 250, 200, 320, 2300, 300, 2400, 0.8f);  // "i"
+    normalize(b);
+    return b;
+}
+
+// A loaded truck into fallen rock: a deep slam, stone grinding on steel,
+// then rocks knocking as they settle.
+Buffer stone_crash() {
+    Buffer b(samples(2.4), 0.0f);
+    Rng rng{53};
+    thump(b, 0.0, 80, 32, 0.08, 0.3, 1.0f);
+    LowPass lp;
+    for (int i = 0; i < samples(1.6); ++i) {
+        double t = static_cast<double>(i) / kRate;
+        float cutoff = 300.0f + 1800.0f * decay(t, 0.25);
+        float grind = 0.6f + 0.4f * static_cast<float>(std::sin(kTau * 11.0 * t));
+        add(b, i, lp.step(rng.noise(), cutoff) * decay(t, 0.5) * grind * 1.1f, false);
+    }
+    const double steel[] = {311, 467, 733};
+    for (int i = 0; i < 3; ++i) ping(b, 0.0, steel[i], 0.35 + 0.1 * i, 0.1f);
+    for (int i = 0; i < 16; ++i) {
+        double at = 0.3 + 1.7 * rng.next();
+        float g = 0.5f * (1.0f - static_cast<float>(at) / 2.2f);
+        thump(b, at, rng.range(140, 220), rng.range(60, 90), 0.01, 0.03, g);
+        noise_hit(b, rng, at, 0.012, rng.range(900, 1800), 1.5f, g);
+    }
+    soft_clip(b, 1.4f);
+    normalize(b);
+    return b;
+}
+
 Buffer warning_beep() {
     Buffer b(samples(0.95), 0.0f);
     for (int k = 0; k < 3; ++k) {
@@ -714,6 +794,8 @@ int main(int argc, char** argv) {
         {"music_parking", music_parking},
         {"sensor_beep", sensor_beep},
         {"sensor_tone", sensor_tone},
+        {"ouch", ouch},                 {"hey_taxi", hey_taxi},
+        {"stone_crash", stone_crash},
     };
     const std::string loops[] = {"engine_loop", "police_siren",  "footsteps",
                                  "music_cargo", "music_parking", "sensor_tone"};

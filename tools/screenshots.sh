@@ -5,7 +5,9 @@
 # virtual display; each camera view of parking level 1 with the rear inset;
 # and the driving screen of cargo level 1 driven by hand, at
 # 1280x720 and 800x600 (driving_*_WxH.png).
-# Usage: tools/screenshots.sh [OUT_DIR] (default: shots); HAULAGE=path picks the build.
+# Usage: tools/screenshots.sh [OUT_DIR] [stories] (default: shots); HAULAGE=path picks the build.
+# With "stories", takes instead every cut scene and opening of the cargo
+# levels at its middle and two police stops (tools/shots/story_*.txt).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="$(mkdir -p "${1:-shots}" && cd "${1:-shots}" && pwd)"
@@ -31,11 +33,15 @@ drive() {  # window size
      --scenario "$root/tools/shots/driving.txt" 2>/dev/null)
   for f in "$dir"/*.png; do mv "$f" "$out/$(basename "$f" .png)_$1.png"; done
 }
-shoot menu MainMenu 0 0
-shoot cargo Gameplay 0 1
-shoot parking Gameplay 10 2
-shoot taxi MainMenu 0 0
-drive 1280x720
-drive 800x600
-shoot cameras Gameplay 10 2
+if [ "${2:-}" = stories ]; then
+  for n in 1 2 4 5 6 7 8 9; do shoot "story_cargo$n" Gameplay $((n - 1)) 0; done
+else
+  shoot menu MainMenu 0 0
+  shoot cargo Gameplay 0 1
+  shoot parking Gameplay 10 2
+  shoot taxi MainMenu 0 0
+  drive 1280x720
+  drive 800x600
+  shoot cameras Gameplay 10 2
+fi
 ls "$out"

@@ -137,6 +137,7 @@ private:
     // Contact rules.
     void finish_contact();
     void crash_contact(Object& other);
+    float marker_height(const Object& other);
     void pedestrian_contact(Object& other);
 
     // Penalties.

@@ -8,6 +8,7 @@
 #include "level/GameManager.h"
 #include "platform/anim/animator.h"
 #include "platform/packs/packs.h"
+#include "platform/physics/physics_system.h"
 #include "truck/Truck_Collision.h"
 #include "truck/require.h"
 
@@ -15,8 +16,14 @@ namespace hl {
 
 namespace {
 
-// Crash markers stand at this height whatever the height of the road.
+// Crash markers stand this high above the ground under the crash object, so
+// that one on a raised road is not buried in it; with no ground found there,
+// at this height.
 constexpr float kMarkerHeight = 3.0f;
+// The ground is looked for from this far above the crash object's origin
+// down to this far below it.
+constexpr float kGroundSearchUp = 2.0f;
+constexpr float kGroundSearchDown = 200.0f;
 constexpr float kMarkerLifeSeconds = 15.0f;
 constexpr float kMarkerSpinDegPerSecond = 100.0f;
 // The "Parking" music, paused by the finish.
@@ -43,8 +50,19 @@ void Truck_Collision::finish_contact() {
     gm().brake_down_For_Finish();
 }
 
+// The ground under the crash object: the first static collider below it,
+// passing through the object itself and anything that moves.
+float Truck_Collision::marker_height(const Object& other) {
+    const Vec3 p = other.position();
+    if (PhysicsSystem* physics = PhysicsSystem::of(engine()))
+        if (auto hit = physics->raycast_static(p + Vec3{0.0f, kGroundSearchUp, 0.0f},
+                                               p - Vec3{0.0f, kGroundSearchDown, 0.0f}, &other))
+            return hit->point.y + kMarkerHeight;
+    return kMarkerHeight;
+}
+
 void Truck_Collision::crash_contact(Object& other) {
-    const Vec3 at{other.position().x, kMarkerHeight, other.position().z};
+    const Vec3 at{other.position().x, marker_height(other), other.position().z};
     Object& marker = engine().copy(*PArticle_1, at, Quat::identity());
     warn_and_count();
     // Restarting the shared clock restarts every marker still spinning.

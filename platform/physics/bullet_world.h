@@ -117,6 +117,7 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override;
     const btCollisionObject* ignore_;
+    bool static_only_ = false;
 };
 
 struct World::Impl {

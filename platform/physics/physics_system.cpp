@@ -375,8 +375,10 @@ void PhysicsSystem::dispatch(const std::vector<phys::Event>& events) {
                         [&](Script& s) { with(b_obj, [&](Object& o) { s.on_trigger_exit(o); }); });
                 break;
             case K::ContactStart: {
-                Collision for_a{b_obj, e.point, e.normal, e.impulse};
-                Collision for_b{a_obj, e.point, -e.normal, e.impulse};
+                // A contact names the other body's object, whichever of its
+                // colliders touched: any part of a truck is the truck.
+                Collision for_a{Ref<Object>(b.owner), e.point, e.normal, e.impulse};
+                Collision for_b{Ref<Object>(a.owner), e.point, -e.normal, e.impulse};
                 deliver(a, "on_collision_enter", [&](Script& s) { s.on_collision_enter(for_a); });
                 deliver(b, "on_collision_enter", [&](Script& s) { s.on_collision_enter(for_b); });
                 break;
@@ -390,7 +392,18 @@ Object* PhysicsSystem::owner(phys::BodyId id) const {
 }
 
 std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 from, Vec3 to) const {
-    phys::RayHit hit = world_.raycast(from, to);
+    return hit_of(world_.raycast(from, to), from, to);
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast_static(Vec3 from, Vec3 to, const Object* ignore) const {
+    phys::BodyId skip = phys::kNoBody;
+    if (ignore)
+        for (const Entry& e : entries_)
+            if (e.follows == ignore) skip = e.id;
+    return hit_of(world_.raycast(from, to, skip, true), from, to);
+}
+
+std::optional<RaycastHit> PhysicsSystem::hit_of(const phys::RayHit& hit, Vec3 from, Vec3 to) const {
     if (!hit) return std::nullopt;
     Object* o = owner(hit.body);
     if (!o) return std::nullopt;

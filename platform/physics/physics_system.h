@@ -12,8 +12,10 @@
 //      body inside the volume, then to the volume; a contact to the lower
 //      id first. Each side's receivers are the scripts on the object that
 //      owns the body (the rigid body's, or the collider's own) and, when
-//      different, on the object of the collider that touched. `other` is
-//      the object of the other side's collider. A side whose body was
+//      different, on the object of the collider that touched. For a
+//      trigger, `other` is the object of the other side's collider; for a
+//      contact, the object that owns the other side's body, so that a
+//      vehicle's child colliders all count as the vehicle. A side whose body was
 //      disabled by an earlier call of the step gets nothing more, but a call
 //      under way always completes.
 #pragma once
@@ -54,6 +56,9 @@ class PhysicsSystem : public System {
     Object* owner(phys::BodyId id) const;
     /// Closest solid collider along the segment; volumes are passed through.
     std::optional<RaycastHit> raycast(Vec3 from, Vec3 to) const;
+    /// Closest static collider along the segment, passing through the body
+    /// that `ignore` owns (if any): the ground under a thing that stands on it.
+    std::optional<RaycastHit> raycast_static(Vec3 from, Vec3 to, const Object* ignore = nullptr) const;
 
     /// Registers `release`, run if the system goes away while `key` still
     /// holds something that lives in the world (a truck on a body).
@@ -99,6 +104,7 @@ class PhysicsSystem : public System {
     void dispatch(const std::vector<phys::Event>& events);
     Side side(phys::BodyId id, int part);
     bool live(const Side& s) const;
+    std::optional<RaycastHit> hit_of(const phys::RayHit& hit, Vec3 from, Vec3 to) const;
     template <class Call>
     void deliver(const Side& to, const char* what, Call call);
 

@@ -185,8 +185,10 @@ class World {
     float step_seconds() const;
     std::uint64_t steps() const;
 
-    /// Closest solid body along the segment (trigger volumes are ignored).
-    RayHit raycast(Vec3 from, Vec3 to, BodyId ignore = kNoBody) const;
+    /// Closest solid body along the segment (trigger volumes are ignored),
+    /// passing through `ignore` and, with `static_only`, every body that
+    /// moves (dynamic or kinematic).
+    RayHit raycast(Vec3 from, Vec3 to, BodyId ignore = kNoBody, bool static_only = false) const;
 
     /// A hash of every body's transform and velocities, for determinism checks.
     std::uint64_t state_hash() const;

@@ -220,7 +220,7 @@ const btBoxShape* as_box(const btCollisionObject& o, btTransform& frame) {
 
 bool SolidRayCallback::needsCollision(btBroadphaseProxy* proxy) const {
     auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-    if (o == ignore_ || !o->hasContactResponse() ||
+    if (o == ignore_ || !o->hasContactResponse() || (static_only_ && !o->isStaticObject()) ||
         !ClosestRayResultCallback::needsCollision(proxy))
         return false;
     btTransform frame;
@@ -241,9 +241,10 @@ bool SolidRayCallback::needsCollision(btBroadphaseProxy* proxy) const {
     return false;
 }
 
-RayHit World::raycast(Vec3 from, Vec3 to, BodyId ignore) const {
+RayHit World::raycast(Vec3 from, Vec3 to, BodyId ignore, bool static_only) const {
     Body* skip = impl_->find(ignore);
     SolidRayCallback ray(to_bt(from), to_bt(to), skip ? skip->object.get() : nullptr);
+    ray.static_only_ = static_only;
     impl_->world->rayTest(ray.m_rayFromWorld, ray.m_rayToWorld, ray);
     RayHit hit;
     if (!ray.hasHit()) return hit;

@@ -11,6 +11,7 @@
 #include "content/content.h"
 #include "level/GP_Manager.h"
 #include "level/GameManager.h"
+#include "platform/anim/animator.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "route/Lr_Testing.h"
@@ -34,6 +35,10 @@ const Police kStops[] = {
     {"Police_Car_Level_10", {-1405.47f, 20.61356f, -493.3191f}},
     {"Police_Car_Level_7", {-1125.0f, 19.36f, -881.84f}}, {"Police_Car_Level_9", {-1284.81f, 5.21f, -615.52f}},
 };
+
+std::string level_path(int index) {
+    return "/Levels/Level_" + std::string(index < 9 ? "0" : "") + std::to_string(index + 1);
+}
 
 class GameplayScene : public ::testing::Test {
 protected:
@@ -69,6 +74,22 @@ protected:
         return out;
     }
     static GameManager& gm() { return *at("/GameManager").get<GameManager>(); }
+    // Where a clip puts the object at `path` (under the animator's object) at
+    // time t, in world space.
+    static Vec3 clip_position(Object& animated, const std::string& path, float t) {
+        const AnimClip& clip = animated.get<Animator>()->clips.at(0);
+        const AnimKey* before = nullptr;
+        const AnimKey* after = nullptr;
+        for (const AnimKey& k : clip.keys) {
+            if (k.path != path || !k.has_position) continue;
+            if (k.time <= t) before = &k;
+            else if (!after) after = &k;
+        }
+        if (!before) throw std::runtime_error("no key of " + path);
+        Vec3 p = before->position;
+        if (after) p = lerp(before->position, after->position, (t - before->time) / (after->time - before->time));
+        return at(animated.path() + "/" + path).parent()->transform_point(p);
+    }
 
     static std::shared_ptr<const SceneFile> file_;
     static Engine* engine_;
@@ -115,6 +136,61 @@ TEST_F(GameplayScene, EveryLevelHasItsRouteAndDeliveryPoint) {
         Vec3 start = g.Startingpoint[L]->position();
         Vec3 first = waypoints.child(0).position();
         EXPECT_LT(std::hypot(start.x - first.x, start.z - first.z), 0.5f);
+    }
+}
+
+// Path marker n writes the truck into line point n + 1, so it must stand at
+// waypoint n + 1: a missing marker would leave the truck written into a point
+// behind it, and the passed route drawn behind the truck for the rest of the
+// level. Markers are far enough apart to be entered half a second apart.
+TEST_F(GameplayScene, PathMarkerNStandsAtWaypointNPlusOne) {
+    auto& line = *at("/Lr_Testing").get<Lr_Testing>();
+    for (int L = 0; L < 20; ++L) {
+        SCOPED_TRACE("level index " + std::to_string(L));
+        Object& waypoints = *line.points[L];
+        const int count = waypoints.child_count();
+        std::vector<Vec3> wp;
+        std::vector<float> along{0.0f};
+        for (int k = 0; k < count; ++k) {
+            wp.push_back(waypoints.child(k).position());
+            if (k > 0) along.push_back(along.back() + distance(wp[k - 1], wp[k]));
+        }
+        // Where a point lies along the waypoints' line.
+        auto project = [&](Vec3 p) {
+            float best = 1e9f, at_best = 0.0f;
+            for (int k = 0; k + 1 < count; ++k) {
+                const Vec3 a = wp[k], b = wp[k + 1];
+                const float dx = b.x - a.x, dz = b.z - a.z, l2 = dx * dx + dz * dz;
+                const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / l2, 0.0f, 1.0f) : 0.0f;
+                const float d = std::hypot(p.x - (a.x + dx * t), p.z - (a.z + dz * t));
+                if (d < best) {
+                    best = d;
+                    at_best = along[k] + t * (along[k + 1] - along[k]);
+                }
+            }
+            return at_best;
+        };
+        const std::string markers = level_path(L) + "/Markers";
+        int m = 0;
+        float last = -1e9f;
+        while (Object* marker = engine_->find_path(markers + "/Path_" + (m < 10 ? "0" : "") + std::to_string(m))) {
+            EXPECT_EQ(marker->tag(), "path") << marker->path();
+            ASSERT_LT(m + 1, count) << "marker " << m << " has no waypoint " << m + 1 << " to write";
+            const float d = project(marker->position());
+            const float spacing = along[m + 1] - along[m];
+            EXPECT_LT(std::abs(d - along[m + 1]), spacing - 1.0f)
+                << "marker " << m << " stands " << d - along[m + 1] << " m from waypoint " << m + 1;
+            EXPECT_GE(d - last, 11.0f) << "markers " << m - 1 << " and " << m << " stand too close";
+            last = d;
+            ++m;
+        }
+        // Every waypoint after the first has its marker, but for those in
+        // the last 30 m, where the delivery lies.
+        int wanted = 0;
+        for (int k = 1; k < count; ++k)
+            if (along[k] < along.back() - 32.0f) ++wanted;
+        EXPECT_GE(m, wanted);
+        EXPECT_EQ(static_cast<int>(tagged(*gm().Levelno[L], "path").size()), m) << "every path marker is numbered";
     }
 }
 
@@ -209,6 +285,91 @@ TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
             EXPECT_TRUE(holder->contains(f.name)) << cls << "." << f.name << " is not bound";
         }
     }
+}
+
+// The accidents that open cargo 4 and 8 happen on screen: the lorry meets
+// what it crashes into when the crash sound plays (2 s and 4 s into the
+// scenes), and comes to rest where the wreck that the level then shows
+// stands.
+TEST_F(GameplayScene, OpeningAccidentsHappenOnScreenAndLeaveTheirWrecks) {
+    GameManager& g = gm();
+    struct Opening {
+        Object* scene;
+        const char* other;  // what the lorry hits
+        float hit;          // seconds into the scene
+        Object* wreck;
+    };
+    const Opening openings[] = {
+        {g.Truck_Accident_Level_4.get_or_null(), "Car", 2.0f, g.Truck_Level4_End_Accident.get_or_null()},
+        {g.Level_8_Truck_Accident_Animation[0].get_or_null(), "Boulder_0", 4.0f,
+         engine_->find_path(g.Level_8_Truck_Accident_Animation[1]->path() + "/Lorry_Wreck")},
+    };
+    for (const Opening& o : openings) {
+        ASSERT_NE(o.scene, nullptr);
+        ASSERT_NE(o.wreck, nullptr);
+        SCOPED_TRACE(o.scene->path());
+        const Vec3 lorry = clip_position(*o.scene, "Lorry", o.hit);
+        const Vec3 other = clip_position(*o.scene, o.other, o.hit);
+        EXPECT_LT(std::hypot(lorry.x - other.x, lorry.z - other.z), 6.0f) << "the lorry is nowhere near the crash";
+        const Vec3 rest = clip_position(*o.scene, "Lorry", 1e3f);
+        const Vec3 wreck = o.wreck->position();
+        EXPECT_LT(std::hypot(rest.x - wreck.x, rest.z - wreck.z), 0.3f) << "the wreck is not where the lorry stopped";
+    }
+}
+
+// Each police stop has a set of its own (patrol car, crew, barrier), laid out
+// for its place, not one layout copied to all eight.
+TEST_F(GameplayScene, EveryPoliceStopHasItsOwnSet) {
+    std::set<std::string> layouts;
+    int stops = 0;
+    for (Object* root : roots_)
+        walk(*root, [&](Object& o) {
+            if (o.name().rfind("Police_Stop_", 0) != 0) return;
+            ++stops;
+            std::string layout;
+            for (const char* part : {"Post", "Police_Men"}) {
+                Object* group = engine_->find_path(o.path() + "/" + part);
+                ASSERT_NE(group, nullptr) << o.path() << "/" << part;
+                for (Object* c : group->children()) {
+                    const Vec3 p = c->local_position();
+                    char buf[96];
+                    std::snprintf(buf, sizeof buf, "%s@%.0f,%.0f;", c->name().c_str(), p.x, p.z);
+                    layout += buf;
+                }
+            }
+            layouts.insert(layout);
+        });
+    EXPECT_EQ(stops, 8);
+    EXPECT_EQ(layouts.size(), 8u) << "police stops share a layout";
+}
+
+// Each event that tells its own story has its own sound: a pedestrian hit is
+// not an animal's cry, the car crash and the truck into the rocks do not
+// share a clip, and the passenger calls rather than honks.
+TEST_F(GameplayScene, EventsHaveSoundsOfTheirOwn) {
+    const auto& scene = scene_json("Gameplay");
+    auto clip = [&](const std::string& path) {
+        const nlohmann::json* o = find_object(scene, path);
+        if (!o) return std::string("(no " + path + ")");
+        return (*o)["components"]["AudioSource"]["clip"].get<std::string>();
+    };
+    const nlohmann::json* passenger = find_object(scene, "/Envionment/Taxi_District/Passenger");
+    ASSERT_NE(passenger, nullptr);
+    const std::map<std::string, std::string> sounds = {
+        {"pedestrian hit", clip("/Audio/Ouch_Sound")},
+        {"car accident", clip("/Audio/Car_Accident")},
+        {"truck accident", clip("/Audio/Truck_Stone_Accident")},
+        {"passenger's call", (*passenger)["components"]["PassangerAI"]["HeytexiSound"].get<std::string>()},
+    };
+    std::set<std::string> clips;
+    for (const auto& [what, name] : sounds) {
+        SCOPED_TRACE(what);
+        EXPECT_TRUE(file_->assets().sounds.count(name)) << name;
+        EXPECT_NE(name, "animal_cry");
+        EXPECT_NE(name, "horn");
+        clips.insert(name);
+    }
+    EXPECT_EQ(clips.size(), sounds.size()) << "two events share a sound";
 }
 
 // The police routines put the truck at fixed places: each must be on a road,

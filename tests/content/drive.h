@@ -19,6 +19,15 @@ inline std::string level_root(int level) {
     return buf;
 }
 
+/// The first shown object with this tag under `under`, in scene order.
+inline Object* first_tagged(Object& under, const std::string& tag) {
+    if (!under.active_self()) return nullptr;
+    if (under.tag() == tag) return &under;
+    for (Object* c : under.children())
+        if (Object* o = first_tagged(*c, tag)) return o;
+    return nullptr;
+}
+
 struct DriveResult {
     bool completed = false, failed = false;
     double finished_at = -1;  // game time of the complete or fail panel

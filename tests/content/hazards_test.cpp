@@ -20,15 +20,6 @@ void put_truck(GameRun& run, const Object& at, float lateral, float up = 0.73f) 
     run.run_for(1.0);
 }
 
-/// The first shown object with this tag, in scene order.
-Object* first_tagged(Object& under, const std::string& tag) {
-    if (!under.active_self()) return nullptr;
-    if (under.tag() == tag) return &under;
-    for (Object* c : under.children())
-        if (Object* o = first_tagged(*c, tag)) return o;
-    return nullptr;
-}
-
 struct Hazard {
     const char* name;
     int level;

@@ -24,8 +24,9 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 const std::string kSounds = HL_SOURCE_DIR "/content/sounds";
-/// The clips tools/gen_sounds makes, the parking sensors' two included.
-constexpr int kGeneratedSounds = 20;
+/// The clips tools/gen_sounds makes, the parking sensors' two and the three
+/// event sounds (ouch, stone_crash, hey_taxi) included.
+constexpr int kGeneratedSounds = 23;
 
 /// Points SDL's audio at a file and reads back what was written since a mark.
 class DiskOutput {
@@ -122,7 +123,8 @@ TEST(Mixer, LoadsEveryGeneratedSound) {
     EXPECT_EQ(m.load_folder(kSounds), kGeneratedSounds);
     for (const char* name : {"engine_loop", "horn", "win_jingle", "fail_sting", "crash", "button_click", "coin",
                              "police_siren", "animal_cry", "warning_beep", "confetti_pop", "door", "footsteps",
-                             "cargo_thud", "cash_register", "taxi_call", "music_cargo", "music_parking"})
+                             "cargo_thud", "cash_register", "taxi_call", "music_cargo", "music_parking", "ouch",
+                             "stone_crash", "hey_taxi", "sensor_beep", "sensor_tone"})
         EXPECT_TRUE(m.has_clip(name)) << name;
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(m.load_folder("/no/such/folder"), 0);

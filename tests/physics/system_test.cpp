@@ -165,6 +165,7 @@ TEST(PhysicsSystem, ChildCollidersOfABodyReportWhichOneTouched) {
     wall.set_tag("Truck_Item_Hit");
     wall.set_local_position({0, 0, 3});
     wall.add<BoxCollider>().size = {4, 4, 0.5f};
+    wall.add<Recorder>().name = "Wall";
     s.h.engine.born(wall);
 
     Object& truck = s.h.engine.create("Truck");
@@ -184,6 +185,8 @@ TEST(PhysicsSystem, ChildCollidersOfABodyReportWhichOneTouched) {
     s.steps(100);
     EXPECT_EQ(count("Truck:contact:Wall"), 1) << "the body's own scripts";
     EXPECT_EQ(count("Load:contact:Wall"), 1) << "and the scripts of the collider that touched";
+    EXPECT_EQ(count("Wall:contact:Truck"), 1) << "a contact names the body, whichever part touched";
+    EXPECT_EQ(count("Wall:contact:Load"), 0);
     EXPECT_EQ(count("Zone:enter:Load"), 1) << "the volume names the collider inside it";
     EXPECT_EQ(count("Truck:enter:Zone"), 1);
     EXPECT_NEAR(cab.position().z, load.position().z - 1.5f, 1e-4f) << "parts move as one";

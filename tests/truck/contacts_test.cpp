@@ -53,6 +53,27 @@ TEST(TruckContacts, ACrashAtThreePenaltiesShowsFourLeavesAMarkerAndFails) {
     EXPECT_TRUE(run.shown("/Canvas/Fail_Panel"));
 }
 
+// The marker stands 3 above the ground under the crash object, found through
+// the static world past the object itself: on a road raised 9 m it is not
+// buried in the road.
+TEST(TruckContacts, ACrashMarkerStandsThreeAboveTheGroundUnderTheCrash) {
+    TruckRun run({.physics = true});
+    run.run_to(1.0);
+    Object& deck = run.h.engine.create("Deck");
+    deck.set_local_position({0, 8.5f, 60});
+    deck.add<BoxCollider>().size = {30, 1, 30};
+    run.h.engine.born(deck);
+    Object& raised = run.solid("_Hit", {0, 11.0f, 60});  // its box stands on the deck
+    Object& flat = run.solid("_Hit", {0, 0.4f, -60});    // at road level
+    run.step();
+    run.touch(raised);
+    run.touch(flat);
+    auto copies = markers(run);
+    ASSERT_EQ(copies.size(), 2u);
+    EXPECT_NEAR(copies[0]->position().y, 12.0f, 0.2f + 1e-4f);
+    EXPECT_NEAR(copies[1]->position().y, 3.0f, 0.2f + 1e-4f);
+}
+
 TEST(TruckContacts, AMarkerSpinsAndBobsOnTheSharedClockAndVanishesAfterFifteenSeconds) {
     TruckRun run;
     run.run_to(1.0);

@@ -22,6 +22,7 @@ SOUNDS = {
     "button_click": "sounds/button_click.wav", "engine_loop": "sounds/engine_loop.wav",
     "footsteps": "sounds/footsteps.wav", "cash_register": "sounds/cash_register.wav",
     "taxi_call": "sounds/taxi_call.wav",
+    "ouch": "sounds/ouch.wav", "stone_crash": "sounds/stone_crash.wav", "hey_taxi": "sounds/hey_taxi.wav",
 }
 SPRITES = {
     "panel": {"file": "sprites/panel.png", "border": [12, 12, 12, 12]},
@@ -215,8 +216,8 @@ def audio():
     return obj("Audio", children=[
         src("Music_Cargo", "music_cargo", True, 0.6), src("Music_Parking", "music_parking", True, 0.6),
         src("Police_Siren", "police_siren"), src("Car_Accident", "crash"), src("Fail_Sound", "fail_sting"),
-        src("Win_Sound", "win_jingle"), src("Check_Point_Sound", "coin"), src("Ouch_Sound", "animal_cry"),
-        src("Truck_Stone_Accident", "crash"), src("Crane_Sound", "cargo_thud"), src("Alert", "warning_beep"),
+        src("Win_Sound", "win_jingle"), src("Check_Point_Sound", "coin"), src("Ouch_Sound", "ouch"),
+        src("Truck_Stone_Accident", "stone_crash"), src("Crane_Sound", "cargo_thud"), src("Alert", "warning_beep"),
         src("Click", "button_click"), src("Fare", "cash_register")])
 
 

@@ -11,6 +11,9 @@ from .scene import obj, mesh, box_trigger, box_solid
 
 WAYPOINT_SPACING = 24.0
 VOLUME_WIDTH = 13.0
+# Route markers entered less than half a second apart write only once, so
+# consecutive markers stand at least this far apart (half a second at 86 km/h).
+MARKER_GAP = 12.0
 
 # Which entry of the police lists each stop fills, by the level it is named for.
 POLICE_ENTRY = {1: 0, 2: 1, 3: 2, 5: 3, 6: 4, 10: 5, 7: 6, 9: 7}
@@ -156,31 +159,50 @@ class Level:
         return obj(self.name, active=False, children=children)
 
     def waypoints(self):
-        pts = self.route.line.resample(WAYPOINT_SPACING)
+        pts = [self.route.line.at(s) for s in self.waypoint_stations()]
         self.waypoint_count = len(pts)
         wps = [obj(f"WP_{i:03d}", pos=(p[0], p[1] + 0.3, p[2])) for i, p in enumerate(pts)]
         return obj("Waypoints", children=wps)
 
     def markers(self):
         """The "start" marker just ahead of the start point, and a "path"
-        marker at each waypoint after it, so the route line folds onto the
-        truck as it passes them."""
+        marker at every waypoint after the first, so the route line folds
+        onto the truck as it passes them. Path marker n writes the truck into
+        line point n + 1, so it must stand at waypoint n + 1: where another
+        volume holds that stretch (a police stop or a parking gate is longer
+        than the spacing), the marker moves along the road to the nearest
+        free place, earlier first, keeping the markers in route order and
+        short of the neighbouring waypoints."""
         out = [self.volume("Start_Marker", "start", 14.0, depth=2, what="start marker")]
         out[0]["prefab"] = "Start_Marker"
         out[0].pop("components")
-        n = 0
-        s = WAYPOINT_SPACING
         end = self.route.length - 30
-        while s < end:
-            if self.free(s - 3, s + 3):
-                o = self.volume(f"Path_{n:02d}", "path", s, depth=2, what="route marker")
-                o["prefab"] = "Path_Marker"
-                o.pop("components")
-                out.append(o)
-                n += 1
-            s += WAYPOINT_SPACING
+        stations = self.waypoint_stations()
+        reach = (stations[1] - stations[0]) - 3.0 if len(stations) > 1 else 0.0
+        shifts = [0.0] + [d * sign for d in range(1, int(reach) + 1) for sign in (-1, 1)]
+        n = 0
+        last = 14.0 - MARKER_GAP + 6.0   # clear of the start marker
+        for k, wp in enumerate(stations[1:], start=1):
+            if wp >= end:
+                break
+            s = next((wp + d for d in shifts if last + MARKER_GAP <= wp + d <= end and self.free(wp + d - 3, wp + d + 3)),
+                     None)
+            if s is None:
+                raise ValueError(f"{self.name}: no free place within {reach:.0f} m of waypoint {k} "
+                                 f"at {wp:.0f} m for its route marker")
+            o = self.volume(f"Path_{n:02d}", "path", s, depth=2, what="route marker")
+            last = s
+            o["prefab"] = "Path_Marker"
+            o.pop("components")
+            out.append(o)
+            n += 1
         self.path_markers = n
         return obj("Markers", children=out)
+
+    def waypoint_stations(self):
+        """Distances along the route of the waypoints, in order."""
+        n = max(1, int(round(self.route.length / WAYPOINT_SPACING)))
+        return [self.route.length * k / n for k in range(n + 1)]
 
     def checkpoints(self):
         desc = self.desc.get("checkpoints", {"every": 180})
@@ -269,13 +291,24 @@ class Level:
         frame = self.local_frame(sP)
         check = POLICE_CHECK[stop]
         seconds = 4.5 + check + (0.5 if stop == 7 else 0)
-        cut = police_cut_scene(self, "Cut_Scene", sP, seconds)
-        men = police_men(self, "Police_Men", sP)
-        post = police_post(self, "Post", sP)
+        kit = dict(POLICE_SETS[stop], side=self.police_side(sP))
+        cut = police_cut_scene(self, "Cut_Scene", sP, seconds, kit)
+        men = police_men(self, "Police_Men", sP, kit)
+        post = police_post(self, "Post", sP, kit)
         self.refs.put("Police_Cut_Scene", k, self.ev_path(f"{name}/Cut_Scene"))
         self.refs.put("Police_Men", k, self.ev_path(f"{name}/Police_Men"))
         del frame
         return obj(name, children=[vol, post, cut, men])
+
+    def police_side(self, sP):
+        """The side of the road where the police set up at a stopping place:
+        the one whose verge lies closest to the road's height."""
+        road_y = self.route.line.at(sP)[1]
+
+        def roughness(side):
+            return sum(abs(self.local_pt(sP, side * lat, fwd)[1] - road_y)
+                       for lat in (6.0, 9.0, 12.0) for fwd in (-8.0, 0.0, 8.0, 16.0))
+        return 1 if roughness(1) <= roughness(-1) else -1
 
     def ev_finish(self, e):
         """A cargo delivery: the finish volume, the warehouse, the confetti,
@@ -293,8 +326,9 @@ class Level:
         cargo["active"] = False
         cargo["transform"] = {"position": [round(c, 3) for c in self.local_pt(hold, 5.8, 0)],
                               "rotation": [0, round(base[1], 2), 0]}
-        unloader = unloader_object("Unloader", self.local_pt(hold, 0, 0), base[1],
-                                   e.get("unload_side", 1))
+        at_hold = self.local_pt(hold, 0, 0)
+        unloader = unloader_object("Unloader", at_hold, base[1], e.get("unload_side", 1),
+                                   lambda lat: self.local_pt(hold, lat, 0)[1] - at_hold[1])
         house = obj("Warehouse", pos=self.local_pt(hold, 17, 0), rot=(0, base[1] - 90, 0),
                     comps=box_solid((16, 8, 12), (0, 4, 0)), children=warehouse_parts(e.get("colour", (0.75, 0.7, 0.6))))
         parts = [vol, conf, cargo, unloader, house]
@@ -523,9 +557,24 @@ class Level:
         """Level 4 opens with a crash on the road ahead: an accident scene
         with its own camera, then the wreck it leaves by the road."""
         s = self.at(desc["at"])
-        scene = cut_scene(self, "Truck_Accident_Level_4", "truck_crash", s, 6.0)
+        # The lorry comes to rest on the left verge and the car it hit on the
+        # right one, each beside the road where it bends on ahead; the scene
+        # moves them in its own straight frame.
+        origin = self.local_frame(s)
+        rests = {}
+        for what, (ahead, lat, turn) in (("lorry", LORRY_REST), ("car", CAR_REST)):
+            (x, y, z), yaw = self.frame(s + ahead, lat)
+            d = self.rel(origin, (x, y, z))
+            rests[what] = ((x, y, z), yaw + turn, (d[0], d[2], yaw + turn - origin[1]))
+        scene = cut_scene(self, "Truck_Accident_Level_4", "truck_crash", s, 6.0,
+                          rests={k: v[2] for k, v in rests.items()})
         scene["active"] = False
-        wreck = wreck_object("Truck_Level4_End_Accident", self, s + 30, -4.6, truck=True)
+        # The wreck stands where the scene leaves the lorry, the car beside.
+        lorry_at = rests["lorry"][:2]
+        wreck = wreck_object("Truck_Level4_End_Accident", self, s, 0, truck=True, at=lorry_at)
+        car = obj("Car_Wreck", pos=self.rel(lorry_at, rests["car"][0]),
+                  rot=(0, rests["car"][1] - lorry_at[1], 0), children=wreck_parts(False))
+        wreck["children"].append(car)
         self.refs.set("Truck_Accident_Level_4", self.ev_path("Opening/Truck_Accident_Level_4"))
         self.refs.set("Truck_Level4_End_Accident", self.ev_path("Opening/Truck_Level4_End_Accident"))
         return [obj("Opening", children=[scene, wreck])]
@@ -544,14 +593,24 @@ class Level:
         return [obj("Opening", children=[crane, cargo, shed])]
 
     def op_rockfall8(self, desc):
-        """Level 8 opens with rocks falling onto the road ahead; the rocks
-        and a warning sign stay by the road afterwards."""
+        """Level 8 opens with a truck accident on the road ahead: rocks come
+        down the hillside in front of an oncoming lorry, which runs into them
+        and is thrown onto the verge. The rocks, the wreck and a warning sign
+        stay by the road afterwards."""
         s = self.at(desc["at"])
         scene = cut_scene(self, "Accident", "rockfall", s, 8.5)
         scene["active"] = False
-        rocks = obj("Fallen_Rocks", pos=self.local_pt(s + 30, -5.5, 0), children=[
-            obj("Rock_A", prefab="Rock", scale=1.3), obj("Rock_B", prefab="Rock", pos=(-2, 0, 3), scale=0.9),
-            obj("Rock_C", prefab="Rock", pos=(-1, 0, -3), scale=1.1)])
+        origin = self.local_frame(s)
+
+        def at(lat, fwd):
+            return self.rel(origin, self.local_pt(s, lat, fwd))
+
+        lat, fwd, heading = ROCKFALL_LORRY_REST
+        rocks = obj("Fallen_Rocks", pos=origin[0], rot=(0, origin[1], 0), children=[
+            obj(f"Rock_{i}", prefab="Rock", pos=at(r_lat, r_fwd), rot=(0, 35 * i, 0), scale=size)
+            for i, (r_lat, r_fwd, size) in enumerate(ROCKFALL_RESTS)] + [
+            obj("Lorry_Wreck", pos=at(lat, fwd), rot=(0, heading, 0), comps=box_solid((2.8, 2.6, 8.5), (0, 1.3, 0)),
+                children=wreck_parts(True))])
         sign = self.place("Rockfall_Sign", s + 10, 6.5, turn=180, prefab="Sign",
                           overrides={"Board": {"components": {"MeshRenderer": {"material": "orange"}}}})
         group = "Opening"
@@ -630,21 +689,24 @@ def crane_object(name, pos, yaw, enabled=False, parked=False):
                     mesh("Block", "box", "red", (0, 0, 0), (0.5, 0.5, 0.5))])])])])
 
 
-def unloader_object(name, pos, yaw, side):
+def unloader_object(name, pos, yaw, side, rise):
     """A forklift by the delivery point. Enabling its animation controller
-    drives it up to the truck and back to the warehouse with the load."""
+    drives it up to the truck and back to the warehouse with the load, over
+    the ground: `rise(x)` is the ground's height x metres to the side,
+    from `pos`."""
     far = side * 14.0
     near = side * 3.4
-    keys = [{"time": 0, "path": "Forklift", "position": [far, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 0.9, "path": "Forklift", "position": [near, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 1.2, "path": "Forklift/Forks", "position": [0, 1.3, 1.3]},
-            {"time": 1.3, "path": "Forklift", "position": [near, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 2.2, "path": "Forklift", "position": [far, 0, 0], "rotation": [0, -90 * side, 0]},
-            {"time": 0, "path": "Forklift/Forks", "position": [0, 0.2, 1.3]}]
+    turn = (0, -90 * side, 0)
+    keys = ground_track(lambda x, _: (x, rise(x), 0.0), "Forklift",
+                        [(0, far, 0, turn), (0.9, near, 0, turn)], step=2.0)
+    keys += ground_track(lambda x, _: (x, rise(x), 0.0), "Forklift",
+                         [(1.3, near, 0, turn), (2.2, far, 0, turn)], step=2.0)
+    keys += [{"time": 1.2, "path": "Forklift/Forks", "position": [0, 1.3, 1.3]},
+             {"time": 0, "path": "Forklift/Forks", "position": [0, 0.2, 1.3]}]
     keys.sort(key=lambda k: k["time"])
     return obj(name, pos=pos, rot=(0, yaw, 0),
                comps={"Animator": {"enabled": False, "clips": [{"name": "unload", "keys": keys}]}}, children=[
-                   obj("Forklift", pos=(far, 0, 0), rot=(0, -90 * side, 0), children=[
+                   obj("Forklift", pos=(far, rise(far), 0), rot=turn, children=[
                        mesh("Chassis", "box", "orange", (0, 0.6, 0), (1.2, 0.8, 2.2)),
                        mesh("Cage", "box", "steel_dark", (0, 1.6, -0.3), (1.1, 1.2, 1.0)),
                        mesh("Mast", "box", "steel_dark", (0, 1.4, 1.1), (0.9, 2.6, 0.12)),
@@ -655,26 +717,64 @@ def unloader_object(name, pos, yaw, side):
                        mesh("Wheel_R", "cylinder", "rubber", (0, 0.3, -0.7), (0.6, 1.3, 0.6), rot=(0, 0, 90))])])
 
 
-def wreck_object(name, level, s, lateral, truck=False):
-    """A crashed vehicle left at the roadside: a crash object to steer
-    around."""
-    (x, y, z), yaw = level.frame(s, lateral)
+# Where cargo 4's opening leaves the lorry and the car it hit: (metres on
+# along the route, lateral, heading from the road's).
+LORRY_REST = (30.0, -4.6, 25.0)
+CAR_REST = (24.0, 6.4, 95.0)
+LORRY_TINT = (0.55, 0.55, 0.6)
+# Where cargo 8's opening leaves its rocks (lateral, forward, scale) and the
+# lorry (lateral, forward, heading), on the verge clear of the lane.
+ROCKFALL_RESTS = [(-5.6, 31.5, 0.8), (-6.4, 28.0, 1.0), (-7.8, 33.5, 1.2), (-7.0, 25.5, 1.3)]
+ROCKFALL_LORRY_REST = (-5.8, 38.5, 190.0)
+
+
+def wreck_parts(truck):
+    """The look of a crashed lorry or car."""
     if truck:
-        parts = [mesh("Cab", "box", "paint", (0, 1.2, 2.5), (2.4, 2.2, 2.0), rot=(0, 0, 12), tint=(0.55, 0.55, 0.6)),
-                 mesh("Bed", "box", "steel_dark", (0, 0.6, -1.5), (2.4, 0.4, 5.5), rot=(0, 8, 6)),
-                 mesh("Wheel", "cylinder", "rubber", (1.4, 0.5, -3.2), (1.0, 0.4, 1.0), rot=(0, 0, 90)),
-                 mesh("Smoke", "sphere", "rock", (0, 3.5, 2.5), (1.6, 1.4, 1.6), shadows=False)]
-        size = (2.8, 2.6, 8.5)
+        return [mesh("Cab", "box", "paint", (0, 1.2, 2.5), (2.4, 2.2, 2.0), rot=(0, 0, 12), tint=LORRY_TINT),
+                mesh("Bed", "box", "steel_dark", (0, 0.6, -1.5), (2.4, 0.4, 5.5), rot=(0, 8, 6)),
+                mesh("Wheel", "cylinder", "rubber", (1.4, 0.5, -3.2), (1.0, 0.4, 1.0), rot=(0, 0, 90)),
+                mesh("Smoke", "sphere", "rock", (0, 3.5, 2.5), (1.6, 1.4, 1.6), shadows=False)]
+    return [mesh("Body", "box", "paint", (0, 0.55, 0), (1.8, 0.6, 4.0), rot=(0, 0, 6), tint=(0.5, 0.12, 0.1)),
+            mesh("Roof", "box", "paint", (0, 1.0, -0.3), (1.6, 0.35, 2.0), rot=(8, 0, 10), tint=(0.4, 0.1, 0.08)),
+            mesh("Glass", "box", "glass", (0, 1.0, 0.9), (1.5, 0.3, 0.05), rot=(30, 0, 0)),
+            mesh("Wheel_F", "cylinder", "rubber", (-0.9, 0.35, 1.3), (0.7, 0.25, 0.7), rot=(0, 20, 90)),
+            mesh("Wheel_R", "cylinder", "rubber", (0.9, 0.35, -1.3), (0.7, 0.25, 0.7), rot=(0, 0, 90)),
+            mesh("Debris", "box", "glass", (0.8, 0.05, 2.6), (1.2, 0.05, 0.9), shadows=False)]
+
+
+def lorry(name, pos, yaw):
+    """A lorry on the road, whole; keys on "Cab", "Bed" and "Smoke" turn it
+    into the wreck `wreck_parts(True)` shows."""
+    return obj(name, pos=pos, rot=(0, yaw, 0), children=[
+        mesh("Cab", "box", "paint", (0, 1.2, 2.5), (2.4, 2.2, 2.0), tint=LORRY_TINT),
+        mesh("Glass", "box", "glass", (0, 1.6, 3.52), (2.0, 0.8, 0.05)),
+        mesh("Bed", "box", "steel_dark", (0, 0.6, -1.5), (2.4, 0.4, 5.5)),
+        mesh("Wheel_FL", "cylinder", "rubber", (-1.3, 0.5, 2.4), (1.0, 0.4, 1.0), rot=(0, 0, 90)),
+        mesh("Wheel_FR", "cylinder", "rubber", (1.3, 0.5, 2.4), (1.0, 0.4, 1.0), rot=(0, 0, 90)),
+        mesh("Wheel_RL", "cylinder", "rubber", (-1.3, 0.5, -3.2), (1.0, 0.4, 1.0), rot=(0, 0, 90)),
+        mesh("Wheel_RR", "cylinder", "rubber", (1.3, 0.5, -3.2), (1.0, 0.4, 1.0), rot=(0, 0, 90)),
+        obj("Smoke", active=False, children=[
+            mesh("Puff", "sphere", "rock", (0, 3.5, 2.5), (1.6, 1.4, 1.6), shadows=False)])])
+
+
+def wreck_keys(path, t):
+    """Keys that turn a `lorry` into its wreck at time t."""
+    return [_key(f"{path}/Cab", t, rot=(0, 0, 12)), _key(f"{path}/Bed", t, rot=(0, 8, 6)),
+            _key(f"{path}/Smoke", t, active=True)]
+
+
+def wreck_object(name, level, s, lateral, truck=False, at=None):
+    """A crashed vehicle left at the roadside: a crash object to steer
+    around. `at` (position, heading) puts it there instead of at s."""
+    if at is None:
+        (x, y, z), yaw = level.frame(s, lateral)
+        yaw += 25
     else:
-        parts = [mesh("Body", "box", "paint", (0, 0.55, 0), (1.8, 0.6, 4.0), rot=(0, 0, 6), tint=(0.5, 0.12, 0.1)),
-                 mesh("Roof", "box", "paint", (0, 1.0, -0.3), (1.6, 0.35, 2.0), rot=(8, 0, 10), tint=(0.4, 0.1, 0.08)),
-                 mesh("Glass", "box", "glass", (0, 1.0, 0.9), (1.5, 0.3, 0.05), rot=(30, 0, 0)),
-                 mesh("Wheel_F", "cylinder", "rubber", (-0.9, 0.35, 1.3), (0.7, 0.25, 0.7), rot=(0, 20, 90)),
-                 mesh("Wheel_R", "cylinder", "rubber", (0.9, 0.35, -1.3), (0.7, 0.25, 0.7), rot=(0, 0, 90)),
-                 mesh("Debris", "box", "glass", (0.8, 0.05, 2.6), (1.2, 0.05, 0.9), shadows=False)]
-        size = (2.0, 1.4, 4.2)
-    return obj(name, tag="_Hit", active=False, pos=(x, y, z), rot=(0, yaw + 25, 0),
-               comps=box_solid(size, (0, size[1] / 2, 0)), children=parts)
+        (x, y, z), yaw = at
+    size = (2.8, 2.6, 8.5) if truck else (2.0, 1.4, 4.2)
+    return obj(name, tag="_Hit", active=False, pos=(x, y, z), rot=(0, yaw, 0),
+               comps=box_solid(size, (0, size[1] / 2, 0)), children=wreck_parts(truck))
 
 
 def _car(name, tint, pos, yaw):
@@ -696,9 +796,51 @@ def _key(path, t, pos=None, rot=None, active=None, scale=None):
     return k
 
 
-def cut_scene(level, name, kind, s, seconds, cargo=5):
+def _turn(a, b, u):
+    """Euler angles a to b, a fraction u of the way, each the short way round."""
+    return tuple(x + ((y - x + 180) % 360 - 180) * u for x, y in zip(a, b))
+
+
+def ground_track(at, path, stops, step=2.5, bend=None):
+    """Keys that move the object at `path` over the ground through `stops`,
+    (time, lateral, forward, rotation) each: between two stops a key every
+    `step` metres or less, each lifted onto the ground by `at`, so that the
+    straight stretches the animation makes between keys never run under a
+    hill or over a dip. Where `at` follows a bending road, `bend(forward)`
+    is the road's turn there, added to each key's heading."""
+    def key(t, lat, fwd, rot):
+        if bend is not None:
+            rot = (rot[0], rot[1] + bend(fwd), rot[2])
+        return _key(path, t, pos=at(lat, fwd), rot=rot)
+    keys = []
+    for (t0, l0, f0, r0), (t1, l1, f1, r1) in zip(stops, stops[1:]):
+        n = max(1, int(math.ceil(math.hypot(l1 - l0, f1 - f0) / step)))
+        for i in range(n):
+            u = i / n
+            keys.append(key(t0 + (t1 - t0) * u, l0 + (l1 - l0) * u, f0 + (f1 - f0) * u, _turn(r0, r1, u)))
+    keys.append(key(*stops[-1]))
+    return keys
+
+
+def road_frame(level, sP):
+    """Helpers for a set laid along the road around the route at sP: the
+    local position of a point `lateral` off the route `forward` metres on
+    (on the ground), and the road's turn there from its heading at sP."""
+    origin = level.local_frame(sP)
+
+    def at(lat, fwd, up=0.0):
+        (x, y, z), _ = level.frame(sP + fwd, lat if abs(lat) > 0.01 else 0.02, up)
+        return level.rel(origin, (x, y, z))
+
+    def bend(fwd):
+        return (level.local_frame(sP + fwd)[1] - origin[1] + 180) % 360 - 180
+    return origin, at, bend
+
+
+def cut_scene(level, name, kind, s, seconds, cargo=5, rests=None):
     """A cut scene in the frame of the route at s (x right, z ahead): its
-    own camera and an animation that lasts `seconds`."""
+    own camera and an animation that lasts `seconds`. `rests` gives where
+    vehicles of the scene come to rest, (lateral, forward, heading) each."""
     origin = level.local_frame(s)
     (ox, oy, oz), oyaw = origin
 
@@ -719,12 +861,12 @@ def cut_scene(level, name, kind, s, seconds, cargo=5):
         cam((-13, 20, 4.5), (-3, 36, 1), (-9, 26, 3.5), (-3.5, 37, 0.8))
         parts.append(_car("Car_A", (0.85, 0.15, 0.12), at(-2.8, 120), 180))
         parts.append(_car("Car_B", (0.2, 0.45, 0.9), at(-40, hit[1] + 2), 90))
-        keys += [_key("Car_A", 0, pos=at(-2.8, 120), rot=(0, 180, 0)),
-                 _key("Car_A", 3.5, pos=at(hit[0] + 0.2, hit[1] + 2.2), rot=(0, 180, 0)),
-                 _key("Car_A", 4.4, pos=at(-4.2, hit[1]), rot=(0, 320, 8)),
-                 _key("Car_B", 0, pos=at(-40, hit[1] + 2), rot=(0, 90, 0)),
-                 _key("Car_B", 3.5, pos=at(hit[0] - 1.5, hit[1] + 2), rot=(0, 90, 0)),
-                 _key("Car_B", 4.4, pos=at(-7.5, hit[1] + 5.5), rot=(0, 40, -10))]
+        keys += ground_track(at, "Car_A", [(0, -2.8, 120, (0, 180, 0)),
+                                           (3.5, hit[0] + 0.2, hit[1] + 2.2, (0, 180, 0)),
+                                           (4.4, -4.2, hit[1], (0, 320, 8))])
+        keys += ground_track(at, "Car_B", [(0, -40, hit[1] + 2, (0, 90, 0)),
+                                           (3.5, hit[0] - 1.5, hit[1] + 2, (0, 90, 0)),
+                                           (4.4, -7.5, hit[1] + 5.5, (0, 40, -10))])
         parts.append(obj("Smoke", active=False, pos=at(hit[0], hit[1] + 1, 1.2), children=[
             mesh(f"Puff_{i}", "sphere", "rock", ((i - 1) * 0.8, i * 0.5, 0), (1.4, 1.2, 1.4), shadows=False)
             for i in range(3)]))
@@ -734,30 +876,59 @@ def cut_scene(level, name, kind, s, seconds, cargo=5):
         keys += [_key("Smoke", 3.6, active=True), _key("Sparks", 3.5, active=True), _key("Sparks", 4.5, active=False),
                  _key("Smoke", 3.6, scale=(0.5, 0.5, 0.5)), _key("Smoke", seconds, scale=(1.8, 2.2, 1.8))]
     elif kind == "truck_crash":
-        cam((9, -4, 4), (-2, 30, 1), (7, 4, 3.5), (-2, 30, 1))
-        parts.append(_car("Car", (0.95, 0.75, 0.1), at(2.8, 90), 180))
-        keys += [_key("Car", 0, pos=at(2.8, 90), rot=(0, 180, 0)),
-                 _key("Car", 2.4, pos=at(-1.0, 33), rot=(0, 200, 0)),
-                 _key("Car", 3.0, pos=at(-4.0, 30), rot=(0, 250, 15))]
-        parts.append(obj("Smoke", active=False, pos=at(-3, 30, 1.5), children=[
+        # A car drifts over into the path of a lorry ahead of the truck; they
+        # meet at 2 s (the crash sound), the lorry spins onto the left verge
+        # where its wreck stays, the car is thrown onto the right one.
+        hit = 2.0
+        cam((9, -4, 4), (-1, 28, 1), (7, 6, 3.5), (-1, 28, 1))
+        parts.append(lorry("Lorry", at(2.2, -8), 0))
+        lorry_lat, lorry_fwd, lorry_turn = rests["lorry"]
+        car_lat, car_fwd, car_turn = rests["car"]
+        keys += ground_track(at, "Lorry", [(0, 2.2, -8, (0, 0, 0)), (1.7, 2.2, 22, (0, 0, 0)),
+                                           (hit, 0.8, 26.5, (0, -18, 0)), (2.5, -3.0, 30.5, (0, 40, 0)),
+                                           (3.1, lorry_lat, lorry_fwd, (0, lorry_turn, 0))])
+        keys += wreck_keys("Lorry", hit)
+        parts.append(_car("Car", (0.5, 0.12, 0.1), at(-2.6, 85), 180))
+        keys += ground_track(at, "Car", [(0, -2.6, 85, (0, 180, 0)), (1.4, -2.2, 45, (0, 180, 0)),
+                                         (hit, 0.9, 31.5, (0, 165, 0)), (2.5, 3.8, 27.5, (0, 115, 12)),
+                                         (3.0, car_lat, car_fwd, (0, car_turn, 0))])
+        parts.append(obj("Smoke", active=False, pos=at(0.8, 30, 1.5), children=[
             mesh(f"Puff_{i}", "sphere", "rock", ((i - 1) * 0.9, i * 0.6, 0), (1.6, 1.4, 1.6), shadows=False)
             for i in range(3)]))
-        keys += [_key("Smoke", 2.5, active=True), _key("Smoke", 2.5, scale=(0.4, 0.4, 0.4)),
+        parts.append(obj("Sparks", active=False, pos=at(0.8, 30, 1.0), children=[
+            mesh(f"Spark_{i}", "box", "light_amber", ((i - 2) * 0.4, (i % 2) * 0.4, 0), (0.12, 0.12, 0.12),
+                 shadows=False) for i in range(5)]))
+        keys += [_key("Sparks", hit, active=True), _key("Sparks", hit + 0.8, active=False),
+                 _key("Smoke", hit, active=True), _key("Smoke", hit, scale=(0.4, 0.4, 0.4)),
                  _key("Smoke", seconds, scale=(2.0, 2.5, 2.0))]
     elif kind == "rockfall":
-        cam((8, -6, 5), (-4, 30, 3), (6, 2, 4), (-4, 30, 1))
-        for i in range(4):
-            top = at(-14 - i * 2, 28 + i * 2.5, 14 + i * 2)
-            low = at(-5.5 + i * 0.8, 30 + i * 1.5, 0.6)
-            parts.append(obj(f"Boulder_{i}", prefab="Rock", pos=top, scale=0.8 + 0.2 * i))
-            keys += [_key(f"Boulder_{i}", 0, pos=top, rot=(0, 0, 0)),
-                     _key(f"Boulder_{i}", 0.8 + i * 0.6, pos=top, rot=(0, 0, 0)),
-                     _key(f"Boulder_{i}", 2.2 + i * 0.6, pos=low, rot=(120, 40, 60))]
-        parts.append(obj("Dust", active=False, pos=at(-5, 30, 1.5), children=[
+        # Rocks come down the hillside on the left as a lorry comes the other
+        # way; the first lands in its lane, the lorry runs into it at 4 s (the
+        # stone crash sound) and is thrown onto the verge, where the rocks
+        # and the wreck lie when the level goes on.
+        hit = 4.0
+        cam((8, -6, 5), (-4, 32, 2.5), (6, 2, 4), (-4, 33, 1))
+        for i, (lat, fwd, size) in enumerate(ROCKFALL_RESTS):
+            top = at(-16 - i * 2, fwd + 2, 14 + i * 2)
+            land = at(-2.0, 31.0) if i == 0 else at(lat, fwd)
+            fall = 2.4 + 0.35 * i
+            parts.append(obj(f"Boulder_{i}", prefab="Rock", pos=top, rot=(0, 35 * i, 0), scale=size))
+            keys += [_key(f"Boulder_{i}", 0, pos=top, rot=(0, 35 * i, 0)),
+                     _key(f"Boulder_{i}", fall, pos=top, rot=(0, 35 * i, 0)),
+                     _key(f"Boulder_{i}", fall + 0.8, pos=land, rot=(0, 35 * i, 0))]
+            if i == 0:  # shoved off the lane by the lorry
+                keys += [_key("Boulder_0", hit, pos=land, rot=(0, 0, 0)),
+                         _key("Boulder_0", hit + 0.4, pos=at(lat, fwd), rot=(0, 0, 0))]
+        lat, fwd, heading = ROCKFALL_LORRY_REST
+        parts.append(lorry("Lorry", at(-2.2, 95), 180))
+        keys += ground_track(at, "Lorry", [(0, -2.2, 95, (0, 180, 0)), (3.7, -2.2, 36, (0, 180, 0)),
+                                           (hit, -3.4, 33.5, (0, 205, 0)), (4.6, lat, fwd, (0, heading, 0))])
+        keys += wreck_keys("Lorry", hit)
+        parts.append(obj("Dust", active=False, pos=at(-4, 31, 1.5), children=[
             mesh(f"Puff_{i}", "sphere", "sand", ((i - 2) * 1.2, (i % 2) * 0.6, 0), (2.0, 1.6, 2.0), shadows=False)
             for i in range(5)]))
-        keys += [_key("Dust", 2.4, active=True), _key("Dust", 2.4, scale=(0.5, 0.5, 0.5)),
-                 _key("Dust", seconds, scale=(1.6, 1.8, 1.6))]
+        keys += [_key("Dust", 3.0, active=True), _key("Dust", 3.0, scale=(0.5, 0.5, 0.5)),
+                 _key("Dust", seconds, scale=(1.8, 2.0, 1.8))]
     elif kind == "crane_load":
         cam((-9, -9, 5), (2, 0, 2), (-10, 7, 6), (2, 0, 2))
         piece = cargo_look(cargo, "Load")
@@ -769,14 +940,14 @@ def cut_scene(level, name, kind, s, seconds, cargo=5):
                  _key("Load", 5.0, pos=(lifted[0], lifted[1] + 5, lifted[2])),
                  _key("Load", 7.5, pos=(placed[0], placed[1] + 5, placed[2])), _key("Load", 9.5, pos=placed)]
     elif kind == "animals":
-        cam((8, -7, 3.5), (-2, 26, 1), (6, 0, 3), (-4, 27, 1))
+        cam((12, -6, 4.5), (-2, 26, 1), (9, 1, 3.5), (-4, 27, 1))
         herd = ["Cow", "Cow", "Sheep", "Cow"] if level.index != 3 else ["Deer", "Deer", "Deer"]
         for i, kind_ in enumerate(herd):
-            a0 = at(22 + i * 3, 24 + (i % 2) * 4)
-            a1 = at(-26 - i * 2, 26 + (i % 2) * 4)
-            parts.append(obj(f"Animal_{i}", prefab=kind_, pos=a0, rot=(0, -90, 0)))
-            keys += [_key(f"Animal_{i}", 0, pos=a0, rot=(0, -90, 0)),
-                     _key(f"Animal_{i}", seconds * (0.85 + 0.05 * i), pos=a1, rot=(0, -90, 0))]
+            a0 = (22 + i * 3, 24 + (i % 2) * 4)
+            a1 = (-26 - i * 2, 26 + (i % 2) * 4)
+            parts.append(obj(f"Animal_{i}", prefab=kind_, pos=at(*a0), rot=(0, -90, 0)))
+            keys += ground_track(at, f"Animal_{i}", [(0, *a0, (0, -90, 0)),
+                                                     (seconds * (0.85 + 0.05 * i), *a1, (0, -90, 0))])
     else:
         raise ValueError(f"unknown cut scene {kind!r}")
     keys.sort(key=lambda k: k["time"])
@@ -784,55 +955,98 @@ def cut_scene(level, name, kind, s, seconds, cargo=5):
                comps={"Animator": {"clips": [{"name": kind, "keys": keys}]}}, children=parts)
 
 
-def police_cut_scene(level, name, sP, seconds):
+# Each police stop's own set: the patrol car parked at the post (forward,
+# heading from the road's direction), its paint, what closes the verge, the
+# crew around the truck and where the pulling-over car comes from.
+POLICE_SETS = {
+    1: {"car": (10, 200), "paint": (0.12, 0.16, 0.32), "barrier": "cones", "crew": "pair", "from": "ahead"},
+    2: {"car": (-11, 165), "paint": (0.12, 0.16, 0.32), "barrier": "barriers", "crew": "front", "from": "behind"},
+    3: {"car": (14, 230), "paint": None, "barrier": "drums", "crew": "three", "from": "ahead"},
+    5: {"car": (-9, 20), "paint": (0.85, 0.85, 0.88), "barrier": "barriers", "crew": "pair", "from": "behind"},
+    6: {"car": (12, 185), "paint": None, "barrier": "cones", "crew": "three", "from": "ahead"},
+    10: {"car": (-13, 340), "paint": None, "barrier": "drums", "crew": "front", "from": "ahead"},
+    7: {"car": (9, 150), "paint": (0.12, 0.16, 0.32), "barrier": "barriers", "crew": "three", "from": "behind"},
+    9: {"car": (15, 210), "paint": None, "barrier": "cones", "crew": "front", "from": "behind"},
+}
+
+
+def _police_car(name, pos, yaw, paint):
+    look = {"components": {"MeshRenderer": {"material": "paint", "tint": list(paint)}}} if paint else None
+    over = {} if paint is None else {"Body": look, "Cabin": look}
+    return obj(name, prefab="Police_Car", pos=pos, rot=(0, yaw, 0), overrides=over)
+
+
+def police_cut_scene(level, name, sP, seconds, kit):
     """The police pulling the truck over at its stopping place: a patrol car
-    draws up in front and the camera looks back at the truck."""
-    origin = level.local_frame(sP)
-
-    def at(lat, fwd, up=0.0):
-        return level.rel(origin, level.local_pt(sP, lat, fwd, up))
-
-    e0, e1 = at(10, 20, 4.0), at(8, 14, 3.0)
-    look = at(0, 0, 1.2)
+    draws up in front, from ahead or overtaking from behind, and the camera
+    looks back at the truck with the police post behind it."""
+    origin, at, bend = road_frame(level, sP)
+    side = kit["side"]
+    e0, e1 = at(-side * 10, 20, 4.0), at(-side * 8, 14, 3.0)
+    look = at(side * 2, 0, 1.2)
+    if kit["from"] == "ahead":
+        stops = [(0, -3.5, 60, (0, 180, 0)), (3.0, side * 1.5, 13, (0, 180 - side * 5, 0)),
+                 (3.6, side * 2.0, 12, (0, 180, 0))]
+    else:
+        stops = [(0, -side * 2.6, -45, (0, 0, 0)), (2.2, -side * 2.6, 8, (0, 0, 0)),
+                 (3.0, side * 1.2, 15, (0, side * 35, 0)), (3.6, side * 2.0, 13, (0, 180, 0))]
     keys = [_key("Camera", 0, pos=e0, rot=trucks.look_at(e0, look)),
             _key("Camera", seconds, pos=e1, rot=trucks.look_at(e1, look)),
-            _key("Patrol_Car", 0, pos=at(-3.5, 60), rot=(0, 180, 0)),
-            _key("Patrol_Car", 3.0, pos=at(0.5, 13), rot=(0, 175, 0)),
-            _key("Patrol_Car", 3.6, pos=at(0.8, 12), rot=(0, 180, 0))]
+            *ground_track(at, "Patrol_Car", stops, bend=bend)]
+    keys.sort(key=lambda k: k["time"])
     return obj(name, active=False, pos=origin[0], rot=(0, origin[1], 0),
                comps={"Animator": {"clips": [{"name": "pull_over", "keys": keys}]}}, children=[
                    obj("Camera", pos=e0, rot=trucks.look_at(e0, look), comps={"Camera": {"fov": 50, "priority": 10}}),
-                   obj("Patrol_Car", prefab="Police_Car", pos=at(-3.5, 60), rot=(0, 180, 0))])
+                   _police_car("Patrol_Car", at(*stops[0][1:3]), stops[0][3][1] + bend(stops[0][2]), kit["paint"])])
 
 
-def police_men(level, name, sP):
-    origin = level.local_frame(sP)
-
-    def at(lat, fwd):
-        return level.rel(origin, level.local_pt(sP, lat, fwd))
+def police_men(level, name, sP, kit):
+    """The crew that checks the truck: at the cab door and the far side, in
+    front of the cab, or three with one by the patrol car."""
+    origin, at, _ = road_frame(level, sP)
+    side = kit["side"]
 
     board = mesh("Clipboard", "box", "wood_light", (0.25, 1.2, 0.25), (0.3, 0.4, 0.03), rot=(-30, 0, 0))
-    officer_a = obj("Officer_A", prefab="Policeman", pos=at(2.8, 2.0), rot=(0, -90, 0), children=[board])
-    officer_b = obj("Officer_B", prefab="Policeman", pos=at(-2.8, -1.0), rot=(0, 90, 0))
-    scanner = obj("Scanner", pos=at(-2.4, -1.0), children=[
+    crew = kit["crew"]
+    if crew == "front":
+        officers = [obj("Officer_A", prefab="Policeman", pos=at(0.6, 6.8), rot=(0, 180, 0), children=[board]),
+                    obj("Officer_B", prefab="Policeman", pos=at(-side * 2.8, -1.5), rot=(0, side * 90, 0))]
+    else:
+        officers = [obj("Officer_A", prefab="Policeman", pos=at(side * 2.8, 2.0), rot=(0, -side * 90, 0),
+                        children=[board]),
+                    obj("Officer_B", prefab="Policeman", pos=at(-side * 2.8, -1.0), rot=(0, side * 90, 0))]
+        if crew == "three":
+            officers.append(obj("Officer_C", prefab="Policeman", pos=at(side * 2.4, 11.5), rot=(0, 200, 0)))
+    wand = -side * 2.4
+    scanner = obj("Scanner", pos=at(wand, -1.0), children=[
         mesh("Wand", "box", "light_blue", (0.3, 1.1, 0), (0.08, 0.08, 0.5), shadows=False)])
-    keys = [_key("Scanner", 0, pos=at(-2.4, -3.5)), _key("Scanner", 2.5, pos=at(-2.4, 3.5)),
-            _key("Scanner", 5.0, pos=at(-2.4, -3.5))]
+    keys = [_key("Scanner", 0, pos=at(wand, -3.5)), _key("Scanner", 2.5, pos=at(wand, 3.5)),
+            _key("Scanner", 5.0, pos=at(wand, -3.5))]
     return obj(name, active=False, pos=origin[0], rot=(0, origin[1], 0),
                comps={"Animator": {"clips": [{"name": "check", "loop": True, "keys": keys}]}},
-               children=[officer_a, officer_b, scanner])
+               children=officers + [scanner])
 
 
-def police_post(level, name, sP):
-    """The police post by the road at a stopping place: a patrol car with
-    its lights going and a row of cones."""
-    origin = level.local_frame(sP)
-
-    def at(lat, fwd):
-        return level.rel(origin, level.local_pt(sP, lat, fwd))
-
-    parts = [obj("Patrol_Car", prefab="Police_Car", pos=at(8.0, 10), rot=(0, 200, 0)),
-             obj("Sign", prefab="Sign", pos=at(7.5, -8), rot=(0, 180, 0),
+def police_post(level, name, sP, kit):
+    """The police post by the road at a stopping place, on its flatter
+    side: a patrol car with its lights going, a sign, and cones, barriers
+    or drums along the verge."""
+    origin, at, bend = road_frame(level, sP)
+    side = kit["side"]
+    fwd, heading = kit["car"]
+    sign_fwd = -8 if fwd > 0 else 8
+    parts = [_police_car("Patrol_Car", at(side * 8.5, fwd), (heading if side > 0 else -heading) + bend(fwd),
+                         kit["paint"]),
+             obj("Sign", prefab="Sign", pos=at(side * 7.5, sign_fwd), rot=(0, 180 + bend(sign_fwd), 0),
                  overrides={"Board": {"components": {"MeshRenderer": {"material": "police"}}}})]
-    parts += [obj(f"Cone_{i}", prefab="Cone", pos=at(6.2, -6 + i * 3)) for i in range(6)]
+    barrier = kit["barrier"]
+    if barrier == "cones":
+        spots = [("Cone", -6 + i * 3) for i in range(6)]
+    elif barrier == "barriers":
+        spots = [("Barrier", -7 + i * 4.5) for i in range(4)]
+    else:
+        spots = [("Barrel", -6 + i * 3.5) for i in range(5)]
+    label = {"Cone": "Cone", "Barrier": "Barrier", "Barrel": "Drum"}
+    parts += [obj(f"{label[prefab]}_{i}", prefab=prefab, pos=at(side * 6.4, f),
+                  rot=(0, (90 if prefab == "Barrier" else 0) + bend(f), 0)) for i, (prefab, f) in enumerate(spots)]
     return obj(name, pos=origin[0], rot=(0, origin[1], 0), children=parts)

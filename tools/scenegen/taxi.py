@@ -62,7 +62,7 @@ def standing_spots(world, pick, truck_specs):
     return spots
 
 
-def passenger(world, p, spots_path, count, yaw=-90, active=None, comps=None, call_clip="horn"):
+def passenger(world, p, spots_path, count, yaw=-90, active=None, comps=None, call_clip="hey_taxi"):
     """A passenger standing at p["at"], walking at p["speed"], calling with
     `call_clip`; entry t of its standing spots is `spots_path`/Spot_t."""
     x, z = p["at"]
@@ -85,7 +85,7 @@ def passenger(world, p, spots_path, count, yaw=-90, active=None, comps=None, cal
                    "CapsuleCollider": {"radius": 0.35, "height": 1.8, "center": [0, 0.9, 0]},
                    "Rigidbody": {"mass": 70.0, "freezeRotation": True},
                    "NavMeshAgent": {"speed": 2.0},
-                   "AudioSource": {"clip": "horn"},
+                   "AudioSource": {"clip": call_clip},
                    "Animator": anim,
                    "PassangerAI": {"Speed": p["speed"], "CarPointDistance": p["arrive"],
                                    "Standing_point": [f"{spots_path}/Spot_{i}" for i in range(count)],
