@@ -352,9 +352,9 @@ def canvas():
             label("Time", "TIME", rect((0.5, 0.5), (280, 44), (-145, 0)), size=30, bold=True),
             label("Best", "BEST", rect((0.5, 0.5), (280, 44), (145, 0)), size=30, col=(0.7, 0.8, 1, 1))]),
         group("Coins", rect((0.5, 0.58), (400, 70)), children=[
-            image("Coin", rect((0.5, 0.5), (56, 56), (-80, 0)), (1, 1, 1, 1), sprite="coin", raycast=False),
-            label("Plus", "+", rect((0.5, 0.5), (40, 60), (-30, 0)), size=44, bold=True, col=(1, 0.85, 0.3, 1)),
-            label("Amount", "0", rect((0.5, 0.5), (200, 60), (70, 0)), size=48, bold=True, align="left",
+            image("Coin", rect((0.5, 0.5), (56, 56), (-110, 0)), (1, 1, 1, 1), sprite="coin", raycast=False),
+            label("Plus", "+", rect((0.5, 0.5), (40, 60), (-56, 0)), size=44, bold=True, col=(1, 0.85, 0.3, 1)),
+            label("Amount", "0", rect((0.5, 0.5), (190, 60), (64, 0)), size=48, bold=True, align="left",
                   col=(1, 0.85, 0.3, 1))])] + panel_buttons([
             ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE),
             ("Next", "NEXT", [call(GP, "GP_Manager.Next")], GREEN)]))])
@@ -386,10 +386,10 @@ def canvas():
     hint = group("Check_Point_Trigger", fill(), active=False, children=[
         image("Card", rect((0.5, 0), (700, 120), (0, 180), pivot=(0.5, 0)), (0.05, 0.25, 0.4, 0.9), sprite="panel",
               raycast=False, children=[
-                  label("Line_1", "Drive through the glowing gates in order.", rect((0.5, 0.3), (680, 44)), size=30,
+                  label("Line_1", "Drive through the glowing gates in order.", rect((0.5, 0.3), (680, 44)), size=28,
                         bold=True),
                   label("Line_2", "The blue line shows the way; yellow arrows mark the road.",
-                        rect((0.5, 0.72), (680, 40)), size=24, col=(0.75, 0.9, 1, 1))])])
+                        rect((0.5, 0.72), (680, 40)), size=21, col=(0.75, 0.9, 1, 1))])])
     black = group("Black_Panel", fill(), active=False, children=[
         image("Shade", fill(), (0, 0, 0, 0.18), raycast=False),
         image("Bar_Top", rect((0, 0), (0, 140), anchor_max=(1, 0), pivot=(0.5, 0)), (0, 0, 0, 1), raycast=False),

@@ -146,8 +146,8 @@ def main_panel():
     children = [
         image("Title_Card", rect((0, 0), (520, 170), (40, 76)), (0.05, 0.07, 0.12, 0.75), sprite="panel",
               raycast=False, children=[
-                  label("Title", "HAULAGE", rect((0.5, 0.4), (500, 100)), size=86, bold=True, col=(1, 0.8, 0.25, 1)),
-                  label("Subtitle", "CARGO  &  PARKING", rect((0.5, 0.82), (500, 40)), size=28,
+                  label("Title", "HAULAGE", rect((0.5, 0.05), (500, 100)), size=80, bold=True, col=(1, 0.8, 0.25, 1)),
+                  label("Subtitle", "CARGO  &  PARKING", rect((0.5, 0.92), (500, 40)), size=28,
                         col=(0.8, 0.88, 1, 1))])]
     y = -260
     for name, text, calls, c, h in col:
@@ -206,8 +206,8 @@ def garage_panel():
 def not_enough_cash():
     return group("NotEnoughCash_Panel", fill(), active=False, children=[
         image("Banner", rect((0.5, 0.5), (620, 110)), (0.8, 0.16, 0.12, 0.94), sprite="panel", raycast=False,
-              children=[label("Text", "NOT ENOUGH COINS", rect((0.5, 0.38), (600, 56)), size=44, bold=True),
-                        label("Hint", "Complete levels to earn more", rect((0.5, 0.78), (600, 30)), size=22)])])
+              children=[label("Text", "NOT ENOUGH COINS", rect((0.5, 0.1), (600, 56)), size=44, bold=True),
+                        label("Hint", "Complete levels to earn more", rect((0.5, 0.9), (600, 30)), size=22)])])
 
 
 def mode_panel():
@@ -217,16 +217,31 @@ def mode_panel():
                          label("Title", text, rect((0.5, 0.3), (360, 80)), size=58, bold=True),
                          label("Blurb", blurb, rect((0.5, 0.68), (370, 60)), size=22)])
     return group("Mode_Selection_Panel", fill(), active=False, children=[
-        dim(alpha=0.35), *title_bar("CHOOSE A MODE", mm("Back_To_Truck_Select")),
-        mode_card("Cargo", "CARGO", "Load up, beat the clock, deliver", (0.85, 0.5, 0.12, 0.95), -400),
-        mode_card("Parking", "PARKING", "Thread the lanes into the bay", (0.16, 0.45, 0.85, 0.95), 0),
+        dim(alpha=0.6), *title_bar("CHOOSE A MODE", mm("Back_To_Truck_Select")),
+        mode_card("Cargo", "CARGO", "Load up, beat the clock, deliver", (0.85, 0.5, 0.12, 1), -400),
+        mode_card("Parking", "PARKING", "Thread the lanes into the bay", (0.16, 0.45, 0.85, 1), 0),
         # The menu's own handler only clicks for "Taxi"; the shift starts
         # through the taxi mode's script.
-        mode_card("Taxi", "TAXI", "Pick up fares round town", (0.86, 0.62, 0.06, 0.95), 400,
+        mode_card("Taxi", "TAXI", "Pick up fares round town", (0.86, 0.62, 0.06, 1), 400,
                   [call(TAXI_MODE, "Taxi_Mode.Choose")])])
 
 
-def level_buttons(indices, unlock_class, parking):
+def title_lines(title):
+    """A level's title for its tile, without the "Parking N: " that the tile's
+    number already says, in one line or two that fit the tile."""
+    title = title.split(": ", 1)[-1]
+    if len(title) <= 14:
+        return [title]
+    words = title.split()
+    best = None
+    for cut in range(1, len(words)):
+        a, b = " ".join(words[:cut]), " ".join(words[cut:])
+        if best is None or max(len(a), len(b)) < max(len(best[0]), len(best[1])):
+            best = (a, b)
+    return list(best) if best else [title]
+
+
+def level_buttons(indices, unlock_class, parking, titles):
     out = []
     for k, index in enumerate(indices):
         name = level_button_name(index)
@@ -235,33 +250,50 @@ def level_buttons(indices, unlock_class, parking):
         y = -70 + row * 190
         number = index + 1 if not parking else index - 9
         path = f"/Canvas/{'Level_Selection_Panel_1' if parking else 'Level_Selection_Panel'}/{name}"
-        out.append(image(name, rect((0.5, 0.5), (160, 160), (x, y)), (0.15, 0.2, 0.3, 0.92), sprite="panel", comps={
+        lines = title_lines(titles[index])
+        title = [label(f"Title_{i}", line, rect((0.5, 0.8 if len(lines) == 1 else 0.7 + 0.15 * i), (150, 24)),
+                       size=15, col=(0.85, 0.9, 1, 1)) for i, line in enumerate(lines)]
+        out.append(image(name, rect((0.5, 0.5), (160, 160), (x, y)), (0.15, 0.2, 0.3, 1), sprite="panel", comps={
             "Button": {"onClick": [call("/Menu", "MM_Manager.level_Select", index),
                                    call(path, "Image_Color_Change_Lvl_Selection.OnClick")]},
             unlock_class: {"Locked": "lock"},
             "Image_Color_Change_Lvl_Selection": {"Myimage": path, "Mycolor": [0.95, 0.6, 0.15, 0]},
+            # The highlight marks the next level to play, which is open but
+            # not yet done: it hides that tile's tick.
             "Animator": {"enabled": False, "clips": [{"name": "highlight", "loop": True, "keys": [
-                {"time": 0, "path": "Glow", "active": True}, {"time": 0, "path": "Glow", "scale": [1, 1, 1]},
+                {"time": 0, "path": "Glow", "active": True}, {"time": 0, "path": "Open/Done", "active": False},
+                {"time": 0, "path": "Glow", "scale": [1, 1, 1]},
                 {"time": 0.6, "path": "Glow", "scale": [1.08, 1.08, 1]},
                 {"time": 1.2, "path": "Glow", "scale": [1, 1, 1]}]}]}}, children=[
             group("Locked", fill(), children=[
                 image("Shade", fill(6), (0, 0, 0, 0.45), raycast=False),
-                image("Lock", rect((0.5, 0.5), (70, 70)), (1, 1, 1, 0.9), sprite="lock", raycast=False)]),
+                image("Lock", rect((0.5, 0.27), (48, 48)), (1, 1, 1, 0.9), sprite="lock", raycast=False),
+                label("Number", str(number), rect((0.5, 0.52), (150, 36)), size=28, bold=True,
+                      col=(1, 1, 1, 0.8))]),
             group("Open", fill(), active=False, children=[
-                label("Number", str(number), rect((0.5, 0.45), (150, 100)), size=72, bold=True),
-                image("Star", rect((0.5, 0.85), (34, 34)), (1, 0.85, 0.3, 1), sprite="star", raycast=False)]),
+                label("Number", str(number), rect((0.5, 0.34), (150, 76)), size=60, bold=True),
+                label("Done", "\u2713", rect((1, 0), (40, 40), (-6, 6), pivot=(1, 0)), size=30, bold=True,
+                      col=(0.45, 0.95, 0.5, 1))]),
+            *title,
             image("Glow", fill(-6), (1, 0.8, 0.2, 0.35), sprite="panel", active=False, raycast=False)]))
     return out
 
 
-def level_panels():
+def tiles_backing():
+    """A dark plate behind the level tiles, so the showroom does not show through them."""
+    return image("Tiles_Backing", rect((0.5, 0.5), (980, 400), (0, 25)), (0.04, 0.06, 0.1, 0.9), sprite="panel",
+                 raycast=False)
+
+
+def level_panels(level_specs):
+    titles = {s["index"]: s["title"] for s in level_specs}
     cargo = group("Level_Selection_Panel", fill(), active=False, children=[
         dim(alpha=0.35), *title_bar("CARGO LEVELS", mm("Back_To_Mode"), [
             button("To_Garage", "GARAGE", rect((1, 0), (190, 64), (-16, 67), pivot=(1, 0)), mm("Back_To_Truck_Select"),
-                   DARK, size=28)])] + level_buttons(range(10), "Level_Unlock", False))
+                   DARK, size=28)]), tiles_backing()] + level_buttons(range(10), "Level_Unlock", False, titles))
     parking = group("Level_Selection_Panel_1", fill(), active=False, children=[
-        dim(alpha=0.35), *title_bar("PARKING LEVELS", mm("Back_To_Mode"))] +
-        level_buttons(range(10, 20), "Level_Unlock_1__", True))
+        dim(alpha=0.35), *title_bar("PARKING LEVELS", mm("Back_To_Mode")), tiles_backing()] +
+        level_buttons(range(10, 20), "Level_Unlock_1__", True, titles))
     return [cargo, parking]
 
 
@@ -286,6 +318,8 @@ def loading_panel(level_specs):
 
 
 def canvas(level_specs):
-    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5}}, children=[
-        main_panel(), exit_panel(), garage_panel(), not_enough_cash(), mode_panel(), *level_panels(),
+    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5,
+                                                # the three mode cards and the level tiles
+                                                "minWidth": 1200}}, children=[
+        main_panel(), exit_panel(), garage_panel(), not_enough_cash(), mode_panel(), *level_panels(level_specs),
         loading_panel(level_specs)])
