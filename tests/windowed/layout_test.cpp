@@ -172,5 +172,43 @@ TEST_F(Layout, TheSettingsPanelsTextsFitAndKeepApartAlsoWhileASlotWaitsForAKey) 
     }
 }
 
+// The loading screen with the house ads over it: the rectangle keeps off the
+// tip and the bar, and a full-screen ad ends above them, so the bar is seen
+// to fill; every placement carries its "Ad" mark.
+TEST_F(Layout, AdsAtTheLoadingLeaveTheTipAndTheBarInViewAndSayTheyAreAds) {
+    for (Size size : kSizes) {
+        SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+        auto g = open("MainMenu", kProgress, false, "", size.w, size.h);
+        ASSERT_TRUE(g && g->started);
+        g->obj("/Canvas/MainMenu_Panel").set_active(false);
+        g->obj("/Canvas/Loading_Panel").set_active(true);
+        g->frames(40);
+        const Rect bar = g->rect("/Canvas/Loading_Panel/Bar"), tip = g->rect("/Canvas/Loading_Panel/Tip");
+        const app::AdLayout l = app::ad_layout(static_cast<float>(size.w), static_cast<float>(size.h),
+                                               g->app().ad_clear_from());
+        EXPECT_FALSE(overlap(l.rectangle, bar)) << "the rectangle " << where(l.rectangle) << ", the bar " << where(bar);
+        const Text& t = *g->obj("/Canvas/Loading_Panel/Tip").get<Text>();
+        const Rect ink = inked(tip, t, g->app().renderer().measure_text(t.text(), t.font_size * tip.h / 40, t.bold));
+        EXPECT_FALSE(overlap(l.rectangle, ink)) << "the rectangle " << where(l.rectangle) << ", the tip " << where(ink);
+        EXPECT_LE(l.interstitial.y + l.interstitial.h, std::min(bar.y, tip.y)) << "the full-screen ad ends above them";
+
+        const frontend::Image before = g->shot("loading_" + std::to_string(size.w));
+        HouseAds& board = g->app().ads();
+        board.show_top(false);
+        board.show_rectangle(false);
+        const frontend::Image banners = g->shot("loading_banners_" + std::to_string(size.w));
+        const float mid = l.top.h * 0.5f;
+        const Rect mark{12 * l.scale, mid - 12 * l.scale, 40 * l.scale, 24 * l.scale};
+        EXPECT_GT(count_in(banners, mark, [](Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }),
+                  mark.w * mark.h * 0.4f)
+            << "the top strip's \"Ad\" mark";
+        board.show_interstitial(false);  // the run's first break shows none
+        board.show_interstitial(false);
+        ASSERT_TRUE(board.view().interstitial);
+        const frontend::Image after = g->shot("loading_ads_" + std::to_string(size.w));
+        EXPECT_EQ(differing(before, after, bar), 0) << "the bar shows as it was";
+    }
+}
+
 }  // namespace
 }  // namespace hl::test

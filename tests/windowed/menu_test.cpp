@@ -163,6 +163,7 @@ TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
     ASSERT_TRUE(g && g->started);
     g->frames(2);
     g->app().ads().show_top(false);
+    g->app().ads().show_interstitial(false);  // the run's first break shows none
     g->app().ads().show_interstitial(false);
     g->frames(1);
     frontend::Image img = g->shot("menu_interstitial");

@@ -81,7 +81,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
     truck_objs = [trucks.truck(desc, i, truck_components(desc, i)) for i, desc in enumerate(truck_specs)]
 
     scene.objects = [
-        obj("Ads", comps={"AdService": {"drivingScreen": "/Vex_Canvas"}}),
+        obj("Ads", comps={"AdService": {"drivingScreen": "/Vex_Canvas", "dialogs": ["/Canvas/Paused_Panel"]}}),
         obj("Vehicle_Kit", comps={"VehicleKitSettings": {"sensitivity": 3.0, "gravity": 3.0}}),
         hub_game_manager(levels, truck_specs, refs),
         hub_gp_manager(level_specs),

@@ -32,7 +32,8 @@ def build(truck_specs, level_specs, sounds, sprites):
     buttons = [f"/Canvas/Level_Selection_Panel/{i}" for i in range(10)]
     buttons += [f"/Canvas/Level_Selection_Panel_1/{level_button_name(i)}" for i in range(10, 20)]
     s.objects = [
-        obj("Ads", comps={"AdService": {}}),
+        obj("Ads", comps={"AdService": {"dialogs": ["/Canvas/Exit_Panel"],
+                                        "keepClear": ["/Canvas/Loading_Panel/Bar", "/Canvas/Loading_Panel/Tip"]}}),
         obj("Menu", comps={"MM_Manager": {
             "MainMenu_Panel": "/Canvas/MainMenu_Panel", "Truck_Selection_Panel": "/Canvas/Truck_Selection_Panel",
             "Level_Selection_Panel": "/Canvas/Level_Selection_Panel", "Loading_Panel": "/Canvas/Loading_Panel",
@@ -309,12 +310,15 @@ def loading_panel(level_specs):
         {"name": "progress", "keys": keys}]},
         "Medal_Targets": medals.targets(level_specs, "/Canvas/Loading_Panel/Target")}, children=[
         image("Background", fill(), (0.05, 0.07, 0.11, 1)),
-        label("Title", "HAULAGE", rect((0.5, 0.3), (800, 110)), size=90, bold=True, col=(1, 0.8, 0.25, 1)),
-        label("Loading", "LOADING...", rect((0.5, 0.52), (600, 50)), size=36),
-        label("Target", "", rect((0.5, 0.44), (800, 44)), size=32, bold=True, col=(1, 0.85, 0.3, 1)),
-        image("Bar", rect((0.5, 0.62), (580, 40)), (1, 1, 1, 0.15), sprite="panel", raycast=False, children=segs),
-        label("Tip", "Tip: follow the blue line and drive through the glowing gates.", rect((0.5, 0.78), (1000, 40)),
-              size=26, col=(0.75, 0.85, 1, 1))])
+        # Title, target, tip and bar keep to the upper part: the rectangle ad
+        # at the bottom left never covers them, and a full-screen ad ends above them.
+        label("Title", "HAULAGE", rect((0.5, 0.06), (800, 110)), size=90, bold=True, col=(1, 0.8, 0.25, 1)),
+        label("Loading", "LOADING...", rect((0.5, 0.5), (600, 50), (0, -110)), size=36),
+        label("Target", "", rect((0.5, 0.5), (800, 44), (0, -60)), size=32, bold=True, col=(1, 0.85, 0.3, 1)),
+        label("Tip", "Tip: follow the blue line and drive through the glowing gates.",
+              rect((0.5, 0.5), (1000, 40), (0, -10)), size=26, col=(0.75, 0.85, 1, 1)),
+        image("Bar", rect((0.5, 0.5), (580, 40), (0, 45)), (1, 1, 1, 0.15), sprite="panel", raycast=False,
+              children=segs)])
 
 
 def canvas(level_specs):
