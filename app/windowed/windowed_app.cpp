@@ -245,6 +245,7 @@ void WindowedApp::tick(int64_t real_dt_us) {
     report_link_failures();
     game_dt_ = game_.engine().clock().delta_time();
     index_.refresh();
+    if (input_) input_->after_frame();
     apply_scheme(false);
     update_driver_hud();
     if (bridge_) bridge_->update(index_.driven());
@@ -408,6 +409,7 @@ int WindowedApp::run_scenario() {
             game_dt_ = game_.engine().clock().delta_time();
             index_.refresh();
             update_driver_hud();
+            input_->after_frame();
             if (bridge_) bridge_->update(index_.driven());
             draw();
             present();

@@ -71,7 +71,7 @@ TEST_F(MenuWindow, ArrowsMoveAFocusRingThatEnterPressesAndAPressedButtonDarkens)
     auto g = open("menu.json");
     ASSERT_TRUE(g && g->started);
     g->frames(2);
-    g->tap_key(SDLK_DOWN);  // the first press focuses the first button in reading order
+    // The screen opens with its first button in reading order focused, so Enter works at once.
     EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Back"));
     g->tap_key(SDLK_RIGHT);
     EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Play"));
@@ -298,6 +298,32 @@ TEST_F(BadSettings, TheGameStartsWithOneWarningNamingThePlace) {
             EXPECT_TRUE(g->app().settings().show_fps);
         }
     }
+}
+
+TEST_F(MenuWindow, EachScreenOfTheGameOpensWithItsFirstButtonFocusedSoEnterWorksAtOnce) {
+    auto g = open("MainMenu");
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    ASSERT_TRUE(g->app().input().focus());
+    EXPECT_EQ(g->app().input().focus()->parent(), &g->obj("/Canvas/MainMenu_Panel"));
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/MainMenu_Panel/Play")) << "the first of the column";
+    g->tap_key(SDLK_RETURN);
+    ASSERT_TRUE(g->obj("/Canvas/Truck_Selection_Panel").active_self()) << "Enter pressed PLAY";
+    ASSERT_TRUE(g->app().input().focus());
+    EXPECT_EQ(g->app().input().focus()->parent(), &g->obj("/Canvas/Truck_Selection_Panel"))
+        << "the garage's first button took the focus";
+}
+
+TEST_F(MenuWindow, EscOnTheCompletePanelGoesBackToTheMenuAndOpensNoSettings) {
+    auto g = open("Gameplay");
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    g->obj("/Canvas/Complete_Panel").set_active(true);
+    g->frames(2);
+    g->tap_key(SDLK_ESCAPE);
+    g->frames(2);
+    EXPECT_FALSE(g->app().settings_panel().is_open());
+    EXPECT_EQ(g->count(R"("ev":"scene","name":"MainMenu")"), 1) << "HOME, as on the pause panel's way out";
 }
 
 }  // namespace
