@@ -1,6 +1,6 @@
 // The layout of both scenes and of the settings panel at the window sizes a
 // player uses: every label's text, measured in its font at the window's
-// scale, fits its box and keeps clear of the other labels beside it; every
+// scale, fits its box and keeps clear of the other labels of its panel; every
 // button lies whole on screen. Hidden panels are walked too, since each
 // shows at some point, and labels that scripts fill in are measured with
 // the widest text they get. A failure lists every overflow and where.
@@ -59,6 +59,28 @@ float canvas_scale(const Object& o, float w, float h) {
     return found ? found->scale(w, h) : 1.0f;
 }
 
+/// The panel an element belongs to: its ancestor right under the canvas.
+const Object* panel_of(const Object& o) {
+    const Object* p = &o;
+    while (p->parent() && p->parent()->parent()) p = p->parent();
+    return p;
+}
+
+/// Whether two elements of a panel show at the same time as the scene made
+/// them: everything between them and their common ancestor is switched on
+/// (a level tile's locked and open faces are not).
+bool shown_together(const Object& a, const Object& b) {
+    std::vector<const Object*> up;
+    for (const Object* p = &a; p; p = p->parent()) up.push_back(p);
+    const Object* common = nullptr;
+    for (const Object* p = &b; p && !common; p = p->parent())
+        if (std::find(up.begin(), up.end(), p) != up.end()) common = p;
+    for (const Object* start : {&a, &b})
+        for (const Object* p = start; p && p != common; p = p->parent())
+            if (!p->active_self()) return false;
+    return true;
+}
+
 /// Every problem of one scene's layout at the game's window size.
 std::vector<std::string> scene_overflows(WindowedGame& g) {
     Engine& e = g.engine();
@@ -70,7 +92,7 @@ std::vector<std::string> scene_overflows(WindowedGame& g) {
         Object* o;
         Rect r;
     };
-    std::map<const Object*, std::vector<Ink>> by_parent;
+    std::map<const Object*, std::vector<Ink>> by_panel;
     e.for_each_object([&](Object& o) {
         Rect box;
         if (!g.app().game().ui().rect_of(o, box)) return;
@@ -86,12 +108,12 @@ std::vector<std::string> scene_overflows(WindowedGame& g) {
         if (m.x > box.w + 1 || m.y > box.h + 1)
             out.push_back(o.path() + ": \"" + t->text() + "\" is " + std::to_string(int(m.x)) + "x" +
                           std::to_string(int(m.y)) + ", its box " + where(box));
-        by_parent[o.parent()].push_back({&o, inked(box, *t, m)});
+        by_panel[panel_of(o)].push_back({&o, inked(box, *t, m)});
     });
-    for (auto& [parent, inks] : by_parent)
+    for (auto& [panel, inks] : by_panel)
         for (std::size_t i = 0; i < inks.size(); ++i)
             for (std::size_t j = i + 1; j < inks.size(); ++j)
-                if (overlap(inks[i].r, inks[j].r))
+                if (shown_together(*inks[i].o, *inks[j].o) && overlap(inks[i].r, inks[j].r))
                     out.push_back(inks[i].o->path() + " " + where(inks[i].r) + " overlaps " + inks[j].o->path() + " " +
                                   where(inks[j].r));
     return out;

@@ -58,7 +58,7 @@ def build(truck_specs, level_specs, sounds, sprites):
             obj("Horn", comps={"AudioSource": {"clip": "horn"}}),
             obj("Music", comps={"AudioSource": {"clip": "music_cargo", "loop": True, "playOnAwake": True,
                                                 "volume": 0.45}})]),
-        canvas(level_specs),
+        canvas(level_specs, truck_specs),
     ]
     return s
 
@@ -150,7 +150,7 @@ def main_panel():
                   label("Title", "HAULAGE", rect((0.5, 0.05), (500, 100)), size=80, bold=True, col=(1, 0.8, 0.25, 1)),
                   label("Subtitle", "CARGO  &  PARKING", rect((0.5, 0.92), (500, 40)), size=28,
                         col=(0.8, 0.88, 1, 1))])]
-    y = -260
+    y = -340  # the column ends above the row of links, which it meets in narrow windows
     for name, text, calls, c, h in col:
         children.append(button(name, text, rect((1, 1), (320, h), (-48, y), pivot=(1, 1)), calls, c, size=42))
         y += h + 22
@@ -176,7 +176,7 @@ def exit_panel():
             button("No", "NO", rect((0.5, 0.8), (200, 72), (115, 0)), mm("No"), GREEN, size=32)])])
 
 
-def garage_panel():
+def garage_panel(truck_specs):
     return group("Truck_Selection_Panel", fill(), active=False, children=[
         group("ShowroomArea", rect((0, 0.14), (0, 0), anchor_max=(1, 0.8), pivot=(0.5, 0.5)),
               comps={"ShowroomDragArea": {}}),
@@ -186,9 +186,9 @@ def garage_panel():
                               raycast=False),
                         label("Coins", "0", rect((1, 0.5), (160, 56), (-14, 0), pivot=(1, 0.5)), size=36, bold=True,
                               align="right", col=(1, 0.85, 0.3, 1))]),
-        button("Previous", "\u25c0", rect((0, 0.5), (110, 130), (24, 0), pivot=(0, 0.5)),
+        button("Previous", "\u25c0", rect((0, 0.5), (110, 130), (24, 60), pivot=(0, 0.5)),
                [call(MENU, "MM_Manager.VehicleInventroy_explore", -1)], DARK, size=64),
-        button("Next", "\u25b6", rect((1, 0.5), (110, 130), (-24, 0), pivot=(1, 0.5)),
+        button("Next", "\u25b6", rect((1, 0.5), (110, 130), (-24, 60), pivot=(1, 0.5)),
                [call(MENU, "MM_Manager.VehicleInventroy_explore", 1)], DARK, size=64),
         image("Price_Box", rect((0.5, 1), (300, 70), (-170, -30), pivot=(0.5, 1)), DARK, sprite="panel",
               raycast=False, children=[
@@ -200,8 +200,32 @@ def garage_panel():
                [call(MENU, "MM_Manager.BuyFun")], ORANGE, size=40),
         button("Select_btn", "SELECT", rect((0.5, 1), (260, 84), (170, -24), pivot=(0.5, 1)),
                [call(MENU, "MM_Manager.SelectFun")], GREEN, size=40, active=False),
-        label("Hint", "Drag to look around the truck", rect((0.5, 1), (600, 34), (0, -118), pivot=(0.5, 1)), size=22,
+        image("Owned_Badge", rect((0.5, 1), (150, 36), (-170, -108), pivot=(0.5, 1)), (0.2, 0.62, 0.32, 1),
+              sprite="panel", raycast=False, active=False, children=[
+                  label("Label", "\u2713 OWNED", fill(), size=22, bold=True)]),
+        spec_card(truck_specs),
+        label("Hint", "Drag to look around the truck", rect((0.5, 0), (600, 34), (0, 150), pivot=(0.5, 0)), size=22,
               col=(1, 1, 1, 0.7))])
+
+
+def spec_card(truck_specs):
+    """The shown truck's name and its power, weight and price as labelled bars (Garage_Card)."""
+    panel = "/Canvas/Truck_Selection_Panel/Spec_Card"
+
+    def row(name, caption, y):
+        return [label(f"{name}_Caption", caption, rect((0, 0), (90, 28), (14, y), pivot=(0, 0)), size=18,
+                      col=(0.75, 0.85, 1, 1), align="left"),
+                image(f"{name}_Track", rect((0, 0), (160, 16), (106, y + 6), pivot=(0, 0)), (1, 1, 1, 0.15),
+                      raycast=False, children=[image(f"{name}_Bar", fill(), (1, 0.8, 0.25, 1), raycast=False)])]
+    card = {"Garage": "/Menu", "Truck_Name": f"{panel}/Name", "Owned_Badge": "/Canvas/Truck_Selection_Panel/Owned_Badge",
+            "Power_Bar": f"{panel}/Power_Track/Power_Bar", "Weight_Bar": f"{panel}/Weight_Track/Weight_Bar",
+            "Price_Bar": f"{panel}/Price_Track/Price_Bar", "Names": [t["title"] for t in truck_specs],
+            "Power": [t["power"] for t in truck_specs], "Weight": [float(t["mass"]) for t in truck_specs]}
+    return image("Spec_Card", rect((0, 0), (280, 150), (24, 150), pivot=(0, 0)), DARK, sprite="panel", raycast=False,
+                 comps={"Garage_Card": card}, children=[
+                     label("Name", "", rect((0, 0), (252, 44), (14, 6), pivot=(0, 0)), size=32, bold=True,
+                           align="left", col=(1, 0.85, 0.3, 1)),
+                     *row("Power", "POWER", 54), *row("Weight", "WEIGHT", 84), *row("Price", "PRICE", 114)])
 
 
 def not_enough_cash():
@@ -268,11 +292,11 @@ def level_buttons(indices, unlock_class, parking, titles):
                 {"time": 1.2, "path": "Glow", "scale": [1, 1, 1]}]}]}}, children=[
             group("Locked", fill(), children=[
                 image("Shade", fill(6), (0, 0, 0, 0.45), raycast=False),
-                image("Lock", rect((0.5, 0.27), (48, 48)), (1, 1, 1, 0.9), sprite="lock", raycast=False),
-                label("Number", str(number), rect((0.5, 0.52), (150, 36)), size=28, bold=True,
+                image("Lock", rect((0.5, 0.18), (40, 40)), (1, 1, 1, 0.9), sprite="lock", raycast=False),
+                label("Number", str(number), rect((0.5, 0.5), (150, 32)), size=26, bold=True,
                       col=(1, 1, 1, 0.8))]),
             group("Open", fill(), active=False, children=[
-                label("Number", str(number), rect((0.5, 0.34), (150, 76)), size=60, bold=True),
+                label("Number", str(number), rect((0.5, 0.3), (150, 70)), size=56, bold=True),
                 label("Done", "\u2713", rect((1, 0), (40, 40), (-6, 6), pivot=(1, 0)), size=30, bold=True,
                       col=(0.45, 0.95, 0.5, 1))]),
             *title,
@@ -321,9 +345,9 @@ def loading_panel(level_specs):
               children=segs)])
 
 
-def canvas(level_specs):
+def canvas(level_specs, truck_specs):
     return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5,
                                                 # the three mode cards and the level tiles
                                                 "minWidth": 1200}}, children=[
-        main_panel(), exit_panel(), garage_panel(), not_enough_cash(), mode_panel(), *level_panels(level_specs),
+        main_panel(), exit_panel(), garage_panel(truck_specs), not_enough_cash(), mode_panel(), *level_panels(level_specs),
         loading_panel(level_specs)])
