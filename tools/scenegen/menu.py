@@ -336,7 +336,7 @@ def loading_panel(level_specs):
         image("Background", fill(), (0.05, 0.07, 0.11, 1)),
         # Title, target, tip and bar keep to the upper part: the rectangle ad
         # at the bottom left never covers them, and a full-screen ad ends above them.
-        label("Title", "HAULAGE", rect((0.5, 0.06), (800, 110)), size=90, bold=True, col=(1, 0.8, 0.25, 1)),
+        label("Title", "HAULAGE", rect((0.5, 0.5), (800, 110), (0, -200)), size=90, bold=True, col=(1, 0.8, 0.25, 1)),
         label("Loading", "LOADING...", rect((0.5, 0.5), (600, 50), (0, -110)), size=36),
         label("Target", "", rect((0.5, 0.5), (800, 44), (0, -60)), size=32, bold=True, col=(1, 0.85, 0.3, 1)),
         label("Tip", "Tip: follow the blue line and drive through the glowing gates.",
