@@ -200,7 +200,7 @@ TEST_F(Layout, TheSettingsPanelsTextsFitAndKeepApartAlsoWhileASlotWaitsForAKey) 
 TEST_F(Layout, AdsAtTheLoadingLeaveTheTipAndTheBarInViewAndSayTheyAreAds) {
     for (Size size : kSizes) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
-        auto g = open("MainMenu", kProgress, false, "", size.w, size.h);
+        auto g = open("MainMenu", kProgress, false, "", false, size.w, size.h);
         ASSERT_TRUE(g && g->started);
         g->obj("/Canvas/MainMenu_Panel").set_active(false);
         g->obj("/Canvas/Loading_Panel").set_active(true);
