@@ -315,6 +315,7 @@ std::vector<Object*> InputMap::reachable_buttons() const {
 }
 
 void InputMap::move_focus(float dx, float dy) {
+    auto_focus_ = false;
     std::vector<Object*> buttons = reachable_buttons();
     if (buttons.empty()) return;
     const Object* from = focus();
@@ -342,6 +343,7 @@ void InputMap::move_focus(float dx, float dy) {
 }
 
 void InputMap::cycle_focus(bool backwards) {
+    auto_focus_ = false;
     std::vector<Object*> buttons = reachable_buttons();
     if (buttons.empty()) return;
     // Reading order: rows from the top (within a few pixels), then left to right.
@@ -377,14 +379,17 @@ void InputMap::after_frame() {
     // first button in reading order takes the focus, so that Enter works at
     // once. Not while driving, where Enter would press a driving control.
     std::vector<const Object*> now = screen();
-    if (now == screen_) return;
-    screen_ = std::move(now);
-    if (driving()) {
-        focus_ = Ref<Object>();
+    if (now == screen_) {
+        // A level's screen may open before its truck can be driven; the
+        // focus it gave goes once driving starts.
+        if (auto_focus_ && focus_.get_or_null() && driving()) focus_ = Ref<Object>();
         return;
     }
+    screen_ = std::move(now);
     focus_ = Ref<Object>();
+    if (driving()) return;
     cycle_focus(false);
+    auto_focus_ = true;
 }
 
 void InputMap::confirm() {

@@ -144,6 +144,7 @@ private:
     std::vector<std::string> held_;         // keys down, to let go on focus loss
     bool ad_press_ = false;
     std::vector<const Object*> screen_;  // the panels shown at the last after_frame
+    bool auto_focus_ = false;            // the focus is the one the screen opened with
 
     /// The panels shown now: the active children of the shown canvases.
     std::vector<const Object*> screen() const;
