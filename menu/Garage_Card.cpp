@@ -31,9 +31,11 @@ void Garage_Card::describe(Describe<Garage_Card>& d) {
 
 float Garage_Card::price_share(int truck) const {
     int most = 0;
-    for (const Ref<Object>& v : Garage->Vehicles) most = std::max(most, v->get<Vehicle_Property>()->Price);
+    for (const Ref<Object>& v : Garage->Vehicles)
+        most = std::max(most, v->get<Vehicle_Property>()->Price);
     const int price = Garage->Vehicles[truck]->get<Vehicle_Property>()->Price;
-    return most > 0 ? std::clamp(static_cast<float>(price) / static_cast<float>(most), 0.0f, 1.0f) : 0.0f;
+    return most > 0 ? std::clamp(static_cast<float>(price) / static_cast<float>(most), 0.0f, 1.0f)
+                    : 0.0f;
 }
 
 void Garage_Card::update() {

@@ -12,7 +12,7 @@ namespace hl {
 class MM_Manager;
 
 class Garage_Card : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Garage_Card";
     static void describe(Describe<Garage_Card>& d);
 
@@ -32,7 +32,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     float price_share(int truck) const;
 };
 

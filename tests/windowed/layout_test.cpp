@@ -32,7 +32,8 @@ constexpr Filled kFilled[] = {
 };
 
 // A progress a player some way in has: tiles of every kind, coins.
-const std::map<std::string, int> kProgress = {{"LevelsUnlocked", 3}, {"LevelsUnlocked_1", 11}, {"Points", 1500}};
+const std::map<std::string, int> kProgress = {
+    {"LevelsUnlocked", 3}, {"LevelsUnlocked_1", 11}, {"Points", 1500}};
 
 Rect inked(const Rect& box, const Text& t, glm::vec2 size) {
     float x = box.x + (box.w - size.x) * 0.5f;
@@ -97,25 +98,26 @@ std::vector<std::string> scene_overflows(WindowedGame& g) {
         Rect box;
         if (!g.app().game().ui().rect_of(o, box)) return;
         if (const Button* b = o.get<Button>(); b && o.get<UiRect>()) {
-            if (box.x < -0.5f || box.y < -0.5f || box.x + box.w > w + 0.5f || box.y + box.h > h + 0.5f)
-                out.push_back(o.path() + ": button " + where(box) + " lies partly off the " + std::to_string(int(w)) +
-                              "x" + std::to_string(int(h)) + " window");
+            if (box.x < -0.5f || box.y < -0.5f || box.x + box.w > w + 0.5f ||
+                box.y + box.h > h + 0.5f)
+                out.push_back(o.path() + ": button " + where(box) + " lies partly off the " +
+                              std::to_string(int(w)) + "x" + std::to_string(int(h)) + " window");
         }
         const Text* t = o.get<Text>();
         if (!t || t->text().empty()) return;
         const float size = std::max(1.0f, t->font_size * canvas_scale(o, w, h));
         const glm::vec2 m = g.app().renderer().measure_text(t->text(), size, t->bold);
         if (m.x > box.w + 1 || m.y > box.h + 1)
-            out.push_back(o.path() + ": \"" + t->text() + "\" is " + std::to_string(int(m.x)) + "x" +
-                          std::to_string(int(m.y)) + ", its box " + where(box));
+            out.push_back(o.path() + ": \"" + t->text() + "\" is " + std::to_string(int(m.x)) +
+                          "x" + std::to_string(int(m.y)) + ", its box " + where(box));
         by_panel[panel_of(o)].push_back({&o, inked(box, *t, m)});
     });
     for (auto& [panel, inks] : by_panel)
         for (std::size_t i = 0; i < inks.size(); ++i)
             for (std::size_t j = i + 1; j < inks.size(); ++j)
                 if (shown_together(*inks[i].o, *inks[j].o) && overlap(inks[i].r, inks[j].r))
-                    out.push_back(inks[i].o->path() + " " + where(inks[i].r) + " overlaps " + inks[j].o->path() + " " +
-                                  where(inks[j].r));
+                    out.push_back(inks[i].o->path() + " " + where(inks[i].r) + " overlaps " +
+                                  inks[j].o->path() + " " + where(inks[j].r));
     return out;
 }
 
@@ -134,7 +136,8 @@ TEST_F(Layout, EveryLabelFitsItsBoxAndEveryButtonIsOnScreenInBothScenes) {
             ASSERT_TRUE(g && g->started);
             g->frames(2);
             const std::vector<std::string> problems = scene_overflows(*g);
-            EXPECT_TRUE(problems.empty()) << scene << " at " << size.w << "x" << size.h << ":" << listed(problems);
+            EXPECT_TRUE(problems.empty())
+                << scene << " at " << size.w << "x" << size.h << ":" << listed(problems);
         }
 }
 
@@ -170,8 +173,8 @@ std::vector<std::string> panel_overflows(WindowedGame& g) {
             out.push_back("\"" + s + "\" " + where(r) + " runs past the panel's sides");
         for (std::size_t j = i + 1; j < texts.size(); ++j)
             if (overlap(r, texts[j].second))
-                out.push_back("\"" + s + "\" " + where(r) + " overlaps \"" + texts[j].first + "\" " +
-                              where(texts[j].second));
+                out.push_back("\"" + s + "\" " + where(r) + " overlaps \"" + texts[j].first +
+                              "\" " + where(texts[j].second));
     }
     return out;
 }
@@ -190,7 +193,8 @@ TEST_F(Layout, TheSettingsPanelsTextsFitAndKeepApartAlsoWhileASlotWaitsForAKey) 
         g->click(WindowedGame::cx(pad), WindowedGame::cy(pad));
         ASSERT_TRUE(g->app().settings_panel().capturing()) << "the gamepad slot waits for a button";
         problems = panel_overflows(*g);
-        EXPECT_TRUE(problems.empty()) << size.w << "x" << size.h << ", waiting for a button:" << listed(problems);
+        EXPECT_TRUE(problems.empty())
+            << size.w << "x" << size.h << ", waiting for a button:" << listed(problems);
     }
 }
 
@@ -205,14 +209,19 @@ TEST_F(Layout, AdsAtTheLoadingLeaveTheTipAndTheBarInViewAndSayTheyAreAds) {
         g->obj("/Canvas/MainMenu_Panel").set_active(false);
         g->obj("/Canvas/Loading_Panel").set_active(true);
         g->frames(40);
-        const Rect bar = g->rect("/Canvas/Loading_Panel/Bar"), tip = g->rect("/Canvas/Loading_Panel/Tip");
-        const app::AdLayout l = app::ad_layout(static_cast<float>(size.w), static_cast<float>(size.h),
-                                               g->app().ad_clear_from());
-        EXPECT_FALSE(overlap(l.rectangle, bar)) << "the rectangle " << where(l.rectangle) << ", the bar " << where(bar);
+        const Rect bar = g->rect("/Canvas/Loading_Panel/Bar"),
+                   tip = g->rect("/Canvas/Loading_Panel/Tip");
+        const app::AdLayout l = app::ad_layout(
+            static_cast<float>(size.w), static_cast<float>(size.h), g->app().ad_clear_from());
+        EXPECT_FALSE(overlap(l.rectangle, bar))
+            << "the rectangle " << where(l.rectangle) << ", the bar " << where(bar);
         const Text& t = *g->obj("/Canvas/Loading_Panel/Tip").get<Text>();
-        const Rect ink = inked(tip, t, g->app().renderer().measure_text(t.text(), t.font_size * tip.h / 40, t.bold));
-        EXPECT_FALSE(overlap(l.rectangle, ink)) << "the rectangle " << where(l.rectangle) << ", the tip " << where(ink);
-        EXPECT_LE(l.interstitial.y + l.interstitial.h, std::min(bar.y, tip.y)) << "the full-screen ad ends above them";
+        const Rect ink = inked(
+            tip, t, g->app().renderer().measure_text(t.text(), t.font_size * tip.h / 40, t.bold));
+        EXPECT_FALSE(overlap(l.rectangle, ink))
+            << "the rectangle " << where(l.rectangle) << ", the tip " << where(ink);
+        EXPECT_LE(l.interstitial.y + l.interstitial.h, std::min(bar.y, tip.y))
+            << "the full-screen ad ends above them";
 
         const frontend::Image before = g->shot("loading_" + std::to_string(size.w));
         HouseAds& board = g->app().ads();
@@ -221,8 +230,9 @@ TEST_F(Layout, AdsAtTheLoadingLeaveTheTipAndTheBarInViewAndSayTheyAreAds) {
         const frontend::Image banners = g->shot("loading_banners_" + std::to_string(size.w));
         const float mid = l.top.h * 0.5f;
         const Rect mark{12 * l.scale, mid - 12 * l.scale, 40 * l.scale, 24 * l.scale};
-        EXPECT_GT(count_in(banners, mark, [](Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }),
-                  mark.w * mark.h * 0.4f)
+        EXPECT_GT(
+            count_in(banners, mark, [](Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }),
+            mark.w * mark.h * 0.4f)
             << "the top strip's \"Ad\" mark";
         board.show_interstitial(false);  // the run's first break shows none
         board.show_interstitial(false);
