@@ -256,10 +256,26 @@ void WindowedApp::tick(int64_t real_dt_us) {
     if (after_tick) after_tick();
 }
 
-    if (started_) {
-        keep_ad_gap();
-        game_.finish();
+void WindowedApp::update_driver_hud() {
+    if (hud_.sync(VehicleCamera::instance.get_or_null(), VehicleController::player(game_.engine()),
+                  settings_)) {
+        std::string why;
+        if (!settings_.save(settings_file(), &why))
+            game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
     }
+    if (mixer_) hud_.beep(*mixer_, game_dt_);
+}
+
+float WindowedApp::ad_clear_from() {
+    float top = 1e9f;
+    const AdService* service = hl::ads();
+    if (!service) return top;
+    for (const Ref<Object>& ref : service->keepClear) {
+        const Object* o = ref.get_or_null();
+        Rect r;
+        if (o && o->active_in_hierarchy() && game_.ui().rect_of(*o, r)) top = std::min(top, r.y);
+    }
+    return top;
 }
 
 void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps) {
@@ -273,10 +289,8 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     for (const MinimapView& m : maps) c.minimaps.push_back(m.element);
     ui_draw_.canvases(c, ui);
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
-    if (started_) {
-        keep_ad_gap();
-        game_.finish();
-    }
+    hud_.draw(w, h, ui);
+    if (board_) ui_draw_.ads(board_->view(), w, h, ad_clear_from(), ui);
     panel_.draw(ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
     else if (settings_.show_fps) draw_fps(frame_times_.fps(), w, ui);
