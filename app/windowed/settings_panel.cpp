@@ -17,7 +17,7 @@ namespace {
 constexpr float kRefW = 1280, kRefH = 720;
 constexpr float kPanelX = 130, kPanelY = 50, kPanelW = 1020, kPanelH = 620;
 constexpr float kRowY = 150, kRowH = 45;
-constexpr float kLabelX = 165, kLabelW = 225, kValueX = 395, kValueW = 260, kValueH = 40;
+constexpr float kLabelX = 165, kLabelW = 225, kValueX = 420, kValueW = 210, kValueH = 40;
 constexpr float kBindLabelX = 670, kSlotX = 820, kSlotW = 76, kSlotGap = 6;
 constexpr float kFooterY = 604, kButtonH = 44;
 constexpr float kStepW = 40;  // the "<" and ">" ends of a value

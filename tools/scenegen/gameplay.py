@@ -410,7 +410,10 @@ def canvas():
             image(f"Light_{i}", rect((0, 0.5), (48, 18), (4 + i * 55, 0), pivot=(0, 0.5)), (0.3, 0.7, 1, 1),
                   active=False, raycast=False) for i in range(lights)])])
     return obj("Canvas", comps={
-        "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 1},
+        # minWidth: the taxi HUD's top row (fare, rides, clock, health) stays
+        # apart in a tall, narrow window.
+        "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 1,
+                   "minWidth": 1100},
         "Driving_Screen": {"Vex_Canvas": "/Vex_Canvas", "Black_Panel": "/Canvas/Black_Panel", "Hide": ["/Canvas/HUD"]}},
         children=[hud(), minimap(), taxi_hud(), warning, penalty_note, hint, black, security, paused, complete, fail,
                   taxi_result()])
