@@ -346,7 +346,7 @@ def canvas():
         group("Stars", rect((0.5, 0.3), (300, 70)), children=[
             image(f"Star_{i}", rect((0.5, 0.5), (64, 64), ((i - 1) * 84, 0)), (1, 0.85, 0.25, 1), sprite="star",
                   raycast=False) for i in range(3)]),
-        label("New_Best", "NEW BEST", rect((0.5, 0.3), (150, 40), (245, 0)), size=26, bold=True,
+        label("New_Best", "NEW BEST", rect((0.5, 0.3), (170, 40), (240, 0)), size=26, bold=True,
               col=(1, 0.85, 0.25, 1), active=False),
         group("Result", rect((0.5, 0.44), (600, 44)), children=[
             label("Time", "TIME", rect((0.5, 0.5), (280, 44), (-145, 0)), size=30, bold=True),
