@@ -180,6 +180,7 @@ const std::vector<Key>& keys() {
         fraction("musicVolume", field(&Settings::music_volume), 0, 1),
         fraction("effectsVolume", field(&Settings::effects_volume), 0, 1),
         flag("showAds", field(&Settings::show_ads)),
+        fraction("adGapLeft", field(&Settings::ad_gap_left), 0, 180),
         flag("showFps", field(&Settings::show_fps)),
         scheme("controlScheme", field(&Settings::control_scheme)),
         named("cargoView", field(&Settings::cargo_view), road_view, "\"chase\" or \"cab\""),

@@ -32,6 +32,9 @@ struct Settings {
     float effects_volume = 1.0f;
     /// Our own house ads between levels; off shows none.
     bool show_ads = true;
+    /// Seconds of play still to pass before the next full-screen house ad,
+    /// kept here so that quitting and starting again does not shorten it.
+    float ad_gap_left = 0;
     /// A small frame-rate counter in the corner (F3 shows the whole overlay).
     bool show_fps = false;
     /// The on-screen driving controls: kLevelScheme leaves them as each

@@ -1,5 +1,6 @@
 #include "menu/register.h"
 
+#include "menu/Garage_Card.h"
 #include "menu/Image_Color_Change_Lvl_Selection.h"
 #include "menu/Level_Unlock.h"
 #include "menu/Level_Unlock_1.h"
@@ -14,6 +15,7 @@ void register_menu_scripts() {
     auto& r = Registry::get();
     r.add<MM_Manager>();
     r.add<Vehicle_Property>();
+    r.add<Garage_Card>();
     r.add<Level_Unlock>();
     r.add<Level_Unlock_1>();
     r.add<Image_Color_Change_Lvl_Selection>();

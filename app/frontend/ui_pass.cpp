@@ -42,8 +42,12 @@ void Renderer::Impl::add_ui_rect(const UiRect& r, float s) {
     GLuint name = texture_name(r.texture);
     if (tex && r.slice_px > 0 && r.slice > 0) {
         // Nine-slice: corners keep their size, edges and the middle stretch.
-        const float x[4] = {r.x * s, (r.x + r.slice) * s, (r.x + r.w - r.slice) * s, (r.x + r.w) * s};
-        const float y[4] = {r.y * s, (r.y + r.slice) * s, (r.y + r.h - r.slice) * s, (r.y + r.h) * s};
+        // The cuts lie on whole pixels: pieces that met inside a pixel each
+        // covered part of it, and a see-through box showed a faint line there.
+        const float x[4] = {std::round(r.x * s), std::round((r.x + r.slice) * s), std::round((r.x + r.w - r.slice) * s),
+                            std::round((r.x + r.w) * s)};
+        const float y[4] = {std::round(r.y * s), std::round((r.y + r.slice) * s), std::round((r.y + r.h - r.slice) * s),
+                            std::round((r.y + r.h) * s)};
         const float u[4] = {0, r.slice_px / tex->width, 1 - r.slice_px / tex->width, 1};
         const float v[4] = {0, r.slice_px / tex->height, 1 - r.slice_px / tex->height, 1};
         for (int j = 0; j < 3; ++j)

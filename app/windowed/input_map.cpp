@@ -17,7 +17,9 @@ namespace hl::app {
 
 namespace {
 
-constexpr std::array<const char*, 6> kBackWords{"resume", "back", "paused", "no", "close", "exit"};
+// "home" last: on a panel with no way back but home (a level's end), Esc
+// goes to the menu, as it does from the pause panel's way out.
+constexpr std::array<const char*, 7> kBackWords{"resume", "back", "paused", "no", "close", "exit", "home"};
 constexpr float kStickDeadZone = 0.15f;
 
 Rect rect_or_empty(const UiSystem& ui, const Object& o) {
@@ -313,6 +315,7 @@ std::vector<Object*> InputMap::reachable_buttons() const {
 }
 
 void InputMap::move_focus(float dx, float dy) {
+    auto_focus_ = false;
     std::vector<Object*> buttons = reachable_buttons();
     if (buttons.empty()) return;
     const Object* from = focus();
@@ -340,6 +343,7 @@ void InputMap::move_focus(float dx, float dy) {
 }
 
 void InputMap::cycle_focus(bool backwards) {
+    auto_focus_ = false;
     std::vector<Object*> buttons = reachable_buttons();
     if (buttons.empty()) return;
     // Reading order: rows from the top (within a few pixels), then left to right.
@@ -357,6 +361,35 @@ void InputMap::cycle_focus(bool backwards) {
         i = buttons.size() - 1;
     }
     set_focus(buttons[i]);
+}
+
+std::vector<const Object*> InputMap::screen() const {
+    std::vector<const Object*> out;
+    for (const Ref<Object>& ref : index_.canvases()) {
+        const Object* canvas = ref.get_or_null();
+        if (!canvas || !canvas->active_in_hierarchy()) continue;
+        for (const Object* panel : canvas->children())
+            if (panel->active_self()) out.push_back(panel);
+    }
+    return out;
+}
+
+void InputMap::after_frame() {
+    // A screen opens when the panels shown under the canvases change; its
+    // first button in reading order takes the focus, so that Enter works at
+    // once. Not while driving, where Enter would press a driving control.
+    std::vector<const Object*> now = screen();
+    if (now == screen_) {
+        // A level's screen may open before its truck can be driven; the
+        // focus it gave goes once driving starts.
+        if (auto_focus_ && focus_.get_or_null() && driving()) focus_ = Ref<Object>();
+        return;
+    }
+    screen_ = std::move(now);
+    focus_ = Ref<Object>();
+    if (driving()) return;
+    cycle_focus(false);
+    auto_focus_ = true;
 }
 
 void InputMap::confirm() {

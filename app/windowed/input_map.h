@@ -96,6 +96,9 @@ public:
     void set_focus(Object* o) { focus_ = Ref<Object>(o, "focus"); }
     /// Whether the arrows drive rather than move the focus now.
     bool driving() const;
+    /// After every game frame: when another screen has opened, its first
+    /// button takes the focus (none while driving).
+    void after_frame();
 
     // The actions behind the keys, for tests and other front ends.
     void back();
@@ -140,6 +143,11 @@ private:
     std::map<int, _SDL_GameController*> pads_;  // instance id -> controller
     std::vector<std::string> held_;         // keys down, to let go on focus loss
     bool ad_press_ = false;
+    std::vector<const Object*> screen_;  // the panels shown at the last after_frame
+    bool auto_focus_ = false;            // the focus is the one the screen opened with
+
+    /// The panels shown now: the active children of the shown canvases.
+    std::vector<const Object*> screen() const;
 };
 
 }  // namespace hl::app

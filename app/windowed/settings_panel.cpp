@@ -17,12 +17,12 @@ namespace {
 constexpr float kRefW = 1280, kRefH = 720;
 constexpr float kPanelX = 130, kPanelY = 50, kPanelW = 1020, kPanelH = 620;
 constexpr float kRowY = 150, kRowH = 45;
-constexpr float kLabelX = 165, kValueX = 420, kValueW = 210, kValueH = 40;
+constexpr float kLabelX = 165, kLabelW = 225, kValueX = 420, kValueW = 210, kValueH = 40;
 constexpr float kBindLabelX = 670, kSlotX = 820, kSlotW = 76, kSlotGap = 6;
 constexpr float kFooterY = 604, kButtonH = 44;
 constexpr float kStepW = 40;  // the "<" and ">" ends of a value
 
-constexpr Color kPanelColor{0.08f, 0.10f, 0.13f, 0.97f};
+constexpr Color kPanelColor{0.08f, 0.10f, 0.13f, 1.0f};
 constexpr Color kBoxColor{0.18f, 0.22f, 0.28f, 1.0f};
 constexpr Color kTextColor{0.93f, 0.95f, 0.97f, 1.0f};
 constexpr Color kDimText{0.62f, 0.68f, 0.75f, 1.0f};
@@ -390,7 +390,7 @@ void SettingsPanel::text(frontend::UiList& out, const std::string& s, Rect r, fl
     if (s.empty()) return;
     // Shrink what would not fit its box.
     const float wide = renderer_.measure_text(s, size, bold).x;
-    if (wide > r.w - 8 && wide > 0) size *= std::max(0.5f, (r.w - 8) / wide);
+    if (wide > r.w - 8 && wide > 0) size *= (r.w - 8) / wide;
     frontend::UiText t;
     t.text = s;
     t.size = size;
@@ -408,7 +408,9 @@ void SettingsPanel::draw(frontend::UiList& out) const {
     const Layout l = layout();
     const float s = l.scale;
     using frontend::Align;
-    out.rect(ui_box({0, 0, w_, h_}, {0, 0, 0, 0.55f}, 0));
+    // The panel is opaque and the game behind it is dimmed, so a pause or
+    // complete panel under it does not show through.
+    out.rect(ui_box({0, 0, w_, h_}, {0, 0, 0, 0.8f}, 0));
     out.rect(ui_box(l.map(kPanelX, kPanelY, kPanelW, kPanelH), kPanelColor, 14 * s, 2 * s, {0.3f, 0.36f, 0.44f, 1}));
     text(out, "Settings", l.map(kPanelX, kPanelY + 14, kPanelW, 44), 32 * s, kTextColor, Align::Center, true);
     text(out, "Bindings", l.map(kBindLabelX, kRowY - 44, 150, 30), 20 * s, kDimText, Align::Left, true);
@@ -417,7 +419,7 @@ void SettingsPanel::draw(frontend::UiList& out) const {
          kDimText, Align::Center);
 
     for (int r = 0; r < kRowCount; ++r)
-        text(out, kRowLabels[static_cast<std::size_t>(r)], l.map(kLabelX, kRowY + static_cast<float>(r) * kRowH, 250, kValueH),
+        text(out, kRowLabels[static_cast<std::size_t>(r)], l.map(kLabelX, kRowY + static_cast<float>(r) * kRowH, kLabelW, kValueH),
              20 * s, kTextColor, Align::Left);
     for (Action a : kActions)
         text(out, action_label(a), l.map(kBindLabelX, kRowY + static_cast<float>(static_cast<int>(a)) * kRowH, 145, kValueH),
@@ -436,7 +438,9 @@ void SettingsPanel::draw(frontend::UiList& out) const {
                           border));
         switch (item.kind) {
             case Item::Value: {
-                text(out, value_text(static_cast<Row>(item.row)), r, 19 * s, kTextColor, Align::Center, true);
+                // The value keeps to the room between its two arrows.
+                const Rect middle{r.x + kStepW * s, r.y, r.w - 2 * kStepW * s, r.h};
+                text(out, value_text(static_cast<Row>(item.row)), middle, 19 * s, kTextColor, Align::Center, true);
                 text(out, "<", {r.x, r.y, kStepW * s, r.h}, 22 * s, kDimText, Align::Center, true);
                 text(out, ">", {r.x + r.w - kStepW * s, r.y, kStepW * s, r.h}, 22 * s, kDimText, Align::Center, true);
                 break;

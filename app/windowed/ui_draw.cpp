@@ -73,7 +73,7 @@ frontend::UiRect ui_box(const Rect& r, Color c, float radius, float border, Colo
     return u;
 }
 
-AdLayout ad_layout(float w, float h) {
+AdLayout ad_layout(float w, float h, float clear_from) {
     Canvas reference;
     reference.reference_width = kAdCanvasWidth;
     reference.reference_height = kAdCanvasHeight;
@@ -83,7 +83,7 @@ AdLayout ad_layout(float w, float h) {
     l.top = {0, 0, w, kTopStripBox.h * s};
     const float margin = (kAdCanvasHeight - kRectangleBox.y - kRectangleBox.h) * s;
     l.rectangle = {kRectangleBox.x * s, h - margin - kRectangleBox.h * s, kRectangleBox.w * s, kRectangleBox.h * s};
-    l.interstitial = {0, 0, w, h};
+    l.interstitial = {0, 0, w, std::clamp(clear_from - 8 * s, 0.0f, h)};
     const float right = (kAdCanvasWidth - kCloseButtonBox.x - kCloseButtonBox.w) * s;
     l.close = {w - right - kCloseButtonBox.w * s, kCloseButtonBox.y * s, kCloseButtonBox.w * s, kCloseButtonBox.h * s};
     return l;
@@ -233,22 +233,32 @@ void UiDraw::canvases(const Context& c, frontend::UiList& out) {
     }
 }
 
-void UiDraw::ads(const AdView& view, float w, float h, frontend::UiList& out) {
+void UiDraw::ad_mark(float x, float y, float s, frontend::UiList& out) {
+    // A small "Ad" tag, so that no placement passes for the game's own screens.
+    out.rect(ui_box({x, y, 40 * s, 24 * s}, {1.0f, 0.84f, 0.2f, 1}, 4 * s));
+    out.text(words("Ad", x + 20 * s, y + 12 * s, 16 * s, {0.1f, 0.1f, 0.1f, 1}, true, frontend::Align::Center));
+}
+
+void UiDraw::ads(const AdView& view, float w, float h, float clear_from, frontend::UiList& out) {
     if (!view.any()) return;
-    const AdLayout l = ad_layout(w, h);
+    const AdLayout l = ad_layout(w, h, clear_from);
     const float s = l.scale;
     const Color ink{1, 1, 1, 1}, accent{1.0f, 0.80f, 0.25f, 1}, card{0.08f, 0.13f, 0.22f, 0.96f};
     if (view.top) {
-        out.rect(ui_box(l.top, {0.05f, 0.09f, 0.16f, 0.94f}));
-        out.rect(ui_box({l.top.x, l.top.y + l.top.h - 3 * s, l.top.w, 3 * s}, accent));
+        // Light paper with dark print: unlike the game's dark headers, so the
+        // strip never reads as the current mode or screen.
+        const Color paper{0.94f, 0.93f, 0.88f, 0.97f}, print{0.12f, 0.14f, 0.18f, 1};
+        out.rect(ui_box(l.top, paper));
         const float mid = l.top.y + l.top.h * 0.5f;
-        out.text(words(view.top_ad.headline, 20 * s, mid, 24 * s, accent, true));
-        out.text(words(view.top_ad.line, l.top.w - 20 * s, mid, 19 * s, ink, false, frontend::Align::Right));
+        ad_mark(12 * s, mid - 12 * s, s, out);
+        out.text(words(view.top_ad.headline, 64 * s, mid, 21 * s, print, false));
+        out.text(words(view.top_ad.line, l.top.w - 20 * s, mid, 18 * s, print, false, frontend::Align::Right));
     }
     if (view.rectangle) {
         const Rect& r = l.rectangle;
         out.rect(ui_box(r, card, 14 * s));
-        float y = r.y + 40 * s;
+        ad_mark(r.x + 10 * s, r.y + 10 * s, s, out);
+        float y = r.y + 56 * s;
         for (const std::string& line : wrap(view.rectangle_ad.headline, 26 * s, true, r.w - 32 * s)) {
             out.text(words(line, r.x + r.w * 0.5f, y, 26 * s, accent, true, frontend::Align::Center));
             y += 32 * s;
@@ -260,18 +270,23 @@ void UiDraw::ads(const AdView& view, float w, float h, frontend::UiList& out) {
         }
     }
     if (view.interstitial) {
-        out.rect(ui_box(l.interstitial, {0.02f, 0.03f, 0.06f, 0.86f}));
-        const Rect cardr{w * 0.5f - 380 * s, h * 0.5f - 190 * s, 760 * s, 380 * s};
-        out.rect(ui_box(cardr, card, 22 * s));
-        float y = cardr.y + 90 * s;
-        for (const std::string& line : wrap(view.interstitial_ad.headline, 46 * s, true, cardr.w - 60 * s)) {
-            out.text(words(line, w * 0.5f, y, 46 * s, accent, true, frontend::Align::Center));
-            y += 56 * s;
+        const Rect& area = l.interstitial;
+        out.rect(ui_box(area, {0.02f, 0.03f, 0.06f, 0.86f}));
+        // The card shrinks into a short area (one that leaves the loading bar in view).
+        const float k = std::min(1.0f, (area.h - 24 * s) / (380 * s));
+        const float cs = s * std::max(0.4f, k);
+        const Rect cardr{w * 0.5f - 380 * cs, area.y + area.h * 0.5f - 190 * cs, 760 * cs, 380 * cs};
+        out.rect(ui_box(cardr, card, 22 * cs));
+        ad_mark(cardr.x + 14 * cs, cardr.y + 14 * cs, cs, out);
+        float y = cardr.y + 90 * cs;
+        for (const std::string& line : wrap(view.interstitial_ad.headline, 46 * cs, true, cardr.w - 60 * cs)) {
+            out.text(words(line, w * 0.5f, y, 46 * cs, accent, true, frontend::Align::Center));
+            y += 56 * cs;
         }
-        y += 16 * s;
-        for (const std::string& line : wrap(view.interstitial_ad.line, 26 * s, false, cardr.w - 60 * s)) {
-            out.text(words(line, w * 0.5f, y, 26 * s, ink, false, frontend::Align::Center));
-            y += 34 * s;
+        y += 16 * cs;
+        for (const std::string& line : wrap(view.interstitial_ad.line, 26 * cs, false, cardr.w - 60 * cs)) {
+            out.text(words(line, w * 0.5f, y, 26 * cs, ink, false, frontend::Align::Center));
+            y += 34 * cs;
         }
         out.rect(ui_box(l.close, {0.85f, 0.25f, 0.2f, 1}, l.close.w * 0.5f));
         out.text(words("\u00d7", l.close.x + l.close.w * 0.5f, l.close.y + l.close.h * 0.5f, 60 * s, ink, true,

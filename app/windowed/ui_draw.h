@@ -42,7 +42,9 @@ struct AdLayout {
     Rect top, rectangle, interstitial, close;
     float scale = 1;
 };
-AdLayout ad_layout(float window_w, float window_h);
+/// `clear_from`: the window's y from which the full-screen ad leaves the
+/// screen in view (the top of the loading bar); the window's height for none.
+AdLayout ad_layout(float window_w, float window_h, float clear_from = 1e9f);
 
 /// Highlight colour of the focused button.
 inline constexpr Color kFocusColor{1.0f, 0.82f, 0.18f, 1.0f};
@@ -63,7 +65,7 @@ public:
     /// Appends the scene's canvases to `out`, in UI units (logical window pixels).
     void canvases(const Context& c, frontend::UiList& out);
     /// Appends what the house ads show now.
-    void ads(const AdView& view, float window_w, float window_h, frontend::UiList& out);
+    void ads(const AdView& view, float window_w, float window_h, float clear_from, frontend::UiList& out);
 
     /// The texture of a sprite asset of the running scene, or of
     /// content/sprites/NAME.png; 0 when there is neither.
@@ -75,6 +77,7 @@ public:
 private:
     /// The picture at `file` under the content folder; 0 when it cannot be read or lies outside.
     frontend::TextureId load_sprite(const std::filesystem::path& file);
+    void ad_mark(float x, float y, float scale, frontend::UiList& out);
     struct Paint {
         float bright = 1, alpha = 1;
         bool disabled = false;

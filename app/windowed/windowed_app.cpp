@@ -13,6 +13,7 @@
 #include "app/scenario_run.h"
 #include "app/windowed.h"
 #include "app/windowed/benchmark.h"
+#include "platform/ads/ad_service.h"
 #include "platform/core/files.h"
 #include "platform/physics/physics_system.h"
 #include "platform/ui/ui_system.h"
@@ -98,7 +99,10 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
 }
 
 WindowedApp::~WindowedApp() {
-    if (started_) game_.finish();
+    if (started_) {
+        keep_ad_gap();
+        game_.finish();
+    }
     finish_recording();
     set_url_opener(nullptr);
     if (settings_opener() == this) set_settings_opener(nullptr);
@@ -126,6 +130,7 @@ bool WindowedApp::start() {
     if (!game_.start()) return false;
     started_ = true;
     board_ = game_.engine().system<HouseAds>();
+    if (board_) board_->set_gap_left_us(static_cast<int64_t>(settings_.ad_gap_left * 1e6));
     for (const auto& [level, line] : early_log_) game_.engine().log().write(level, line);
     early_log_.clear();
     set_url_opener(&opener_);
@@ -142,7 +147,10 @@ bool WindowedApp::start() {
     });
     set_settings_opener(this);
     panel_.on_change = [this](const Settings& s) { apply_settings(s); };
-    panel_.on_close = [this] { game_.engine().log().write(LogLevel::Info, "settings closed"); };
+    panel_.on_close = [this] {
+        if (board_) board_->set_dialog_open(false);
+        game_.engine().log().write(LogLevel::Info, "settings closed");
+    };
     if (!options_.record.empty()) start_recording();
     if (!game_.notice().empty()) show_toast(game_.notice(), std::chrono::seconds(10));
     resized();
@@ -175,6 +183,7 @@ void WindowedApp::on_window_event(frontend::WindowEvent we) {
         case WindowEvent::FocusLost:
         case WindowEvent::Minimized:
             game_.flush_store();
+            keep_ad_gap();
             if (input_) input_->release_all();
             break;
         case WindowEvent::Restored:
@@ -236,6 +245,7 @@ void WindowedApp::tick(int64_t real_dt_us) {
     report_link_failures();
     game_dt_ = game_.engine().clock().delta_time();
     index_.refresh();
+    if (input_) input_->after_frame();
     apply_scheme(false);
     update_driver_hud();
     if (bridge_) bridge_->update(index_.driven());
@@ -256,6 +266,18 @@ void WindowedApp::update_driver_hud() {
     if (mixer_) hud_.beep(*mixer_, game_dt_);
 }
 
+float WindowedApp::ad_clear_from() {
+    float top = 1e9f;
+    const AdService* service = hl::ads();
+    if (!service) return top;
+    for (const Ref<Object>& ref : service->keepClear) {
+        const Object* o = ref.get_or_null();
+        Rect r;
+        if (o && o->active_in_hierarchy() && game_.ui().rect_of(*o, r)) top = std::min(top, r.y);
+    }
+    return top;
+}
+
 void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>& maps) {
     ui.clear();
     UiDraw::Context c;
@@ -268,7 +290,7 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     ui_draw_.canvases(c, ui);
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     hud_.draw(w, h, ui);
-    if (board_) ui_draw_.ads(board_->view(), w, h, ui);
+    if (board_) ui_draw_.ads(board_->view(), w, h, ad_clear_from(), ui);
     panel_.draw(ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
     else if (settings_.show_fps) draw_fps(frame_times_.fps(), w, ui);
@@ -401,6 +423,7 @@ int WindowedApp::run_scenario() {
             game_dt_ = game_.engine().clock().delta_time();
             index_.refresh();
             update_driver_hud();
+            input_->after_frame();
             if (bridge_) bridge_->update(index_.driven());
             draw();
             present();
@@ -437,12 +460,23 @@ void WindowedApp::open_settings() {
     Settings now = settings_;
     now.fullscreen = window_.fullscreen();
     panel_.open(now);
+    if (board_) board_->set_dialog_open(true);
     game_.engine().log().write(LogLevel::Info, "settings opened");
+}
+
+void WindowedApp::keep_ad_gap() {
+    if (!board_) return;
+    const float left = static_cast<float>(board_->gap_left_us()) / 1e6f;
+    if (left == settings_.ad_gap_left) return;
+    settings_.ad_gap_left = left;
+    std::string why;
+    if (!settings_.save(settings_file(), &why)) game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
 }
 
 void WindowedApp::apply_settings(const Settings& s) {
     const Settings before = settings_;
     settings_ = s;
+    if (board_) settings_.ad_gap_left = static_cast<float>(board_->gap_left_us()) / 1e6f;
     if (s.fullscreen != window_.fullscreen()) {
         window_.set_fullscreen(s.fullscreen);
         resized();
@@ -452,7 +486,8 @@ void WindowedApp::apply_settings(const Settings& s) {
     if (input_) input_->set_bindings(s.bindings);
     if (s.control_scheme != before.control_scheme) apply_scheme(true);
     std::string why;
-    if (!s.save(settings_file(), &why)) game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+    if (!settings_.save(settings_file(), &why))
+        game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
     kept_.fullscreen = s.fullscreen;  // now in the file
 }
 

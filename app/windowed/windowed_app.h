@@ -113,6 +113,12 @@ public:
     const DriverHud& driver_hud() const { return hud_; }
     /// Opens the settings panel on the settings as they are.
     void open_settings();
+    /// Writes the time left before the next full-screen ad to the settings
+    /// file when it changed, so that the gap holds across a restart.
+    void keep_ad_gap();
+    /// The window's y from which the full-screen ad leaves the screen in
+    /// view: the top of the highest shown element of the ad service's keepClear.
+    float ad_clear_from();
     /// Applies `s` at once (window, sound, ads, controls, bindings) and saves it.
     void apply_settings(const Settings& s);
     /// The settings file in use.

@@ -4,6 +4,8 @@ namespace hl {
 
 void AdService::describe(Describe<AdService>& d) {
     d.field("drivingScreen", &AdService::drivingScreen)
+        .field("dialogs", &AdService::dialogs)
+        .field("keepClear", &AdService::keepClear)
         .op("ShowTopBanner", &AdService::ShowTopBanner)
         .op("ShowRectangleBannerBottomLeft", &AdService::ShowRectangleBannerBottomLeft)
         .op("HideAllBanners", &AdService::HideAllBanners)
@@ -25,6 +27,12 @@ HouseAds* AdService::board() const {
 bool AdService::driving_screen_up() const {
     const Object* screen = drivingScreen.get_or_null();
     return screen && screen->active_in_hierarchy();
+}
+
+bool AdService::dialog_up() const {
+    for (const Ref<Object>& d : dialogs)
+        if (const Object* o = d.get_or_null(); o && o->active_in_hierarchy()) return true;
+    return false;
 }
 
 AdView AdService::visible() const {

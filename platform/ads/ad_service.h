@@ -23,6 +23,12 @@ class AdService : public Script {
     /// while it is active, nothing is shown over it. Empty in scenes without
     /// one.
     Ref<Object> drivingScreen;
+    /// The scene's dialogs that wait for the player's answer ("Leave the
+    /// game?"); while one is active, no rectangle or interstitial shows.
+    List<Ref<Object>> dialogs;
+    /// UI elements that ads leave in view while they are active (the
+    /// loading bar): the full-screen ad ends above the highest of them.
+    List<Ref<Object>> keepClear;
 
     void ShowTopBanner();
     void ShowRectangleBannerBottomLeft();
@@ -33,6 +39,8 @@ class AdService : public Script {
 
     /// Whether the driving screen is up now.
     bool driving_screen_up() const;
+    /// Whether one of `dialogs` is up now.
+    bool dialog_up() const;
     /// What the player sees of the ads, for the front end; all hidden when
     /// the app runs no board. Game scripts do not read it.
     AdView visible() const;

@@ -2,6 +2,8 @@
 
 #include "platform/ads/ad_service.h"
 
+#include <algorithm>
+
 namespace hl {
 
 namespace {
@@ -92,6 +94,7 @@ void HouseAds::show_top(bool driving) {
 void HouseAds::show_rectangle(bool driving) {
     if (!enabled_) return decline(AdPlacement::Rectangle, "off");
     if (driving) return decline(AdPlacement::Rectangle, "driving");
+    if (dialog_showing()) return decline(AdPlacement::Rectangle, "dialog");
     show(AdPlacement::Rectangle);
 }
 
@@ -105,11 +108,32 @@ void HouseAds::show_interstitial(bool driving) {
     if (!enabled_) return decline(p, "off");
     if (driving) return decline(p, "driving");
     if (view_.interstitial) return decline(p, "open");
-    const int64_t now = engine_.clock().real_us();
-    if (last_interstitial_us_ && now - *last_interstitial_us_ < kInterstitialGapUs)
-        return decline(p, "gap");
-    last_interstitial_us_ = now;
+    if (dialog_showing()) return decline(p, "dialog");
+    // A new player's first break goes to the game, not to an ad.
+    if (!first_break_passed_) {
+        first_break_passed_ = true;
+        return decline(p, "first");
+    }
+    if (gap_left_us() > 0) return decline(p, "gap");
     show(p);
+}
+
+int64_t HouseAds::gap_left_us() const {
+    return std::max<int64_t>(0, gap_until_us_ - engine_.clock().real_us());
+}
+
+void HouseAds::set_gap_left_us(int64_t us) {
+    gap_until_us_ = engine_.clock().real_us() + std::clamp<int64_t>(us, 0, kInterstitialGapUs);
+}
+
+void HouseAds::set_dialog_open(bool open) {
+    dialog_open_ = open;
+    if (open) dialog_up();
+}
+
+bool HouseAds::dialog_showing() const {
+    const AdService* service = ads();
+    return dialog_open_ || (service && &service->engine() == &engine_ && service->dialog_up());
 }
 
 void HouseAds::driving_screen_up() {
@@ -118,9 +142,15 @@ void HouseAds::driving_screen_up() {
     hide(AdPlacement::Interstitial, "driving");
 }
 
+void HouseAds::dialog_up() {
+    hide(AdPlacement::Rectangle, "dialog");
+    hide(AdPlacement::Interstitial, "dialog");
+}
+
 void HouseAds::frame_end(Engine& e) {
     AdService* service = ads();
     if (service && &service->engine() == &e && service->driving_screen_up()) driving_screen_up();
+    if (dialog_showing()) dialog_up();
 }
 
 // A banner asked for while it is up stays as it is, so a repeated request does
@@ -155,6 +185,8 @@ void HouseAds::hide(AdPlacement p, const char* why) {
     bool& on = shown(p);
     if (!on) return;
     on = false;
+    // The gap runs from the end of the last interstitial, however it ended.
+    if (p == AdPlacement::Interstitial) gap_until_us_ = engine_.clock().real_us() + kInterstitialGapUs;
     engine_.journal()
         .event("ad_view")
         .str("op", "hide")

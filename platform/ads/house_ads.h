@@ -50,8 +50,9 @@ enum class AdPlacement { Top, Rectangle, Interstitial };
 
 class HouseAds : public System {
   public:
-    /// Real time that must pass between two interstitials being shown.
-    static constexpr int64_t kInterstitialGapUs = 60'000'000;
+    /// Real time of play that must pass from the end of one interstitial
+    /// before the next is shown.
+    static constexpr int64_t kInterstitialGapUs = 180'000'000;
 
     /// Adds itself to the engine's systems while it lives; destroy it before
     /// the engine. `enabled` is the player's "show ads" setting.
@@ -70,6 +71,16 @@ class HouseAds : public System {
     /// The interstitial's close button: closes it at once, with no countdown.
     void close_interstitial();
 
+    /// Real time still to pass before an interstitial may show, so that the
+    /// app can keep the gap across a restart; 0 when one may show now.
+    int64_t gap_left_us() const;
+    /// Restores a gap kept from an earlier run (clamped to the full gap).
+    void set_gap_left_us(int64_t us);
+
+    /// A dialog of the app's own (the settings) waits for the player: while
+    /// it is up, neither the rectangle nor the interstitial shows.
+    void set_dialog_open(bool open);
+
     // Requests as the service passes them on. `driving` says the driving
     // screen is up; ads that would cover its controls are then declined.
     void show_top(bool driving);
@@ -79,6 +90,9 @@ class HouseAds : public System {
 
     /// The driving screen is up: the rectangle and the interstitial go.
     void driving_screen_up();
+    /// A dialog waits for the player's answer: the rectangle and the
+    /// interstitial go, and none is shown until it is answered.
+    void dialog_up();
 
     /// After every frame: withdraws covering ads when the scene's driving
     /// screen has come up, before anything is drawn.
@@ -86,6 +100,7 @@ class HouseAds : public System {
 
   private:
     bool& shown(AdPlacement p);
+    bool dialog_showing() const;
     void show(AdPlacement p);
     void hide(AdPlacement p, const char* why);
     void decline(AdPlacement p, const char* why);
@@ -93,7 +108,9 @@ class HouseAds : public System {
     Engine& engine_;
     AdView view_;
     bool enabled_;
-    std::optional<int64_t> last_interstitial_us_;
+    bool dialog_open_ = false;
+    bool first_break_passed_ = false;
+    int64_t gap_until_us_ = 0;  // on the engine's real clock
     std::size_t next_[3] = {0, 0, 0};
 };
 

@@ -11,7 +11,8 @@ void Canvas::describe(Describe<Canvas>& d) {
     d.field("referenceWidth", &Canvas::reference_width)
         .field("referenceHeight", &Canvas::reference_height)
         .field("match", &Canvas::match)
-        .field("sortOrder", &Canvas::sort_order);
+        .field("sortOrder", &Canvas::sort_order)
+        .field("minWidth", &Canvas::min_width);
 }
 
 void UiRect::describe(Describe<UiRect>& d) {
@@ -26,7 +27,8 @@ float Canvas::scale(float window_w, float window_h) const {
     float sx = window_w / std::max(1.0f, reference_width);
     float sy = window_h / std::max(1.0f, reference_height);
     float m = std::clamp(match, 0.0f, 1.0f);
-    return std::exp(std::log(std::max(sx, 1e-6f)) * (1 - m) + std::log(std::max(sy, 1e-6f)) * m);
+    const float blend = std::exp(std::log(std::max(sx, 1e-6f)) * (1 - m) + std::log(std::max(sy, 1e-6f)) * m);
+    return min_width > 0 ? std::min(blend, window_w / min_width) : blend;
 }
 
 Rect UiRect::screen_rect(float window_w, float window_h) const {

@@ -39,8 +39,13 @@ public:
     /// How the reference size is matched: 0 to the width, 1 to the height.
     float match = 0.5f;
     int sort_order = 0;
+    /// Canvas units across that always fit the window: in a window narrower
+    /// than the blend allows for, the scale shrinks so that a layout this
+    /// wide stays on screen. 0 for no such floor.
+    float min_width = 0;
     /// Window pixels per canvas unit in a window of the given size: a blend
-    /// of matching the width and the height, in log space as the eye judges size.
+    /// of matching the width and the height, in log space as the eye judges
+    /// size, at most what keeps `min_width` on screen.
     float scale(float window_w, float window_h) const;
 };
 

@@ -41,6 +41,7 @@ struct Panels {
         h.engine.register_scene("Next", [](Engine& e) { e.create("Nothing"); });
         h.engine.load_scene_now("Menu");
         h.frames(1);
+        board.show_interstitial(false);  // the run's first break, which shows no ad
     }
     Object& panel(const char* name = "Loading_Panel") {
         return *h.engine.find_path(std::string("/Canvas/") + name);

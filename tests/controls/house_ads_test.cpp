@@ -11,7 +11,8 @@ namespace {
 
 /// A scene with the ad service and a driving canvas it is told about.
 struct AdScene {
-    explicit AdScene(bool bind_driving_screen = true, int64_t frame_us = 100000)
+    /// `pass_first_break`: the run's first break, which shows no interstitial, is behind it.
+    explicit AdScene(bool bind_driving_screen = true, int64_t frame_us = 100000, bool pass_first_break = true)
         : frame_us(frame_us) {
         h.engine.register_scene("Gameplay", [bind_driving_screen](Engine& e) {
             auto& service = e.create("Ads").add<AdService>();
@@ -22,6 +23,7 @@ struct AdScene {
         h.engine.register_scene("MainMenu", [](Engine& e) { e.create("Ads").add<AdService>(); });
         h.engine.load_scene_now("Gameplay");
         h.frames(1, frame_us);
+        if (pass_first_break) board.show_interstitial(false);
     }
     AdService& service() const { return *ads(); }
     Object& driving_screen() const { return *h.engine.find_path("/Vex_Canvas"); }
@@ -40,19 +42,30 @@ struct AdScene {
     HouseAds board{h.engine};
 };
 
-TEST(HouseAds, AtMostOneInterstitialEverySixtySecondsOfRealTime) {
+TEST(HouseAds, TheFirstBreakOfARunShowsNoInterstitial) {
+    AdScene s(true, 100000, false);
+    s.service().ShowInterstitial();
+    EXPECT_FALSE(s.view().interstitial);
+    EXPECT_EQ(s.declined("interstitial", "first"), 1);
+    s.service().ShowInterstitial();
+    EXPECT_TRUE(s.view().interstitial) << "the second break may show one";
+    EXPECT_EQ(s.h.count({"\"ev\":\"ad\"", "ShowInterstitial"}), 2) << "both requests are journaled";
+}
+
+TEST(HouseAds, AtMostOneInterstitialEveryThreeMinutesOfPlayFromTheEndOfTheLast) {
     struct Row {
         double at;
         bool shown;
+        double closed_at;  // when the player closes it, if shown
         const char* why;
     };
     const Row rows[] = {
-        {0, true, "the first one"},
-        {30, false, "half a minute later"},
-        {59.9, false, "just short of the gap"},
-        {60, true, "sixty seconds after the last one shown"},
-        {100, false, "the gap counts from the last one shown, not the last request"},
-        {120, true, "sixty seconds on again"},
+        {0, true, 20, "the first after the first break"},
+        {100, false, 0, "within three minutes"},
+        {199.9, false, 0, "just short of three minutes after it was closed"},
+        {200, true, 500, "three minutes after it was closed"},
+        {600, false, 0, "the gap counts from the close, not from the showing"},
+        {680, true, 680, "three minutes after that close"},
     };
     AdScene s;
     for (const Row& r : rows) {
@@ -60,9 +73,11 @@ TEST(HouseAds, AtMostOneInterstitialEverySixtySecondsOfRealTime) {
         s.run_to(r.at);
         s.service().ShowInterstitial();
         EXPECT_EQ(s.view().interstitial, r.shown);
-        s.board.close_interstitial();
+        if (r.shown) {
+            s.run_to(r.closed_at);
+            s.board.close_interstitial();
+        }
     }
-    EXPECT_EQ(s.h.count({"\"ev\":\"ad\"", "ShowInterstitial"}), 6) << "every request is journaled";
     EXPECT_EQ(s.declined("interstitial", "gap"), 3);
 }
 
@@ -78,10 +93,62 @@ TEST(HouseAds, TheInterstitialGapHoldsAcrossSceneLoadsAndWhileGameTimeStands) {
     EXPECT_EQ(s.declined("interstitial", "gap"), 1);
 
     s.h.engine.clock().set_time_scale(0);
-    s.run_to(61);
+    s.run_to(181);
     s.service().ShowInterstitial();
     EXPECT_TRUE(s.view().interstitial)
         << "the gap is real time: a stopped game clock does not stretch it";
+}
+
+TEST(HouseAds, TheGapLeftCanBeKeptAndRestoredForTheNextRun) {
+    int64_t kept = 0;
+    {
+        AdScene s;
+        s.service().ShowInterstitial();
+        s.run_to(60);
+        s.board.close_interstitial();
+        s.run_to(100);
+        kept = s.board.gap_left_us();
+        EXPECT_EQ(kept, 140'000'000);
+    }
+    AdScene next;  // the game started again
+    next.board.set_gap_left_us(kept);
+    next.run_to(139);
+    next.service().ShowInterstitial();
+    EXPECT_FALSE(next.view().interstitial) << "the gap goes on from where the last run left it";
+    next.run_to(141);
+    next.service().ShowInterstitial();
+    EXPECT_TRUE(next.view().interstitial);
+    next.board.set_gap_left_us(1'000'000'000);
+    EXPECT_EQ(next.board.gap_left_us(), HouseAds::kInterstitialGapUs) << "a gap is never longer than the full one";
+}
+
+TEST(HouseAds, NothingBigShowsOverADialogThatWaitsForAnAnswer) {
+    AdScene s;
+    Object& dialog = s.h.engine.create("Exit_Panel");
+    s.service().dialogs.push_back(Ref<Object>(&dialog));
+    s.h.frames(1, s.frame_us);
+    s.service().ShowTopBanner();
+    s.service().ShowRectangleBannerBottomLeft();
+    s.service().ShowInterstitial();
+    EXPECT_TRUE(s.view().top) << "the strip lies along the top edge, clear of the dialog";
+    EXPECT_FALSE(s.view().rectangle);
+    EXPECT_FALSE(s.view().interstitial);
+    EXPECT_EQ(s.declined("rectangle", "dialog"), 1);
+    EXPECT_EQ(s.declined("interstitial", "dialog"), 1);
+
+    dialog.set_active(false);
+    s.service().ShowRectangleBannerBottomLeft();
+    s.service().ShowInterstitial();
+    ASSERT_TRUE(s.view().rectangle && s.view().interstitial);
+    s.board.set_dialog_open(true);  // the app's settings panel opens over them
+    EXPECT_FALSE(s.view().rectangle);
+    EXPECT_FALSE(s.view().interstitial);
+    s.board.set_dialog_open(false);
+    s.service().ShowRectangleBannerBottomLeft();
+    EXPECT_TRUE(s.view().rectangle);
+    dialog.set_active(true);  // shown by a script between two frames
+    s.h.frames(1, s.frame_us);
+    EXPECT_FALSE(s.view().rectangle) << "withdrawn before the frame is drawn";
 }
 
 TEST(HouseAds, TheCloseButtonClosesTheInterstitialAtOnceAndHideAllBannersLeavesIt) {

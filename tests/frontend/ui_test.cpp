@@ -99,6 +99,23 @@ TEST_F(UiTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     EXPECT_TRUE(near(img.at(170, 21), {1, 1, 1}, 0.1f)); // the edge runs straight
 }
 
+TEST_F(UiTest, ASeeThroughNineSliceBoxOnFractionalPixelsShowsNoSeams) {
+    TextureId panel = renderer().load_texture(HL_SOURCE_DIR "/content/sprites/panel.png");
+    ASSERT_NE(panel, 0u);
+    // Scaled canvases put boxes and their cuts between pixels; the pieces
+    // must still meet without a lighter line where they join.
+    for (float off : {0.0f, 0.3f, 0.5f, 0.77f}) {
+        UiList ui;
+        ui.rect({.x = 20.4f + off, .y = 20.6f + off, .w = 300.3f, .h = 120.45f, .color = {1, 1, 1, 0.6f},
+                 .texture = panel, .slice_px = 24, .slice = 13.3f + off});
+        Image img = draw(ui_frame(ui));
+        for (int y = 40; y < 130; ++y)
+            for (int x = 40; x < 300; ++x)
+                ASSERT_TRUE(near(img.at(x, y), img.at(170, 80), 0.02f))
+                    << "a seam at (" << x << ", " << y << ") with the box moved by " << off;
+    }
+}
+
 TEST_F(UiTest, TextIsDrawnWhereItIsAnchoredAndMeasured) {
     const std::string label = "HAULAGE 42";
     glm::vec2 size = renderer().measure_text(label, 40, true);

@@ -198,6 +198,7 @@ TEST_F(SettingsPanelTest, RebindingAKeyDrivesWithItAndAKeyBoundTwiceShowsRed) {
     // I now acts as the gas: off the road it moves the focus, as the up
     // arrow does. W, unbound, does nothing and reaches the engine under no
     // driving name. Y pulls the handbrake under the engine's name for it.
+    g->app().input().set_focus(nullptr);  // the screen opened with its first button focused
     g->key(SDLK_w, true);
     EXPECT_FALSE(in.key("W"));
     EXPECT_FALSE(in.key("Up"));

@@ -52,6 +52,7 @@ TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     ASSERT_TRUE(g && g->started);
     g->frames(60);
     ASSERT_TRUE(g->app().input().driving());
+    EXPECT_EQ(g->app().input().focus(), nullptr) << "no button keeps a focus while driving, so Enter presses none";
     Object& truck = g->obj("/Trucks/Truck_0");
     const float z0 = truck.position().z;
     const std::string time0 = timer_text(*g);

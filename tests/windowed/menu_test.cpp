@@ -71,7 +71,7 @@ TEST_F(MenuWindow, ArrowsMoveAFocusRingThatEnterPressesAndAPressedButtonDarkens)
     auto g = open("menu.json");
     ASSERT_TRUE(g && g->started);
     g->frames(2);
-    g->tap_key(SDLK_DOWN);  // the first press focuses the first button in reading order
+    // The screen opens with its first button in reading order focused, so Enter works at once.
     EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Back"));
     g->tap_key(SDLK_RIGHT);
     EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Play"));
@@ -163,6 +163,7 @@ TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
     ASSERT_TRUE(g && g->started);
     g->frames(2);
     g->app().ads().show_top(false);
+    g->app().ads().show_interstitial(false);  // the run's first break shows none
     g->app().ads().show_interstitial(false);
     g->frames(1);
     frontend::Image img = g->shot("menu_interstitial");
@@ -297,6 +298,66 @@ TEST_F(BadSettings, TheGameStartsWithOneWarningNamingThePlace) {
             EXPECT_TRUE(g->app().settings().show_fps);
         }
     }
+}
+
+TEST_F(MenuWindow, EachScreenOfTheGameOpensWithItsFirstButtonFocusedSoEnterWorksAtOnce) {
+    auto g = open("MainMenu");
+    ASSERT_TRUE(g && g->started);
+    g->frames(4);
+    ASSERT_TRUE(g->app().input().focus());
+    EXPECT_EQ(g->app().input().focus()->parent(), &g->obj("/Canvas/MainMenu_Panel"));
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/MainMenu_Panel/Play")) << "the first of the column";
+    g->tap_key(SDLK_RETURN);
+    ASSERT_TRUE(g->obj("/Canvas/Truck_Selection_Panel").active_self()) << "Enter pressed PLAY";
+    ASSERT_TRUE(g->app().input().focus());
+    EXPECT_EQ(g->app().input().focus()->parent(), &g->obj("/Canvas/Truck_Selection_Panel"))
+        << "the garage's first button took the focus";
+}
+
+TEST_F(MenuWindow, EscOnTheCompletePanelGoesBackToTheMenuAndOpensNoSettings) {
+    auto g = open("Gameplay");
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    g->obj("/Canvas/Complete_Panel").set_active(true);
+    g->frames(2);
+    g->tap_key(SDLK_ESCAPE);
+    g->frames(2);
+    EXPECT_FALSE(g->app().settings_panel().is_open());
+    EXPECT_EQ(g->count(R"("ev":"scene","name":"MainMenu")"), 1) << "HOME, as on the pause panel's way out";
+}
+
+TEST_F(MenuWindow, TheGarageNamesTheShownTruckLabelsItsBarsAndMarksABoughtOneOwned) {
+    auto g = open("MainMenu", {{"Harbour_HaulerIsUnlock", 1}});
+    ASSERT_TRUE(g && g->started);
+    g->frames(2);
+    UiSystem& ui = g->app().game().ui();
+    ASSERT_TRUE(ui.click(g->obj("/Canvas/MainMenu_Panel/Garage")));
+    g->frames(2);
+    const char* card = "/Canvas/Truck_Selection_Panel/Spec_Card";
+    auto text = [&](const std::string& path) { return g->obj(path.c_str()).get<Text>()->text(); };
+    auto fill = [&](const char* bar) {
+        return g->obj((std::string(card) + "/" + bar + "_Track/" + bar + "_Bar").c_str()).get<Image>()->fill;
+    };
+    for (const char* caption : {"Power_Caption", "Weight_Caption", "Price_Caption"})
+        EXPECT_FALSE(text(std::string(card) + "/" + caption).empty()) << "each bar says what it shows";
+    struct Shown {
+        const char* name;
+        bool owned;
+        const char* price;
+    };
+    float last_power = -1;
+    for (const Shown& want : {Shown{"ROOKIE", true, "0$"}, Shown{"HARBOUR", true, "1200$"}, Shown{"PRAIRIE", false, "2800$"}}) {
+        SCOPED_TRACE(want.name);
+        EXPECT_EQ(text(std::string(card) + "/Name"), want.name);
+        EXPECT_EQ(g->obj("/Canvas/Truck_Selection_Panel/Owned_Badge").active_self(), want.owned);
+        EXPECT_EQ(text("/Canvas/Truck_Selection_Panel/Price_Box/Price"), want.price) << "the price keeps its text";
+        EXPECT_GT(fill("Power"), last_power) << "the trucks come in order of power";
+        last_power = fill("Power");
+        ASSERT_TRUE(ui.click(g->obj("/Canvas/Truck_Selection_Panel/Next")));
+        g->frames(2);
+    }
+    EXPECT_GT(g->count(R"("ev":"text","path":"/Canvas/Truck_Selection_Panel/Spec_Card/Name")"), 2)
+        << "the name's changes are journaled as texts";
 }
 
 }  // namespace

@@ -74,13 +74,16 @@ public:
     static constexpr int kWidth = 800, kHeight = 450;
     static constexpr int64_t kFrameUs = 16667;
 
+    /// `fixture` is a file of tests/windowed/fixtures, or a scene of the
+    /// game's own content when it has no ".json" ending ("MainMenu").
     /// `remember_window`: the window opens at the settings' size and keeps
     /// the player's size and fullscreen, as the game run by players does.
     /// `prepare`, when given, may change the game's folder (its store and
     /// settings files) before the game starts.
     explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {},
                           bool audio = false, const std::string& settings = "", bool remember_window = false,
-                          const std::function<void(const fs::path&)>& prepare = {}) {
+                          const std::function<void(const fs::path&)>& prepare = {}, int width = kWidth,
+                          int height = kHeight) {
         static int runs = 0;
         dir_ = fs::temp_directory_path() / ("haulage_windowed_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
         fs::create_directories(dir_);
@@ -93,10 +96,11 @@ public:
         ::setenv("XDG_PICTURES_DIR", (dir_ / "pictures").c_str(), 1);
         ::setenv("HAULAGE_CONTENT", HL_SOURCE_DIR "/content", 1);
         app::Options o;
-        o.scene_file = std::string(HL_TEST_DATA) + "/fixtures/" + fixture;
+        if (fixture.ends_with(".json")) o.scene_file = std::string(HL_TEST_DATA) + "/fixtures/" + fixture;
+        else o.scene = fixture;
         o.prefs = (dir_ / "prefs.json").string();
-        o.width = kWidth;
-        o.height = kHeight;
+        o.width = width;
+        o.height = height;
         app::WindowedConfig c;
         c.settings_file = dir_ / "settings.json";
         c.audio = audio;
@@ -221,10 +225,11 @@ protected:
     std::unique_ptr<WindowedGame> open(const std::string& fixture,
                                        const std::map<std::string, int>& store = {},
                                        bool audio = false, const std::string& settings = "",
-                                       bool remember_window = false) {
+                                       bool remember_window = false, int width = WindowedGame::kWidth,
+                                       int height = WindowedGame::kHeight) {
         try {
-            auto g =
-                std::make_unique<WindowedGame>(fixture, store, audio, settings, remember_window);
+            auto g = std::make_unique<WindowedGame>(fixture, store, audio, settings, remember_window,
+                                                    std::function<void(const fs::path&)>{}, width, height);
             EXPECT_TRUE(g->started) << "the game did not start on " << fixture;
             return g;
         } catch (const frontend::FrontendError& e) {

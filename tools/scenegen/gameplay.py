@@ -82,7 +82,7 @@ def build(world, world_spec, truck_specs, level_specs, taxi_spec):
     truck_objs = [trucks.truck(desc, i, truck_components(desc, i)) for i, desc in enumerate(truck_specs)]
 
     scene.objects = [
-        obj("Ads", comps={"AdService": {"drivingScreen": "/Vex_Canvas"}}),
+        obj("Ads", comps={"AdService": {"drivingScreen": "/Vex_Canvas", "dialogs": ["/Canvas/Paused_Panel"]}}),
         obj("Vehicle_Kit", comps={"VehicleKitSettings": {"sensitivity": 3.0, "gravity": 3.0}}),
         hub_game_manager(levels, truck_specs, refs),
         hub_gp_manager(level_specs),
@@ -347,15 +347,15 @@ def canvas():
         group("Stars", rect((0.5, 0.3), (300, 70)), children=[
             image(f"Star_{i}", rect((0.5, 0.5), (64, 64), ((i - 1) * 84, 0)), (1, 0.85, 0.25, 1), sprite="star",
                   raycast=False) for i in range(3)]),
-        label("New_Best", "NEW BEST", rect((0.5, 0.3), (150, 40), (245, 0)), size=26, bold=True,
+        label("New_Best", "NEW BEST", rect((0.5, 0.3), (170, 40), (240, 0)), size=26, bold=True,
               col=(1, 0.85, 0.25, 1), active=False),
         group("Result", rect((0.5, 0.44), (600, 44)), children=[
             label("Time", "TIME", rect((0.5, 0.5), (280, 44), (-145, 0)), size=30, bold=True),
             label("Best", "BEST", rect((0.5, 0.5), (280, 44), (145, 0)), size=30, col=(0.7, 0.8, 1, 1))]),
         group("Coins", rect((0.5, 0.58), (400, 70)), children=[
-            image("Coin", rect((0.5, 0.5), (56, 56), (-80, 0)), (1, 1, 1, 1), sprite="coin", raycast=False),
-            label("Plus", "+", rect((0.5, 0.5), (40, 60), (-30, 0)), size=44, bold=True, col=(1, 0.85, 0.3, 1)),
-            label("Amount", "0", rect((0.5, 0.5), (200, 60), (70, 0)), size=48, bold=True, align="left",
+            image("Coin", rect((0.5, 0.5), (56, 56), (-110, 0)), (1, 1, 1, 1), sprite="coin", raycast=False),
+            label("Plus", "+", rect((0.5, 0.5), (40, 60), (-56, 0)), size=44, bold=True, col=(1, 0.85, 0.3, 1)),
+            label("Amount", "0", rect((0.5, 0.5), (190, 60), (64, 0)), size=48, bold=True, align="left",
                   col=(1, 0.85, 0.3, 1))])] + panel_buttons([
             ("Home", "HOME", gp("home"), DARK), ("Restart", "RESTART", gp("restart"), BLUE),
             ("Next", "NEXT", [call(GP, "GP_Manager.Next")], GREEN)]))])
@@ -387,10 +387,10 @@ def canvas():
     hint = group("Check_Point_Trigger", fill(), active=False, children=[
         image("Card", rect((0.5, 0), (700, 120), (0, 180), pivot=(0.5, 0)), (0.05, 0.25, 0.4, 0.9), sprite="panel",
               raycast=False, children=[
-                  label("Line_1", "Drive through the glowing gates in order.", rect((0.5, 0.3), (680, 44)), size=30,
+                  label("Line_1", "Drive through the glowing gates in order.", rect((0.5, 0.3), (680, 44)), size=28,
                         bold=True),
                   label("Line_2", "The blue line shows the way; yellow arrows mark the road.",
-                        rect((0.5, 0.72), (680, 40)), size=24, col=(0.75, 0.9, 1, 1))])])
+                        rect((0.5, 0.72), (680, 40)), size=21, col=(0.75, 0.9, 1, 1))])])
     black = group("Black_Panel", fill(), active=False, children=[
         image("Shade", fill(), (0, 0, 0, 0.18), raycast=False),
         image("Bar_Top", rect((0, 0), (0, 140), anchor_max=(1, 0), pivot=(0.5, 0)), (0, 0, 0, 1), raycast=False),
@@ -411,7 +411,10 @@ def canvas():
             image(f"Light_{i}", rect((0, 0.5), (48, 18), (4 + i * 55, 0), pivot=(0, 0.5)), (0.3, 0.7, 1, 1),
                   active=False, raycast=False) for i in range(lights)])])
     return obj("Canvas", comps={
-        "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 1},
+        # minWidth: the taxi HUD's top row (fare, rides, clock, health) stays
+        # apart in a tall, narrow window.
+        "Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5, "sortOrder": 1,
+                   "minWidth": 1100},
         "Driving_Screen": {"Vex_Canvas": "/Vex_Canvas", "Black_Panel": "/Canvas/Black_Panel", "Hide": ["/Canvas/HUD"]}},
         children=[hud(), minimap(), taxi_hud(), warning, penalty_note, hint, black, security, paused, complete, fail,
                   taxi_result()])

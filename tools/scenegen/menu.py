@@ -32,7 +32,8 @@ def build(truck_specs, level_specs, sounds, sprites):
     buttons = [f"/Canvas/Level_Selection_Panel/{i}" for i in range(10)]
     buttons += [f"/Canvas/Level_Selection_Panel_1/{level_button_name(i)}" for i in range(10, 20)]
     s.objects = [
-        obj("Ads", comps={"AdService": {}}),
+        obj("Ads", comps={"AdService": {"dialogs": ["/Canvas/Exit_Panel"],
+                                        "keepClear": ["/Canvas/Loading_Panel/Bar", "/Canvas/Loading_Panel/Tip"]}}),
         obj("Menu", comps={"MM_Manager": {
             "MainMenu_Panel": "/Canvas/MainMenu_Panel", "Truck_Selection_Panel": "/Canvas/Truck_Selection_Panel",
             "Level_Selection_Panel": "/Canvas/Level_Selection_Panel", "Loading_Panel": "/Canvas/Loading_Panel",
@@ -57,7 +58,7 @@ def build(truck_specs, level_specs, sounds, sprites):
             obj("Horn", comps={"AudioSource": {"clip": "horn"}}),
             obj("Music", comps={"AudioSource": {"clip": "music_cargo", "loop": True, "playOnAwake": True,
                                                 "volume": 0.45}})]),
-        canvas(level_specs),
+        canvas(level_specs, truck_specs),
     ]
     return s
 
@@ -146,10 +147,10 @@ def main_panel():
     children = [
         image("Title_Card", rect((0, 0), (520, 170), (40, 76)), (0.05, 0.07, 0.12, 0.75), sprite="panel",
               raycast=False, children=[
-                  label("Title", "HAULAGE", rect((0.5, 0.4), (500, 100)), size=86, bold=True, col=(1, 0.8, 0.25, 1)),
-                  label("Subtitle", "CARGO  &  PARKING", rect((0.5, 0.82), (500, 40)), size=28,
+                  label("Title", "HAULAGE", rect((0.5, 0.05), (500, 100)), size=80, bold=True, col=(1, 0.8, 0.25, 1)),
+                  label("Subtitle", "CARGO  &  PARKING", rect((0.5, 0.92), (500, 40)), size=28,
                         col=(0.8, 0.88, 1, 1))])]
-    y = -260
+    y = -340  # the column ends above the row of links, which it meets in narrow windows
     for name, text, calls, c, h in col:
         children.append(button(name, text, rect((1, 1), (320, h), (-48, y), pivot=(1, 1)), calls, c, size=42))
         y += h + 22
@@ -175,7 +176,7 @@ def exit_panel():
             button("No", "NO", rect((0.5, 0.8), (200, 72), (115, 0)), mm("No"), GREEN, size=32)])])
 
 
-def garage_panel():
+def garage_panel(truck_specs):
     return group("Truck_Selection_Panel", fill(), active=False, children=[
         group("ShowroomArea", rect((0, 0.14), (0, 0), anchor_max=(1, 0.8), pivot=(0.5, 0.5)),
               comps={"ShowroomDragArea": {}}),
@@ -185,9 +186,9 @@ def garage_panel():
                               raycast=False),
                         label("Coins", "0", rect((1, 0.5), (160, 56), (-14, 0), pivot=(1, 0.5)), size=36, bold=True,
                               align="right", col=(1, 0.85, 0.3, 1))]),
-        button("Previous", "\u25c0", rect((0, 0.5), (110, 130), (24, 0), pivot=(0, 0.5)),
+        button("Previous", "\u25c0", rect((0, 0.5), (110, 130), (24, 60), pivot=(0, 0.5)),
                [call(MENU, "MM_Manager.VehicleInventroy_explore", -1)], DARK, size=64),
-        button("Next", "\u25b6", rect((1, 0.5), (110, 130), (-24, 0), pivot=(1, 0.5)),
+        button("Next", "\u25b6", rect((1, 0.5), (110, 130), (-24, 60), pivot=(1, 0.5)),
                [call(MENU, "MM_Manager.VehicleInventroy_explore", 1)], DARK, size=64),
         image("Price_Box", rect((0.5, 1), (300, 70), (-170, -30), pivot=(0.5, 1)), DARK, sprite="panel",
               raycast=False, children=[
@@ -199,15 +200,39 @@ def garage_panel():
                [call(MENU, "MM_Manager.BuyFun")], ORANGE, size=40),
         button("Select_btn", "SELECT", rect((0.5, 1), (260, 84), (170, -24), pivot=(0.5, 1)),
                [call(MENU, "MM_Manager.SelectFun")], GREEN, size=40, active=False),
-        label("Hint", "Drag to look around the truck", rect((0.5, 1), (600, 34), (0, -118), pivot=(0.5, 1)), size=22,
+        image("Owned_Badge", rect((0.5, 1), (150, 36), (-170, -108), pivot=(0.5, 1)), (0.2, 0.62, 0.32, 1),
+              sprite="panel", raycast=False, active=False, children=[
+                  label("Label", "\u2713 OWNED", fill(), size=22, bold=True)]),
+        spec_card(truck_specs),
+        label("Hint", "Drag to look around the truck", rect((0.5, 0), (600, 34), (0, 150), pivot=(0.5, 0)), size=22,
               col=(1, 1, 1, 0.7))])
+
+
+def spec_card(truck_specs):
+    """The shown truck's name and its power, weight and price as labelled bars (Garage_Card)."""
+    panel = "/Canvas/Truck_Selection_Panel/Spec_Card"
+
+    def row(name, caption, y):
+        return [label(f"{name}_Caption", caption, rect((0, 0), (90, 28), (14, y), pivot=(0, 0)), size=18,
+                      col=(0.75, 0.85, 1, 1), align="left"),
+                image(f"{name}_Track", rect((0, 0), (160, 16), (106, y + 6), pivot=(0, 0)), (1, 1, 1, 0.15),
+                      raycast=False, children=[image(f"{name}_Bar", fill(), (1, 0.8, 0.25, 1), raycast=False)])]
+    card = {"Garage": "/Menu", "Truck_Name": f"{panel}/Name", "Owned_Badge": "/Canvas/Truck_Selection_Panel/Owned_Badge",
+            "Power_Bar": f"{panel}/Power_Track/Power_Bar", "Weight_Bar": f"{panel}/Weight_Track/Weight_Bar",
+            "Price_Bar": f"{panel}/Price_Track/Price_Bar", "Names": [t["title"] for t in truck_specs],
+            "Power": [t["power"] for t in truck_specs], "Weight": [float(t["mass"]) for t in truck_specs]}
+    return image("Spec_Card", rect((0, 0), (280, 150), (24, 150), pivot=(0, 0)), DARK, sprite="panel", raycast=False,
+                 comps={"Garage_Card": card}, children=[
+                     label("Name", "", rect((0, 0), (252, 44), (14, 6), pivot=(0, 0)), size=32, bold=True,
+                           align="left", col=(1, 0.85, 0.3, 1)),
+                     *row("Power", "POWER", 54), *row("Weight", "WEIGHT", 84), *row("Price", "PRICE", 114)])
 
 
 def not_enough_cash():
     return group("NotEnoughCash_Panel", fill(), active=False, children=[
         image("Banner", rect((0.5, 0.5), (620, 110)), (0.8, 0.16, 0.12, 0.94), sprite="panel", raycast=False,
-              children=[label("Text", "NOT ENOUGH COINS", rect((0.5, 0.38), (600, 56)), size=44, bold=True),
-                        label("Hint", "Complete levels to earn more", rect((0.5, 0.78), (600, 30)), size=22)])])
+              children=[label("Text", "NOT ENOUGH COINS", rect((0.5, 0.1), (600, 56)), size=44, bold=True),
+                        label("Hint", "Complete levels to earn more", rect((0.5, 0.9), (600, 30)), size=22)])])
 
 
 def mode_panel():
@@ -217,16 +242,31 @@ def mode_panel():
                          label("Title", text, rect((0.5, 0.3), (360, 80)), size=58, bold=True),
                          label("Blurb", blurb, rect((0.5, 0.68), (370, 60)), size=22)])
     return group("Mode_Selection_Panel", fill(), active=False, children=[
-        dim(alpha=0.35), *title_bar("CHOOSE A MODE", mm("Back_To_Truck_Select")),
-        mode_card("Cargo", "CARGO", "Load up, beat the clock, deliver", (0.85, 0.5, 0.12, 0.95), -400),
-        mode_card("Parking", "PARKING", "Thread the lanes into the bay", (0.16, 0.45, 0.85, 0.95), 0),
+        dim(alpha=0.6), *title_bar("CHOOSE A MODE", mm("Back_To_Truck_Select")),
+        mode_card("Cargo", "CARGO", "Load up, beat the clock, deliver", (0.85, 0.5, 0.12, 1), -400),
+        mode_card("Parking", "PARKING", "Thread the lanes into the bay", (0.16, 0.45, 0.85, 1), 0),
         # The menu's own handler only clicks for "Taxi"; the shift starts
         # through the taxi mode's script.
-        mode_card("Taxi", "TAXI", "Pick up fares round town", (0.86, 0.62, 0.06, 0.95), 400,
+        mode_card("Taxi", "TAXI", "Pick up fares round town", (0.86, 0.62, 0.06, 1), 400,
                   [call(TAXI_MODE, "Taxi_Mode.Choose")])])
 
 
-def level_buttons(indices, unlock_class, parking):
+def title_lines(title):
+    """A level's title for its tile, without the "Parking N: " that the tile's
+    number already says, in one line or two that fit the tile."""
+    title = title.split(": ", 1)[-1]
+    if len(title) <= 14:
+        return [title]
+    words = title.split()
+    best = None
+    for cut in range(1, len(words)):
+        a, b = " ".join(words[:cut]), " ".join(words[cut:])
+        if best is None or max(len(a), len(b)) < max(len(best[0]), len(best[1])):
+            best = (a, b)
+    return list(best) if best else [title]
+
+
+def level_buttons(indices, unlock_class, parking, titles):
     out = []
     for k, index in enumerate(indices):
         name = level_button_name(index)
@@ -235,33 +275,50 @@ def level_buttons(indices, unlock_class, parking):
         y = -70 + row * 190
         number = index + 1 if not parking else index - 9
         path = f"/Canvas/{'Level_Selection_Panel_1' if parking else 'Level_Selection_Panel'}/{name}"
-        out.append(image(name, rect((0.5, 0.5), (160, 160), (x, y)), (0.15, 0.2, 0.3, 0.92), sprite="panel", comps={
+        lines = title_lines(titles[index])
+        title = [label(f"Title_{i}", line, rect((0.5, 0.8 if len(lines) == 1 else 0.7 + 0.15 * i), (150, 24)),
+                       size=15, col=(0.85, 0.9, 1, 1)) for i, line in enumerate(lines)]
+        out.append(image(name, rect((0.5, 0.5), (160, 160), (x, y)), (0.15, 0.2, 0.3, 1), sprite="panel", comps={
             "Button": {"onClick": [call("/Menu", "MM_Manager.level_Select", index),
                                    call(path, "Image_Color_Change_Lvl_Selection.OnClick")]},
             unlock_class: {"Locked": "lock"},
             "Image_Color_Change_Lvl_Selection": {"Myimage": path, "Mycolor": [0.95, 0.6, 0.15, 0]},
+            # The highlight marks the next level to play, which is open but
+            # not yet done: it hides that tile's tick.
             "Animator": {"enabled": False, "clips": [{"name": "highlight", "loop": True, "keys": [
-                {"time": 0, "path": "Glow", "active": True}, {"time": 0, "path": "Glow", "scale": [1, 1, 1]},
+                {"time": 0, "path": "Glow", "active": True}, {"time": 0, "path": "Open/Done", "active": False},
+                {"time": 0, "path": "Glow", "scale": [1, 1, 1]},
                 {"time": 0.6, "path": "Glow", "scale": [1.08, 1.08, 1]},
                 {"time": 1.2, "path": "Glow", "scale": [1, 1, 1]}]}]}}, children=[
             group("Locked", fill(), children=[
                 image("Shade", fill(6), (0, 0, 0, 0.45), raycast=False),
-                image("Lock", rect((0.5, 0.5), (70, 70)), (1, 1, 1, 0.9), sprite="lock", raycast=False)]),
+                image("Lock", rect((0.5, 0.18), (40, 40)), (1, 1, 1, 0.9), sprite="lock", raycast=False),
+                label("Number", str(number), rect((0.5, 0.5), (150, 32)), size=26, bold=True,
+                      col=(1, 1, 1, 0.8))]),
             group("Open", fill(), active=False, children=[
-                label("Number", str(number), rect((0.5, 0.45), (150, 100)), size=72, bold=True),
-                image("Star", rect((0.5, 0.85), (34, 34)), (1, 0.85, 0.3, 1), sprite="star", raycast=False)]),
+                label("Number", str(number), rect((0.5, 0.3), (150, 70)), size=56, bold=True),
+                label("Done", "\u2713", rect((1, 0), (40, 40), (-6, 6), pivot=(1, 0)), size=30, bold=True,
+                      col=(0.45, 0.95, 0.5, 1))]),
+            *title,
             image("Glow", fill(-6), (1, 0.8, 0.2, 0.35), sprite="panel", active=False, raycast=False)]))
     return out
 
 
-def level_panels():
+def tiles_backing():
+    """A dark plate behind the level tiles, so the showroom does not show through them."""
+    return image("Tiles_Backing", rect((0.5, 0.5), (980, 400), (0, 25)), (0.04, 0.06, 0.1, 0.9), sprite="panel",
+                 raycast=False)
+
+
+def level_panels(level_specs):
+    titles = {s["index"]: s["title"] for s in level_specs}
     cargo = group("Level_Selection_Panel", fill(), active=False, children=[
         dim(alpha=0.35), *title_bar("CARGO LEVELS", mm("Back_To_Mode"), [
             button("To_Garage", "GARAGE", rect((1, 0), (190, 64), (-16, 67), pivot=(1, 0)), mm("Back_To_Truck_Select"),
-                   DARK, size=28)])] + level_buttons(range(10), "Level_Unlock", False))
+                   DARK, size=28)]), tiles_backing()] + level_buttons(range(10), "Level_Unlock", False, titles))
     parking = group("Level_Selection_Panel_1", fill(), active=False, children=[
-        dim(alpha=0.35), *title_bar("PARKING LEVELS", mm("Back_To_Mode"))] +
-        level_buttons(range(10, 20), "Level_Unlock_1__", True))
+        dim(alpha=0.35), *title_bar("PARKING LEVELS", mm("Back_To_Mode")), tiles_backing()] +
+        level_buttons(range(10, 20), "Level_Unlock_1__", True, titles))
     return [cargo, parking]
 
 
@@ -277,15 +334,20 @@ def loading_panel(level_specs):
         {"name": "progress", "keys": keys}]},
         "Medal_Targets": medals.targets(level_specs, "/Canvas/Loading_Panel/Target")}, children=[
         image("Background", fill(), (0.05, 0.07, 0.11, 1)),
-        label("Title", "HAULAGE", rect((0.5, 0.3), (800, 110)), size=90, bold=True, col=(1, 0.8, 0.25, 1)),
-        label("Loading", "LOADING...", rect((0.5, 0.52), (600, 50)), size=36),
-        label("Target", "", rect((0.5, 0.44), (800, 44)), size=32, bold=True, col=(1, 0.85, 0.3, 1)),
-        image("Bar", rect((0.5, 0.62), (580, 40)), (1, 1, 1, 0.15), sprite="panel", raycast=False, children=segs),
-        label("Tip", "Tip: follow the blue line and drive through the glowing gates.", rect((0.5, 0.78), (1000, 40)),
-              size=26, col=(0.75, 0.85, 1, 1))])
+        # Title, target, tip and bar keep to the upper part: the rectangle ad
+        # at the bottom left never covers them, and a full-screen ad ends above them.
+        label("Title", "HAULAGE", rect((0.5, 0.5), (800, 110), (0, -200)), size=90, bold=True, col=(1, 0.8, 0.25, 1)),
+        label("Loading", "LOADING...", rect((0.5, 0.5), (600, 50), (0, -110)), size=36),
+        label("Target", "", rect((0.5, 0.5), (800, 44), (0, -60)), size=32, bold=True, col=(1, 0.85, 0.3, 1)),
+        label("Tip", "Tip: follow the blue line and drive through the glowing gates.",
+              rect((0.5, 0.5), (1000, 40), (0, -10)), size=26, col=(0.75, 0.85, 1, 1)),
+        image("Bar", rect((0.5, 0.5), (580, 40), (0, 45)), (1, 1, 1, 0.15), sprite="panel", raycast=False,
+              children=segs)])
 
 
-def canvas(level_specs):
-    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5}}, children=[
-        main_panel(), exit_panel(), garage_panel(), not_enough_cash(), mode_panel(), *level_panels(),
+def canvas(level_specs, truck_specs):
+    return obj("Canvas", comps={"Canvas": {"referenceWidth": 1280, "referenceHeight": 720, "match": 0.5,
+                                                # the three mode cards and the level tiles
+                                                "minWidth": 1200}}, children=[
+        main_panel(), exit_panel(), garage_panel(truck_specs), not_enough_cash(), mode_panel(), *level_panels(level_specs),
         loading_panel(level_specs)])
