@@ -54,6 +54,18 @@ class Refs:
         return [lst[i] for i in range(size)]
 
 
+def check_delivered_cargo(desc):
+    """A delivery unloads what the level put on the truck: the cargo of its
+    loading point or of its opening, or nothing when neither loads one."""
+    events = desc.get("events", [])
+    loaded = [e["cargo"] for e in events if e["type"] == "loading"]
+    loaded += [desc["opening"]["cargo"]] if "cargo" in desc.get("opening", {}) else []
+    for e in events:
+        if e["type"] == "finish" and [e["cargo"]] != (loaded or [None]):
+            raise ValueError(f"level {desc['index']}: the delivery unloads cargo {e['cargo']}, "
+                             f"but the truck carries {loaded or 'nothing'}")
+
+
 def cargo_look(index, name="Cargo"):
     """The look of cargo piece `index` without its collider, for cargo that
     waits at a loading point or stands delivered."""
@@ -147,6 +159,7 @@ class Level:
         children.append(start)
         self.start_path = f"{self.path}/Start"
 
+        check_delivered_cargo(self.desc)
         for e in self.desc.get("events", []):
             self.events.append(self.event(e))
         if "opening" in self.desc:
@@ -322,7 +335,9 @@ class Level:
         conf = trucks.confetti("Confetti")
         p = self.local_pt(hold, 0, 0, up=6.5)
         conf["transform"] = {"position": [round(c, 3) for c in p]}
-        cargo = cargo_look(e["cargo"], "Unloaded_Cargo")
+        # A level whose truck runs empty unloads nothing: its delivery shows
+        # only the confetti.
+        cargo = obj("Unloaded_Cargo") if e["cargo"] is None else cargo_look(e["cargo"], "Unloaded_Cargo")
         cargo["active"] = False
         cargo["transform"] = {"position": [round(c, 3) for c in self.local_pt(hold, 5.8, 0)],
                               "rotation": [0, round(base[1], 2), 0]}
