@@ -3,12 +3,13 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 
 #include "platform/core/log.h"
-#include "platform/store/files.h"
+#include "platform/core/files.h"
 
 namespace hl {
 
@@ -168,11 +169,10 @@ RecordsBook::RecordsBook(Engine& engine, fs::path file) : engine_(engine), file_
                                       name);
     // A damaged file goes aside whole: the records start empty and the
     // saved progress is not touched.
-    auto move_aside = [&](const std::string& why) {
+    auto move_damaged_aside = [&](const std::string& why) {
         fs::path kept;
         std::string move_error;
-        auto rename_to = [&](const fs::path& to) { return rename_no_replace(file_, to); };
-        if (keep_aside(file_, rename_to, kept, move_error)) {
+        if (move_aside(file_, kept, move_error)) {
             log.write(LogLevel::Warning,
                       name + ": " + why + "; moved it to " + kept.filename().string() + ", starting with no records");
         } else {
@@ -181,20 +181,24 @@ RecordsBook::RecordsBook(Engine& engine, fs::path file) : engine_(engine), file_
                                              "), records of this run will not be saved");
         }
     };
-    std::string text, why;
-    switch (read_whole(file_, kMaxRecordsFileBytes, kKind, text, why)) {
-        case ReadOutcome::Missing: return;
-        case ReadOutcome::Failed:
-            held_ = "not saving records, so as not to replace a file that could not be read at start";
-            log.write(LogLevel::Warning, name + ": " + why + "; left it in place, records of this run will not be saved");
-            return;
-        case ReadOutcome::TooLarge: move_aside(why); return;
-        case ReadOutcome::Read: break;
+    FileRead f = read_file(file_, {.cap = kMaxRecordsFileBytes, .kind = kKind});
+    // No file there, nor any folder to hold one: nothing to protect.
+    if (f.status == FileRead::Missing || f.error == ENOTDIR) return;
+    if (f.too_large) {
+        move_damaged_aside(f.why);
+        return;
     }
+    if (f.status == FileRead::Failed) {
+        held_ = "not saving records, so as not to replace a file that could not be read at start";
+        log.write(LogLevel::Warning, name + ": " + f.why + "; left it in place, records of this run will not be saved");
+        return;
+    }
+    const std::string& text = f.text;
+    std::string why;
     std::vector<std::string> dropped;
     std::optional<RecordMap> parsed = parse_records(text, &why, &dropped);
     if (!parsed) {
-        move_aside(why);
+        move_damaged_aside(why);
         return;
     }
     records_ = std::move(*parsed);
@@ -203,8 +207,7 @@ RecordsBook::RecordsBook(Engine& engine, fs::path file) : engine_(engine), file_
     // The entries kept replace the file at the next save; the original is kept first.
     fs::path kept;
     std::string copy_error;
-    auto copy_to = [&](const fs::path& to) { return write_new_file(to, text); };
-    if (keep_aside(file_, copy_to, kept, copy_error)) {
+    if (copy_aside(file_, text, kept, copy_error)) {
         log.write(LogLevel::Warning, name + ": the original is kept as " + kept.filename().string());
     } else {
         held_ = "not saving records, so as not to replace a file no copy of which could be kept";

@@ -1,12 +1,15 @@
 #include "platform/core/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <functional>
 #include <system_error>
 
@@ -17,10 +20,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMaxCorruptCopies = 1000;
-
-std::string errno_text(int err) {
-    return std::error_code(err, std::generic_category()).message();
-}
 
 // Length of the well-formed UTF-8 sequence that starts `s`, or 0 when there is
 // none (overlong forms, surrogates and code points above U+10FFFF included).
@@ -123,6 +122,32 @@ bool keep_aside(const fs::path& file, const std::function<int(const fs::path&)>&
     return false;
 }
 
+// The temporary file names a save makes: ".<name>.<pid>.<n>.tmp".
+constexpr std::string_view kTempSuffix = ".tmp";
+
+std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+
+// The pid in a temporary file's name made for `target`, or nothing when the
+// name is not one a save makes.
+std::optional<pid_t> temp_owner(std::string_view name, std::string_view prefix) {
+    if (!name.starts_with(prefix) || !name.ends_with(kTempSuffix)) return std::nullopt;
+    name.remove_prefix(prefix.size());
+    name.remove_suffix(kTempSuffix.size());
+    const auto dot = name.find('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
+    auto digits = [](std::string_view d) {
+        return d.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    if (!digits(name.substr(0, dot)) || !digits(name.substr(dot + 1))) return std::nullopt;
+    pid_t pid = 0;
+    const auto r = std::from_chars(name.data(), name.data() + dot, pid);
+    return r.ec == std::errc() ? std::optional<pid_t>(pid) : std::nullopt;
+}
+
+// A save finishes in well under a second; a temporary file older than this
+// is left over even if its pid now belongs to a live process.
+constexpr auto kStaleAfter = std::chrono::minutes(10);
+
 // A temporary file beside the target; removed unless committed.
 class TempFile {
   public:
@@ -139,8 +164,8 @@ class TempFile {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100; ++attempt) {
             fs::path name = target.parent_path() /
-                            ("." + target.filename().string() + "." + std::to_string(::getpid()) +
-                             "." + std::to_string(counter++) + ".tmp");
+                            (temp_prefix(target) + std::to_string(::getpid()) + "." +
+                             std::to_string(counter++) + std::string(kTempSuffix));
             const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (f >= 0) {
                 path = std::move(name);
@@ -168,6 +193,10 @@ int sync_folder(const fs::path& folder) {
 
 }  // namespace
 
+std::string errno_text(int err) {
+    return std::error_code(err, std::generic_category()).message();
+}
+
 int Fd::close() {
     if (fd_ < 0) return 0;
     const int r = ::close(fd_);
@@ -176,6 +205,7 @@ int Fd::close() {
 }
 
 FileRead read_file(const fs::path& path, const ReadOptions& options) {
+    const bool saved = !options.kind.empty();
     // Non-blocking so that a fifo at the path cannot hang the game; the flag
     // makes no difference to reading a regular file.
     const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (options.follow_links ? 0 : O_NOFOLLOW);
@@ -192,13 +222,27 @@ FileRead read_file(const fs::path& path, const ReadOptions& options) {
         return failed("cannot be opened: " + errno_text(err), err);
     }
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) return failed("cannot be read: " + errno_text(errno), errno);
-    if (S_ISDIR(st.st_mode)) return failed("is a folder, not a file");
+    if (::fstat(fd.get(), &st) != 0) {
+        if (saved) return failed("is not a regular file");
+        return failed("cannot be read: " + errno_text(errno), errno);
+    }
+    if (S_ISDIR(st.st_mode) && !saved) return failed("is a folder, not a file");
     if (!S_ISREG(st.st_mode)) return failed("is not a regular file");
+    auto too_large = [&](std::uintmax_t size, bool grew) {
+        FileRead r;
+        r.too_large = true;
+        if (saved)
+            r.why = "is " + std::to_string(size) + " bytes, more than " + std::string(options.kind) +
+                    " may hold (" + std::to_string(options.cap) + ")";
+        else if (grew)
+            r.why = "is larger than the " + size_text(options.cap) + " a file of its kind may be";
+        else
+            r.why = "is " + size_text(size) + ", larger than the " + size_text(options.cap) +
+                    " a file of its kind may be";
+        return r;
+    };
     const auto size = static_cast<std::uintmax_t>(st.st_size);
-    const std::string too_large =
-        "is larger than the " + size_text(options.cap) + " a file of its kind may be";
-    if (size > options.cap) return failed("is " + size_text(size) + ", " + too_large.substr(3));
+    if (size > options.cap) return too_large(size, false);
     FileRead r;
     r.text.reserve(static_cast<std::size_t>(size));
     char buf[1 << 16];
@@ -210,7 +254,8 @@ FileRead read_file(const fs::path& path, const ReadOptions& options) {
             return failed("cannot be read: " + errno_text(errno), errno);
         }
         // The file may grow while it is read.
-        if (r.text.size() + static_cast<std::size_t>(n) > options.cap) return failed(too_large);
+        if (r.text.size() + static_cast<std::size_t>(n) > options.cap)
+            return too_large(r.text.size() + static_cast<std::size_t>(n), true);
         r.text.append(buf, static_cast<std::size_t>(n));
     }
     r.status = FileRead::Read;
@@ -239,6 +284,31 @@ std::string replace_file(const fs::path& file, std::string_view content) {
     if (int err = sync_folder(folder))
         return "saved, but cannot sync the folder: " + errno_text(err);
     return {};
+}
+
+std::string replace_file(const fs::path& file, std::string_view content, std::uintmax_t max_bytes,
+                         std::string_view kind) {
+    if (content.size() > max_bytes)
+        return std::to_string(content.size()) + " bytes is more than " + std::string(kind) +
+               " may hold (" + std::to_string(max_bytes) + "), nothing saved";
+    return replace_file(file, content);
+}
+
+int sweep_temps(const fs::path& file) {
+    const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+    const std::string prefix = temp_prefix(file);
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::optional<pid_t> owner = temp_owner(it->path().filename().string(), prefix);
+        std::error_code entry_ec;
+        if (!owner || it->is_symlink(entry_ec) || !it->is_regular_file(entry_ec)) continue;
+        const bool owner_alive = ::kill(*owner, 0) == 0 || errno == EPERM;
+        const auto age = fs::file_time_type::clock::now() - it->last_write_time(entry_ec);
+        if (entry_ec || (owner_alive && age < kStaleAfter)) continue;
+        if (::unlink(it->path().c_str()) == 0) ++removed;
+    }
+    return removed;
 }
 
 bool move_aside(const fs::path& file, fs::path& moved_to, std::string& why) {

@@ -51,6 +51,9 @@ struct FileRead {
     /// The errno behind a failure to open or read; 0 for a file refused for
     /// what it is (not regular, too large, a link not followed).
     int error = 0;
+    /// When Failed: the file is larger than the cap. A saved file that is too
+    /// large is damaged and goes aside; one that cannot be read stays put.
+    bool too_large = false;
 };
 
 struct ReadOptions {
@@ -58,6 +61,11 @@ struct ReadOptions {
     std::uintmax_t cap = kSceneFileCap;
     /// False: a symbolic link at the path itself is refused, not followed.
     bool follow_links = true;
+    /// The kind of a saved file ("a preferences file"). When set, a file
+    /// above the cap is "N bytes, more than <kind> may hold (cap)" and
+    /// anything that is not a regular file, a folder included, is "not a
+    /// regular file", as the saved files' messages have always put it.
+    std::string_view kind;
 };
 
 /// Reads the regular file at `path` whole. A missing file (ENOENT) is Missing;
@@ -71,6 +79,18 @@ FileRead read_file(const std::filesystem::path& path, const ReadOptions& options
 /// the folder. Creates missing parent folders. Returns why it failed, or an
 /// empty string; on failure the old file is untouched.
 std::string replace_file(const std::filesystem::path& file, std::string_view content);
+/// The same, but content above `max_bytes` is refused, naming the file as
+/// `kind` ("a preferences file"), and nothing is written.
+std::string replace_file(const std::filesystem::path& file, std::string_view content,
+                         std::uintmax_t max_bytes, std::string_view kind);
+
+/// Removes temporary files of interrupted saves of `file` from its folder:
+/// only names replace_file makes, only when the process that made one is
+/// gone or the file is old. Returns how many went.
+int sweep_temps(const std::filesystem::path& file);
+
+/// The text of an errno value.
+std::string errno_text(int err);
 
 /// Renames `file` to the first free "<name>.corrupt", "<name>.corrupt.1", ...
 /// so that an earlier copy is never replaced. False with the reason in `why`.

@@ -1,6 +1,5 @@
 #include "platform/store/store.h"
 
-#include "platform/store/files.h"
 #include "platform/core/files.h"
 
 #include <nlohmann/json.hpp>
@@ -266,19 +265,23 @@ void repair(const fs::path& file, const std::string& text, LoadResult& result) {
 LoadResult load_checked(const fs::path& file) {
     LoadResult result;
     result.swept = sweep_temps(file);
-    std::string text, why;
-    switch (read_whole(file, kMaxPrefsFileBytes, kKind, text, why)) {
-    case ReadOutcome::Missing: return result;
-    case ReadOutcome::Failed:
+    FileRead f = read_file(file, {.cap = kMaxPrefsFileBytes, .kind = kKind});
+    // No file there, nor any folder to hold one: nothing to protect.
+    if (f.status == FileRead::Missing || f.error == ENOTDIR) return result;
+    if (f.too_large) {
+        move_damaged_aside(file, f.why, result);
+        return result;
+    }
+    if (f.status == FileRead::Failed) {
         // Not read, so not known to be damaged: the file stays where it is.
         result.ok = false;
         result.unreadable = true;
-        result.message = printable(file.string() + ": " + why +
+        result.message = printable(file.string() + ": " + f.why +
                                    "; left it in place, starting with empty preferences that will not be saved");
         return result;
-    case ReadOutcome::TooLarge: move_damaged_aside(file, why, result); return result;
-    case ReadOutcome::Read: break;
     }
+    const std::string& text = f.text;
+    std::string why;
     std::optional<PrefMap> values = parse_prefs(text, &why, &result.dropped);
     if (!values) {
         move_damaged_aside(file, why, result);
