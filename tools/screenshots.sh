@@ -12,7 +12,8 @@
 # (driving_*_WxH.png).
 # Usage: tools/screenshots.sh [OUT_DIR] [SIZE...] (default: shots, all four
 # sizes and the extras; naming sizes takes only their standard sets);
-# HAULAGE=path picks the build. tools/screenshots.sh OUT_DIR stories takes
+# HAULAGE=path picks the build. tools/screenshots.sh OUT_DIR extras takes only
+# the extras; tools/screenshots.sh OUT_DIR stories takes
 # instead every cut scene and opening of the cargo levels at its middle and
 # two police stops (tools/shots/story_*.txt) at 1280x720.
 set -euo pipefail
@@ -65,6 +66,7 @@ if [ "${sizes[*]}" = stories ]; then
   ls "$out"
   exit 0
 fi
+[ "${sizes[*]}" = extras ] && { sizes=(); extras=1; }
 for size in "${sizes[@]}"; do
   shoot "$size" menu MainMenu 0 0
   shoot "$size" loading MainMenu 0 0
