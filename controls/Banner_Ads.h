@@ -3,7 +3,7 @@
 // (hidden, or its scene left), sound resumes and every banner is hidden.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

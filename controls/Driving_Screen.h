@@ -11,7 +11,7 @@
 // sequences' own shows and hides of it stay as they are.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

@@ -4,7 +4,7 @@
 // are shown while the button shows the `Lit` face.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {

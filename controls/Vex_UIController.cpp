@@ -118,10 +118,9 @@ void Vex_UIController::set_truck_drag(float drag, float angular_drag) {
     if (!gm) return;
     Object* truck = gm->Trucks.get_or_null();
     if (!truck) return;
-    RigidBody* body = truck->get<RigidBody>();
-    if (!body) throw Fault("'" + truck->path() + "' has no Rigidbody (GameManager.Trucks)");
-    body->set_drag(drag);
-    body->set_angular_drag(angular_drag);
+    RigidBody& body = truck->require<RigidBody>("GameManager.Trucks");
+    body.set_drag(drag);
+    body.set_angular_drag(angular_drag);
 }
 
 }  // namespace hl

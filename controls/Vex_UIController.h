@@ -7,7 +7,7 @@
 // stop hard for one second.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/control_set.h"
 #include "platform/vehicle/kit_settings.h"

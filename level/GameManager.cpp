@@ -111,13 +111,6 @@ std::string two_digits(int v) {
     return buf;
 }
 
-template <class C>
-C& component_of(Object& o, const char* what) {
-    C* c = o.get<C>();
-    if (!c) throw Fault("'" + o.path() + "' has no " + C::kTypeName + " (" + what + ")");
-    return *c;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- setup
@@ -253,7 +246,7 @@ void GameManager::brake_down_For_Finish_End() {
 }
 
 void GameManager::slow_truck() {
-    RigidBody& body = component_of<RigidBody>(*Trucks, "Trucks");
+    RigidBody& body = Trucks->require<RigidBody>("Trucks");
     body.set_drag(kFinishDrag);
     body.set_angular_drag(kFinishDrag);
 }
@@ -277,10 +270,10 @@ Routine GameManager::Fail_Panel() {
 
 void GameManager::Image_Change() {
     if (count == 1) {
-        component_of<Image>(*Start_btn, "Start_btn").set_sprite(Red_S);
+        Start_btn->require<Image>("Start_btn").set_sprite(Red_S);
         count = 0;
     } else if (count == 0) {
-        component_of<Image>(*Start_btn, "Start_btn").set_sprite(Green_S);
+        Start_btn->require<Image>("Start_btn").set_sprite(Green_S);
         count = 1;
     }
 }
@@ -304,7 +297,7 @@ void GameManager::ChangeCont() {
 // ---------------------------------------------------------------- openings
 
 void GameManager::hold_truck(bool hold) {
-    component_of<RigidBody>(*Trucks, "Trucks").set_kinematic(hold);
+    Trucks->require<RigidBody>("Trucks").set_kinematic(hold);
 }
 
 void GameManager::show_driving_view(bool show) {
@@ -340,7 +333,9 @@ Routine GameManager::Truck_Accident_Lvl_5() {
     hold_truck(true);
     co_await wait(0.5);
 
-    component_of<Animator>(*Hit_Start_Level_Start[3], "Hit_Start_Level_Start").set_controller_enabled(true);
+    Hit_Start_Level_Start[3]
+        ->require<Animator>("Hit_Start_Level_Start")
+        .set_controller_enabled(true);
     Black_Panel->set_active(false);
     co_await wait(1);
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/audio/audio.h"
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {

@@ -4,7 +4,7 @@
 // the ownership keys) and changes nothing the garage does.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {

@@ -1,7 +1,7 @@
 // Tints a button image with a set colour when the button is clicked.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {

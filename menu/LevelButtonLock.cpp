@@ -26,9 +26,7 @@ void LevelButtonLock::first_frame() {
 void LevelButtonLock::show(bool locked) {
     object().child(0).set_active(locked);
     object().child(1).set_active(!locked);
-    auto* button = object().get<Button>();
-    if (!button) throw Fault("level button " + object().path() + " has no Button");
-    button->interactable = !locked;
+    object().require<Button>("the level button it locks").interactable = !locked;
 }
 
 }  // namespace hl

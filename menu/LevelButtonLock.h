@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {

@@ -109,10 +109,7 @@ void MM_Manager::highlight_next_levels() {
 /// the list (every level of the mode done) highlights nothing.
 void MM_Manager::highlight(int level_index, bool log_it) {
     if (level_index < 0 || level_index >= All_levels.count()) return;
-    Object& button = *All_levels[level_index];
-    auto* anim = button.get<Animator>();
-    if (!anim) throw Fault("level button " + button.path() + " in All_levels has no Animator");
-    anim->set_controller_enabled(true);
+    All_levels[level_index]->require<Animator>("All_levels").set_controller_enabled(true);
     if (log_it) log(std::to_string(level_index));
 }
 
@@ -200,10 +197,7 @@ void MM_Manager::More_Games() { open_link(links.more_games); }
 std::string MM_Manager::owned_key(int truck) const { return Vehicles[truck]->name() + "IsUnlock"; }
 
 const Vehicle_Property& MM_Manager::property_of(int truck) const {
-    const Object& o = *Vehicles[truck];
-    const auto* p = o.get<Vehicle_Property>();
-    if (!p) throw Fault("truck " + o.path() + " in Vehicles has no Vehicle_Property");
-    return *p;
+    return Vehicles[truck]->require<Vehicle_Property>("Vehicles");
 }
 
 Object& MM_Manager::shown_truck() { return *Vehicles[index]; }

@@ -4,7 +4,7 @@
 // stays between two limits.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

@@ -3,7 +3,7 @@
 // the press ends it; the camera itself only ever clears the flag.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {

@@ -2,7 +2,7 @@
 // by itself.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

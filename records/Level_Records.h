@@ -5,7 +5,7 @@
 // the records are written after the complete panel's own writes.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 #include "records/Medal_Targets.h"
 

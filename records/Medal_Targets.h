@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 #include "records/records.h"
 

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

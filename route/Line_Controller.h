@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/packs/packs.h"
 
 namespace hl {

@@ -2,7 +2,7 @@
 // frame and, from 0.4 s on, hands them to the line drawer every frame.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "route/Line_Controller.h"
 
 namespace hl {

@@ -2,7 +2,7 @@
 // in the child order of the level's checkpoint group.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

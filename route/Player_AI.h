@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/anim/animator.h"
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

@@ -3,7 +3,7 @@
 // the last waypoint of any other route.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

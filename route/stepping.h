@@ -1,7 +1,7 @@
 // The walkers' shared moves: stepping toward a point and turning to face one.
 #pragma once
 
-#include "platform/core/object.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

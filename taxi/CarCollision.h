@@ -2,7 +2,7 @@
 // 10 health, and at 0 or less the ride ends as wrecked, once.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {

@@ -10,7 +10,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/packs/packs.h"
 #include "platform/physics/rigidbody.h"
 

@@ -7,9 +7,7 @@ namespace hl {
 RigidBody& root_body(const Object& o) {
     const Object* root = &o;
     while (root->parent()) root = root->parent();
-    RigidBody* body = root->get<RigidBody>();
-    if (!body) throw Fault("the car " + root->path() + " has no Rigidbody to hold");
-    return *body;
+    return root->require<RigidBody>("the car's body to hold");
 }
 
 void TaxiControls::describe(Describe<TaxiControls>& d) {
@@ -46,11 +44,9 @@ void TaxiControls::on_trigger_stay(Object& other) {
 PassangerAI* TaxiControls::find_passenger() {
     Object* found = engine().find_one_with_tag("Passenger");
     if (!found) return nullptr;
-    PassangerAI* p = found->get<PassangerAI>();
-    if (!p)
-        throw Fault("the object tagged \"Passenger\" at " + found->path() + " has no PassangerAI");
-    passanger = Ref<PassangerAI>(p, "passanger");
-    return p;
+    PassangerAI& p = found->require<PassangerAI>("the object tagged \"Passenger\"");
+    passanger = Ref<PassangerAI>(&p, "passanger");
+    return &p;
 }
 
 bool TaxiControls::PassangerBehavior(Object& volume) {

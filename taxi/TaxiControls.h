@@ -4,7 +4,7 @@
 // part of the stop, and the volume is switched off so that it serves once.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
 

@@ -4,7 +4,7 @@
 // instead of a level; every visit to the menu clears it again.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 #include "route/Line_Controller.h"
 

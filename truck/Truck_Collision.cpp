@@ -7,7 +7,6 @@
 #include "route/MyPathManager.h"
 #include "route/WayPointScript_3.h"
 #include "truck/Penalty_Notice.h"
-#include "truck/require.h"
 
 namespace hl {
 
@@ -153,7 +152,7 @@ void Truck_Collision::on_trigger_exit(Object& other) {
 
 void Truck_Collision::open_gates(bool open) {
     for (auto& gate : Parking_Gatessss)
-        component_of<Animator>(*gate, "parking gate").set_bool("P_G_On", open);
+        gate->require<Animator>("parking gate").set_bool("P_G_On", open);
 }
 
 // ---------------------------------------------------------------- penalties
@@ -237,12 +236,12 @@ void Truck_Collision::water(Object&) {
 }
 
 void Truck_Collision::animal(Object& volume) {
-    component_of<Animator>(volume, "Animal_Hit").set_bool("Dead", true);
+    volume.require<Animator>("Animal_Hit").set_bool("Dead", true);
 }
 
 void Truck_Collision::walking_animal(Object& volume) {
-    component_of<Animator>(volume, "Waypoint_Animal_Hit").set_bool("Dead", true);
-    component_of<WayPointScript_3>(volume, "Waypoint_Animal_Hit").set_enabled(false);
+    volume.require<Animator>("Waypoint_Animal_Hit").set_bool("Dead", true);
+    volume.require<WayPointScript_3>("Waypoint_Animal_Hit").set_enabled(false);
 }
 
 // The written point is the truck's transform itself, so the part of the route
@@ -267,7 +266,7 @@ GameManager& Truck_Collision::gm() {
 }
 
 void Truck_Collision::hold(bool held) {
-    component_of<RigidBody>(object(), "the truck's body").set_kinematic(held);
+    object().require<RigidBody>("the truck's body").set_kinematic(held);
 }
 
 void Truck_Collision::show_driving_view(bool shown) {

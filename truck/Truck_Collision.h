@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
 #include "truck/Penalty_Notice.h"

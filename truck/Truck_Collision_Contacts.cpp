@@ -10,7 +10,6 @@
 #include "platform/packs/packs.h"
 #include "platform/physics/physics_system.h"
 #include "truck/Truck_Collision.h"
-#include "truck/require.h"
 
 namespace hl {
 
@@ -74,9 +73,9 @@ void Truck_Collision::crash_contact(Object& other) {
 
 void Truck_Collision::pedestrian_contact(Object& other) {
     gm().Ouch_Sound->play();
-    component_of<Animator>(other, "People_Hit").set_bool("Dying", true);
-    component_of<Walker>(other, "People_Hit").set_enabled(false);
-    component_of<CapsuleCollider>(other, "People_Hit").set_center(kFallenCapsuleCenter);
+    other.require<Animator>("People_Hit").set_bool("Dying", true);
+    other.require<Walker>("People_Hit").set_enabled(false);
+    other.require<CapsuleCollider>("People_Hit").set_center(kFallenCapsuleCenter);
 }
 
 // Every running marker adds its frame time to the shared clock, so n markers

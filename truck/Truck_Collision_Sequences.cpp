@@ -6,14 +6,13 @@
 #include "level/GameManager.h"
 #include "platform/anim/animator.h"
 #include "truck/Truck_Collision.h"
-#include "truck/require.h"
 
 namespace hl {
 
 namespace {
 
 void start_animation(Object& o, const char* use) {
-    component_of<Animator>(o, use).set_controller_enabled(true);
+    o.require<Animator>(use).set_controller_enabled(true);
 }
 
 }  // namespace

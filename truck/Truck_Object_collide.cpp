@@ -1,7 +1,6 @@
 #include "truck/Truck_Object_collide.h"
 
 #include "level/GameManager.h"
-#include "truck/require.h"
 
 namespace hl {
 

@@ -2,7 +2,7 @@
 // collider tagged "Truck_Item_Hit".
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 
 namespace hl {
 

@@ -133,13 +133,14 @@ public:
     /// Returns false when the component has no such operation.
     bool call(Component& c, const std::string& op, const OpArg& arg);
 
-    // Used by Object and Component.
+private:
+    // The hooks by which objects and components tell the engine what changed.
+    friend class Object;
+    friend class Component;
     void component_added(Component& c);
     void refresh(Component& c);
     void object_activation_changed(Object& o, bool was_active);
 
-private:
-    friend class Object;
     void fixed_steps();
     void run_first_frames();
     void run_updates();

@@ -2,6 +2,14 @@
 // index out of range). A fault is thrown where it is found and caught by the
 // engine at the callback or routine boundary, which logs it with the script and
 // object and lets the game go on.
+//
+// That is the one policy for scene data a script needs: it asks for what it
+// needs (`*ref`, `list[i]`, `Object::require<T>(what)`) and the first thing
+// missing throws, so the rest of that callback or routine step does not run on
+// half a state. Where the rest of the step is still worth doing without it (a
+// passenger who walks on without an animation), the script tests for it
+// (`get_or_null`, `Object::get`), reports it with `Engine::report_fault` and
+// goes on, and says so where it does.
 #pragma once
 
 #include <stdexcept>

@@ -83,6 +83,12 @@ public:
     Component& add_component(std::unique_ptr<Component> c);
     template <class T>
     T* get() const;
+    /// The component of type T that this object must have; `what` names the
+    /// field or the use it is wanted for. Without one it raises a Fault
+    /// ("'/Path' has no Type (what)"), which the engine reports with the script
+    /// at the callback or routine boundary (see fault.h).
+    template <class T>
+    T& require(std::string_view what) const;
     template <class T>
     std::vector<T*> get_all() const;
     /// First component of type T on this object or its descendants.
@@ -256,6 +262,12 @@ T* Object::get() const {
         if (!c->dying_)
             if (T* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
+}
+
+template <class T>
+T& Object::require(std::string_view what) const {
+    if (T* t = get<T>()) return *t;
+    throw Fault("'" + path() + "' has no " + T::kTypeName + " (" + std::string(what) + ")");
 }
 
 template <class T>
