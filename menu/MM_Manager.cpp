@@ -1,8 +1,10 @@
 #include "menu/MM_Manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 #include "level/GameManager.h"
 #include "menu/Vehicle_Property.h"
@@ -115,51 +117,54 @@ void MM_Manager::highlight(int level_index, bool log_it) {
 
 // ---------------------------------------------------------------- buttons
 
+namespace {
+
+using M = MM_Manager;
+
+/// What a main-menu button does to the panels, one row a button: each panel
+/// listed is shown or hidden, in the order written.
+struct PanelSwitch {
+    Ref<Object> M::*panel = nullptr;
+    bool shown = false;
+};
+struct MenuButton {
+    std::string_view name;
+    std::array<PanelSwitch, 3> panels;
+};
+
+constexpr PanelSwitch hide(Ref<Object> M::*panel) {
+    return {panel, false};
+}
+constexpr PanelSwitch show(Ref<Object> M::*panel) {
+    return {panel, true};
+}
+
+// Every row is compared, so a name listed twice runs both of its rows.
+constexpr MenuButton kMenuButtons[] = {
+    {"Exit", {hide(&M::MainMenu_Panel), show(&M::Exit_Panel)}},
+    {"play", {hide(&M::MainMenu_Panel), show(&M::Truck_Selection_Panel)}},
+    {"Garage", {hide(&M::MainMenu_Panel), show(&M::Truck_Selection_Panel)}},
+    {"Back_To_Truck_Select", {hide(&M::Mode_Selection_Panel), show(&M::Truck_Selection_Panel)}},
+    {"Back_To_Mode",
+     {hide(&M::Level_Selection_Panel), hide(&M::Level_Selection_Panel_1),
+      show(&M::Mode_Selection_Panel)}},
+    {"Cargo", {hide(&M::Mode_Selection_Panel), show(&M::Level_Selection_Panel)}},
+    {"Parking", {hide(&M::Mode_Selection_Panel), show(&M::Level_Selection_Panel_1)}},
+    {"Back_To_MainMenu", {hide(&M::Truck_Selection_Panel), show(&M::MainMenu_Panel)}},
+    {"Back_To_Truck_Select", {show(&M::Truck_Selection_Panel), hide(&M::Level_Selection_Panel)}},
+    {"No", {hide(&M::Exit_Panel), show(&M::MainMenu_Panel)}},
+};
+
+}  // namespace
+
 void MM_Manager::MainMenu(std::string btn) {
     Click_Btn_Sound->play();
-    // Every row is compared, so a name listed twice runs both of its rows.
-    if (btn == "Exit") {
-        MainMenu_Panel->set_active(false);
-        Exit_Panel->set_active(true);
-    }
-    if (btn == "play") {
-        MainMenu_Panel->set_active(false);
-        Truck_Selection_Panel->set_active(true);
-    }
-    if (btn == "Garage") {
-        MainMenu_Panel->set_active(false);
-        Truck_Selection_Panel->set_active(true);
-    }
-    if (btn == "Back_To_Truck_Select") {
-        Mode_Selection_Panel->set_active(false);
-        Truck_Selection_Panel->set_active(true);
-    }
-    if (btn == "Back_To_Mode") {
-        Level_Selection_Panel->set_active(false);
-        Level_Selection_Panel_1->set_active(false);
-        Mode_Selection_Panel->set_active(true);
-    }
-    if (btn == "Cargo") {
-        Mode_Selection_Panel->set_active(false);
-        Level_Selection_Panel->set_active(true);
-    }
-    if (btn == "Parking") {
-        Mode_Selection_Panel->set_active(false);
-        Level_Selection_Panel_1->set_active(true);
-    }
-    if (btn == "Back_To_MainMenu") {
-        Truck_Selection_Panel->set_active(false);
-        MainMenu_Panel->set_active(true);
-    }
-    if (btn == "Back_To_Truck_Select") {
-        Truck_Selection_Panel->set_active(true);
-        Level_Selection_Panel->set_active(false);
+    for (const MenuButton& row : kMenuButtons) {
+        if (row.name != btn) continue;
+        for (const PanelSwitch& s : row.panels)
+            if (s.panel) (this->*s.panel)->set_active(s.shown);
     }
     if (btn == "yes") engine().quit();
-    if (btn == "No") {
-        Exit_Panel->set_active(false);
-        MainMenu_Panel->set_active(true);
-    }
 }
 
 void MM_Manager::level_Select(int x) {
