@@ -214,47 +214,83 @@ bool read_material(const Json& v, const Ptr& at, Problems& problems, MaterialAss
     return ok;
 }
 
+// The readers of a mesh's optional keys, each filling one field.
+using MeshReader = bool (*)(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a);
+
+template <auto field>
+bool mesh_int(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
+    return read_int(v, at, problems, a.*field);
+}
+template <auto field>
+bool mesh_float(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
+    return read_float(v, at, problems, a.*field);
+}
+template <auto field>
+bool mesh_vec3(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
+    return read_vec3(v, at, problems, a.*field);
+}
+
+bool mesh_heights(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
+    if (!v.is_array()) return expected(v, at, problems, "an array of numbers");
+    bool ok = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        float h = 0;
+        ok = read_float(v[i], Ptr(at, i), problems, h) && ok;
+        a.heights.push_back(h);
+    }
+    return ok;
+}
+
+bool mesh_points(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
+    if (!v.is_array()) return expected(v, at, problems, "an array of points [x, y, z]");
+    bool ok = true;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        Vec3 p;
+        ok = read_vec3(v[i], Ptr(at, i), problems, p) && ok;
+        a.points.push_back(p);
+    }
+    return ok;
+}
+
+/// A mesh's optional keys beside "primitive", in the order they are read.
+struct MeshKey {
+    const char* key;
+    MeshReader read;
+};
+const MeshKey kMeshKeys[] = {
+    {"size", mesh_vec3<&MeshAsset::size>},
+    {"segments", mesh_int<&MeshAsset::segments>},
+    {"rows", mesh_int<&MeshAsset::rows>},
+    {"cols", mesh_int<&MeshAsset::cols>},
+    {"heights", mesh_heights},
+    {"points", mesh_points},
+    {"width", mesh_float<&MeshAsset::width>},
+};
+
+const std::vector<std::string> kMeshKeyNames = [] {
+    std::vector<std::string> names = {"primitive"};
+    for (const MeshKey& k : kMeshKeys) names.emplace_back(k.key);
+    return names;
+}();
+
 bool read_mesh(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
     if (!v.is_object()) return expected(v, at, problems, "an object with a \"primitive\"");
-    check_keys(v, at, problems, {"primitive", "size", "segments", "rows", "cols", "heights", "points", "width"},
-               "a mesh");
+    check_keys(v, at, problems, kMeshKeyNames, "a mesh");
     auto prim = v.find("primitive");
     if (prim == v.end()) {
-        problems.add(at, "a mesh needs a \"primitive\": one of box, cylinder, sphere, capsule, plane, ramp, cone, "
-                         "terrain, road");
+        problems.add(at, "a mesh needs a \"primitive\": one of " + join(kPrimitives));
         return false;
     }
     bool ok = read_string(*prim, Ptr(at, "primitive"), problems, a.primitive);
     if (ok && std::find(kPrimitives.begin(), kPrimitives.end(), a.primitive) == kPrimitives.end()) {
-        problems.add(Ptr(at, "primitive"), "expected one of box, cylinder, sphere, capsule, plane, ramp, cone, "
-                                           "terrain, road, got " + describe_value(*prim) + suggest(a.primitive, kPrimitives));
+        problems.add(Ptr(at, "primitive"), "expected one of " + join(kPrimitives) + ", got " +
+                                               describe_value(*prim) +
+                                               suggest(a.primitive, kPrimitives));
         ok = false;
     }
-    if (auto f = v.find("size"); f != v.end()) ok = read_vec3(*f, Ptr(at, "size"), problems, a.size) && ok;
-    if (auto f = v.find("segments"); f != v.end()) ok = read_int(*f, Ptr(at, "segments"), problems, a.segments) && ok;
-    if (auto f = v.find("rows"); f != v.end()) ok = read_int(*f, Ptr(at, "rows"), problems, a.rows) && ok;
-    if (auto f = v.find("cols"); f != v.end()) ok = read_int(*f, Ptr(at, "cols"), problems, a.cols) && ok;
-    if (auto f = v.find("width"); f != v.end()) ok = read_float(*f, Ptr(at, "width"), problems, a.width) && ok;
-    if (auto f = v.find("heights"); f != v.end()) {
-        Ptr hp(at, "heights");
-        if (!f->is_array()) ok = expected(*f, hp, problems, "an array of numbers");
-        else
-            for (std::size_t i = 0; i < f->size(); ++i) {
-                float h = 0;
-                ok = read_float((*f)[i], Ptr(hp, i), problems, h) && ok;
-                a.heights.push_back(h);
-            }
-    }
-    if (auto f = v.find("points"); f != v.end()) {
-        Ptr pp(at, "points");
-        if (!f->is_array()) ok = expected(*f, pp, problems, "an array of points [x, y, z]");
-        else
-            for (std::size_t i = 0; i < f->size(); ++i) {
-                Vec3 p;
-                ok = read_vec3((*f)[i], Ptr(pp, i), problems, p) && ok;
-                a.points.push_back(p);
-            }
-    }
+    for (const MeshKey& k : kMeshKeys)
+        if (auto f = v.find(k.key); f != v.end())
+            ok = k.read(*f, Ptr(at, k.key), problems, a) && ok;
     if (!ok) return false;
     if (a.primitive == "terrain") {
         if (a.rows < 2 || a.cols < 2) {
