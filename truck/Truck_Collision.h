@@ -13,6 +13,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
 #include "truck/Penalty_Notice.h"
+#include "truck/police_stops.h"
 
 namespace hl {
 
@@ -152,15 +153,10 @@ private:
     struct CargoEntries {
         int loading, wood;
     };
-    struct PoliceStop {
-        int entry;
-        Vec3 place;
-        double check_seconds;
-    };
     Routine finish_sequence(FinishEntries n);
     Routine cargo_loading(CargoEntries n);
     Routine cut_scene(Ref<Object> GameManager::*scene, double seconds);
-    Routine police_stop(PoliceStop p);
+    Routine police_stop(PoliceStopPlace p);
     void end_finish();
     void end_police_stop(int entry);
     void hold(bool held);

@@ -188,8 +188,10 @@ Routine Truck_Collision::Animal_Animation_lvl_8() {
 // ---------------------------------------------------------------- police stops
 
 // The truck is put at the stopping place with its heading unchanged; the
-// driving view is back 5 s + the check length after the start.
-Routine Truck_Collision::police_stop(PoliceStop p) {
+// driving view is back 5 s + the check length after the start. A stop whose
+// overlay is lifted for the check (level 7's) fades once more after it, so its
+// driving view is back half a second later.
+Routine Truck_Collision::police_stop(PoliceStopPlace p) {
     hold(true);
     gm().Black_Panel->set_active(true);
     co_await wait(0.5);
@@ -203,10 +205,15 @@ Routine Truck_Collision::police_stop(PoliceStop p) {
     gm().Black_Panel->set_active(true);
     co_await wait(0.5);
 
+    if (p.overlay_lifted_for_check) gm().Black_Panel->set_active(false);
     gm().Police_Men[p.entry]->set_active(true);
     gm().Security_Checking->set_active(true);
     co_await wait(p.check_seconds);
 
+    if (p.overlay_lifted_for_check) {
+        gm().Black_Panel->set_active(true);
+        co_await wait(0.5);
+    }
     end_police_stop(p.entry);
 }
 
@@ -220,61 +227,28 @@ void Truck_Collision::end_police_stop(int entry) {
 }
 
 Routine Truck_Collision::Police_Car_Level_1() {
-    return police_stop(
-        {.entry = 0, .place = {-668.4881f, 2.142418f, 18.04909f}, .check_seconds = 10});
+    return police_stop(police_stop_of_level(1));
 }
 Routine Truck_Collision::Police_Car_Level_2() {
-    return police_stop(
-        {.entry = 1, .place = {-685.1283f, 2.142521f, -157.2642f}, .check_seconds = 5.5});
+    return police_stop(police_stop_of_level(2));
 }
 Routine Truck_Collision::Police_Car_Level_3() {
-    return police_stop({.entry = 2, .place = {-760.19f, 1.97f, -573.44f}, .check_seconds = 5.5});
+    return police_stop(police_stop_of_level(3));
 }
 Routine Truck_Collision::Police_Car_Level_5() {
-    return police_stop({.entry = 3, .place = {-1260.32f, 1.77f, -133.13f}, .check_seconds = 5});
+    return police_stop(police_stop_of_level(5));
 }
 Routine Truck_Collision::Police_Car_Level_6() {
-    return police_stop(
-        {.entry = 4, .place = {-1354.41f, 16.62582f, -458.72f}, .check_seconds = 5.5});
+    return police_stop(police_stop_of_level(6));
 }
 Routine Truck_Collision::Police_Car_Level_10() {
-    return police_stop(
-        {.entry = 5, .place = {-1405.47f, 20.61356f, -493.3191f}, .check_seconds = 5.5});
+    return police_stop(police_stop_of_level(10));
 }
 Routine Truck_Collision::Police_Car_Level_9() {
-    return police_stop({.entry = 7, .place = {-1284.81f, 5.21f, -615.52f}, .check_seconds = 5.5});
+    return police_stop(police_stop_of_level(9));
 }
-
-// Level 7's stop lifts the overlay while the police check the truck and
-// fades once more before the driving view comes back, 5.5 s + the check
-// length after the start.
 Routine Truck_Collision::Police_Car_Level_7() {
-    constexpr int kEntry = 6;
-    constexpr Vec3 kPlace{-1125.0f, 19.36f, -881.84f};
-    constexpr double kCheckSeconds = 5.5;
-
-    hold(true);
-    gm().Black_Panel->set_active(true);
-    co_await wait(0.5);
-
-    object().set_position(kPlace);
-    show_driving_view(false);
-    gm().Police_Cut_Scene[kEntry]->set_active(true);
-    gm().Black_Panel->set_active(false);
-    co_await wait(4);
-
-    gm().Black_Panel->set_active(true);
-    co_await wait(0.5);
-
-    gm().Black_Panel->set_active(false);
-    gm().Police_Men[kEntry]->set_active(true);
-    gm().Security_Checking->set_active(true);
-    co_await wait(kCheckSeconds);
-
-    gm().Black_Panel->set_active(true);
-    co_await wait(0.5);
-
-    end_police_stop(kEntry);
+    return police_stop(police_stop_of_level(7));
 }
 
 }  // namespace hl

@@ -16,25 +16,13 @@
 #include "platform/vehicle/vehicle_controller.h"
 #include "route/Lr_Testing.h"
 #include "route/MyPathManager.h"
+#include "truck/police_stops.h"
 
 namespace hl::test {
 namespace {
 
 // A standing truck's origin rides this high above the road surface.
 constexpr float kRideHeight = 0.73f;
-
-struct Police {
-    const char* tag;
-    Vec3 at;
-};
-// The police routines put the truck at these places.
-const Police kStops[] = {
-    {"Police_Lvl_1", {-668.4881f, 2.142418f, 18.04909f}}, {"Police_Lvl_2", {-685.1283f, 2.142521f, -157.2642f}},
-    {"Police_Lvl_3", {-760.19f, 1.97f, -573.44f}},        {"Police_Car_Level_5", {-1260.32f, 1.77f, -133.13f}},
-    {"Police_Car_Level_6", {-1354.41f, 16.62582f, -458.72f}},
-    {"Police_Car_Level_10", {-1405.47f, 20.61356f, -493.3191f}},
-    {"Police_Car_Level_7", {-1125.0f, 19.36f, -881.84f}}, {"Police_Car_Level_9", {-1284.81f, 5.21f, -615.52f}},
-};
 
 std::string level_path(int index) {
     return "/Levels/Level_" + std::string(index < 9 ? "0" : "") + std::to_string(index + 1);
@@ -376,7 +364,7 @@ TEST_F(GameplayScene, EventsHaveSoundsOfTheirOwn) {
 // at the height a truck stands there, with its volume on the way in.
 TEST_F(GameplayScene, PoliceStoppingPlacesLieOnTheRoads) {
     const SceneAssets& assets = file_->assets();
-    for (const Police& stop : kStops) {
+    for (const PoliceStopPlace& stop : police_stops()) {
         SCOPED_TRACE(stop.tag);
         float best = 1e9f, height = 0;
         for (const auto& [name, mesh] : assets.meshes) {
@@ -385,9 +373,10 @@ TEST_F(GameplayScene, PoliceStoppingPlacesLieOnTheRoads) {
                 Vec3 a = mesh.points[i], b = mesh.points[i + 1];
                 float dx = b.x - a.x, dz = b.z - a.z;
                 float l2 = dx * dx + dz * dz;
-                float t = l2 > 0 ? std::clamp(((stop.at.x - a.x) * dx + (stop.at.z - a.z) * dz) / l2, 0.0f, 1.0f) : 0;
+                float along = (stop.place.x - a.x) * dx + (stop.place.z - a.z) * dz;
+                float t = l2 > 0 ? std::clamp(along / l2, 0.0f, 1.0f) : 0;
                 float px = a.x + dx * t, pz = a.z + dz * t;
-                float d = std::hypot(stop.at.x - px, stop.at.z - pz);
+                float d = std::hypot(stop.place.x - px, stop.place.z - pz);
                 if (d < best) {
                     best = d;
                     height = a.y + (b.y - a.y) * t;
@@ -395,7 +384,8 @@ TEST_F(GameplayScene, PoliceStoppingPlacesLieOnTheRoads) {
             }
         }
         EXPECT_LT(best, 0.05f) << "the stopping place is off the road's centre line";
-        EXPECT_NEAR(height + kRideHeight, stop.at.y, 0.02f) << "the road is not where a truck put there stands";
+        EXPECT_NEAR(height + kRideHeight, stop.place.y, 0.02f)
+            << "the road is not where a truck put there stands";
         int volumes = 0;
         for (Object* root : roots_) volumes += static_cast<int>(tagged(*root, stop.tag).size());
         EXPECT_EQ(volumes, 1);

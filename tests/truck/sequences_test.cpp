@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "platform/physics/rigidbody.h"
+#include "truck/police_stops.h"
 
 namespace hl {
 namespace {
@@ -112,12 +113,7 @@ TEST(TruckSequences, EverySequenceTouchesItsOwnEntriesOnly) {
         return s;
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
-    const std::pair<const char*, int> stops[] = {
-        {"Police_Lvl_1", 0},       {"Police_Lvl_2", 1},       {"Police_Lvl_3", 2},
-        {"Police_Car_Level_5", 3}, {"Police_Car_Level_6", 4}, {"Police_Car_Level_10", 5},
-        {"Police_Car_Level_7", 6}, {"Police_Car_Level_9", 7},
-    };
-    for (auto [tag, k] : stops) all.push_back({tag, stop(k)});
+    for (const PoliceStopPlace& p : police_stops()) all.push_back({p.tag, stop(p.entry)});
 
     for (const Case& c : all) {
         TruckRun run;
@@ -256,24 +252,19 @@ TEST(TruckSequences, APoliceStopPlacesTheTruckKeepsItsHeadingAndGivesTheViewBack
 TEST(TruckSequences, EveryPoliceStopHasItsPlaceAndCheckLength) {
     struct Case {
         const char* tag;
-        Vec3 place;
         double back;  // driving view back after the entry
     };
     const Case cases[] = {
-        {"Police_Lvl_1", {-668.4881f, 2.142418f, 18.04909f}, 15},
-        {"Police_Lvl_2", {-685.1283f, 2.142521f, -157.2642f}, 10.5},
-        {"Police_Lvl_3", {-760.19f, 1.97f, -573.44f}, 10.5},
-        {"Police_Car_Level_5", {-1260.32f, 1.77f, -133.13f}, 10},
-        {"Police_Car_Level_6", {-1354.41f, 16.62582f, -458.72f}, 10.5},
-        {"Police_Car_Level_10", {-1405.47f, 20.61356f, -493.3191f}, 10.5},
-        {"Police_Car_Level_7", {-1125.0f, 19.36f, -881.84f}, 11},
-        {"Police_Car_Level_9", {-1284.81f, 5.21f, -615.52f}, 10.5},
+        {"Police_Lvl_1", 15},       {"Police_Lvl_2", 10.5},       {"Police_Lvl_3", 10.5},
+        {"Police_Car_Level_5", 10}, {"Police_Car_Level_6", 10.5}, {"Police_Car_Level_10", 10.5},
+        {"Police_Car_Level_7", 11}, {"Police_Car_Level_9", 10.5},
     };
+    ASSERT_EQ(std::size(cases), police_stops().size());
     for (const Case& c : cases) {
         TruckRun run;
         enter_at_entry(run, c.tag);
         run.run_for(0.5);
-        EXPECT_EQ(run.truck_object().position(), c.place) << c.tag;
+        EXPECT_EQ(run.truck_object().position(), police_stop_tagged(c.tag).place) << c.tag;
         run.run_for(15);
         EXPECT_THAT(shows(run, "/View/Vex_Canvas", true), ElementsAre(At(c.back))) << c.tag;
         EXPECT_THAT(holds(run, false), ElementsAre(At(c.back))) << c.tag;

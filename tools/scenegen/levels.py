@@ -3,7 +3,9 @@ checkpoint and waypoint groups, the route markers, and the events placed
 along the route by distance, with the game manager's list entries they
 fill."""
 
+import json
 import math
+import os
 
 from . import geom, trucks
 from .route import Route
@@ -15,14 +17,14 @@ VOLUME_WIDTH = 13.0
 # consecutive markers stand at least this far apart (half a second at 86 km/h).
 MARKER_GAP = 12.0
 
-# Which entry of the police lists each stop fills, by the level it is named for.
-POLICE_ENTRY = {1: 0, 2: 1, 3: 2, 5: 3, 6: 4, 10: 5, 7: 6, 9: 7}
-POLICE_TAG = {1: "Police_Lvl_1", 2: "Police_Lvl_2", 3: "Police_Lvl_3", 5: "Police_Car_Level_5",
-              6: "Police_Car_Level_6", 10: "Police_Car_Level_10", 7: "Police_Car_Level_7", 9: "Police_Car_Level_9"}
-POLICE_STOP = {1: (-668.4881, 2.142418, 18.04909), 2: (-685.1283, 2.142521, -157.2642), 3: (-760.19, 1.97, -573.44),
-               5: (-1260.32, 1.77, -133.13), 6: (-1354.41, 16.62582, -458.72), 10: (-1405.47, 20.61356, -493.3191),
-               7: (-1125.0, 19.36, -881.84), 9: (-1284.81, 5.21, -615.52)}
-POLICE_CHECK = {1: 10.0, 2: 5.5, 3: 5.5, 5: 5.0, 6: 5.5, 10: 5.5, 7: 5.5, 9: 5.5}
+# The police stopping places, by the level each is named for: the entry of the
+# police lists it fills, its volume's tag, where the truck is put, how long the
+# check lasts, and whether the overlay is lifted for the check. The game's code
+# and its tests read the same file.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "src",
+                       "police_stops.json"), encoding="utf-8") as _f:
+    POLICE_STOPS = {s["level"]: s for s in json.load(_f)["stops"]}
+
 CARGO_NAMES = ["Crates", "Hay", "Sacks", "Barrels", "Pipes", "Machine", "Bricks", "Logs", "Gas", "Container",
                "Fruit", "Tyres", "Cement", "Generator"]
 
@@ -289,8 +291,9 @@ class Level:
 
     def ev_police(self, e):
         stop = e["stop"]
-        P = POLICE_STOP[stop]
-        k = POLICE_ENTRY[stop]
+        police = POLICE_STOPS[stop]
+        P = tuple(police["place"])
+        k = police["entry"]
         surface = (P[0], P[1] - self.world.ride_height, P[2])
         sP, off = self.route.line.nearest(surface)
         if off > 0.05:
@@ -299,11 +302,11 @@ class Level:
         if abs(road_y - surface[1]) > 0.05:
             raise ValueError(f"{self.name}: the road at police stop {stop} is at {road_y:.3f}, not {surface[1]:.3f}")
         name = f"Police_Stop_{stop}"
-        vol = self.volume("Volume", POLICE_TAG[stop], sP - 14, depth=4, what=f"police stop {stop}")
+        vol = self.volume("Volume", police["tag"], sP - 14, depth=4, what=f"police stop {stop}")
         self.claim(sP - 9, sP + 12, f"police stop {stop} place")
         frame = self.local_frame(sP)
-        check = POLICE_CHECK[stop]
-        seconds = 4.5 + check + (0.5 if stop == 7 else 0)
+        check = police["check_seconds"]
+        seconds = 4.5 + check + (0.5 if police.get("overlay_lifted_for_check") else 0)
         kit = dict(POLICE_SETS[stop], side=self.police_side(sP))
         cut = police_cut_scene(self, "Cut_Scene", sP, seconds, kit)
         men = police_men(self, "Police_Men", sP, kit)
