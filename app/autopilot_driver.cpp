@@ -1,18 +1,9 @@
 #include "app/autopilot_driver.h"
 
-#if __has_include("level/GameManager.h")
 #include "level/GameManager.h"
-#define HL_AUTOPILOT_LEVEL 1
-#endif
-#if __has_include("taxi/Taxi_Shift.h")
-#include "taxi/Taxi_Shift.h"
-#define HL_AUTOPILOT_TAXI 1
-#endif
-#if __has_include("route/Lr_Testing.h") && __has_include("route/MyPathManager.h")
 #include "route/Lr_Testing.h"
 #include "route/MyPathManager.h"
-#define HL_AUTOPILOT_ROUTE 1
-#endif
+#include "taxi/Taxi_Shift.h"
 
 namespace hl::app {
 
@@ -31,12 +22,8 @@ std::vector<Vec3> group_points(const List<Ref<Object>>& groups, int level) {
 
 /// Whether a taxi shift runs in this scene.
 bool shift_running() {
-#ifdef HL_AUTOPILOT_TAXI
     const Taxi_Shift* shift = Taxi_Shift::Instance.get_or_null();
     return shift && shift->running();
-#else
-    return false;
-#endif
 }
 
 }  // namespace
@@ -57,11 +44,9 @@ void AutopilotDriver::set_enabled(bool on) {
 }
 
 VehicleController* AutopilotDriver::current_vehicle() const {
-#ifdef HL_AUTOPILOT_LEVEL
     if (const GameManager* gm = GameManager::Instance.get_or_null())
         if (const Object* trucks = gm->Trucks.get_or_null())
             if (VehicleController* v = trucks->get<VehicleController>(); v && v->is_active()) return v;
-#endif
     // The truck taken (or found without a route) before stays while it is
     // active, so the scene is not searched every frame.
     for (const Ref<VehicleController>& kept : {vehicle_, refused_})
@@ -70,15 +55,12 @@ VehicleController* AutopilotDriver::current_vehicle() const {
 }
 
 int AutopilotDriver::shift_leg() const {
-#ifdef HL_AUTOPILOT_TAXI
     if (shift_running()) return Taxi_Shift::Instance->leg();
-#endif
     return 0;
 }
 
 AutopilotDriver::Route AutopilotDriver::find_route(const VehicleController& v) const {
     Route r;
-#ifdef HL_AUTOPILOT_TAXI
     // A taxi shift hands out a route a leg: to the passenger, then to the drop.
     if (shift_running()) {
         r.points = Taxi_Shift::Instance->leg_route();
@@ -86,12 +68,8 @@ AutopilotDriver::Route AutopilotDriver::find_route(const VehicleController& v) c
         if (r.points.size() >= 2) return r;
         r.points.clear();
     }
-#endif
-#ifdef HL_AUTOPILOT_ROUTE
     int level = engine_.prefs().get("level");
-#ifdef HL_AUTOPILOT_LEVEL
     if (const GameManager* gm = GameManager::Instance.get_or_null()) level = gm->Level;
-#endif
     const std::string of_level = " of level " + std::to_string(level);
     engine_.for_each_object([&](Object& o) {
         const Lr_Testing* feeder = o.get<Lr_Testing>();
@@ -104,7 +82,6 @@ AutopilotDriver::Route AutopilotDriver::find_route(const VehicleController& v) c
             r.points = group_points(path->CheckPointManage, level);
             r.source = path->object().path() + " MyPathManager checkpoints" + of_level;
         }
-#endif
     // A route of one point starts where the truck stands.
     if (r.points.size() == 1) r.points.insert(r.points.begin(), v.object().position());
     return r;

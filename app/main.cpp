@@ -3,11 +3,7 @@
 #include "app/cli.h"
 #include "app/headless.h"
 #include "app/validate.h"
-
-#if defined(HL_HAVE_FRONTEND) && __has_include("app/windowed.h")
 #include "app/windowed.h"
-#define HL_WINDOWED 1
-#endif
 
 int main(int argc, char** argv) {
     auto parsed = hl::app::parse_command_line(argc, argv);
@@ -25,10 +21,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (o.validate) return hl::app::run_validate(o);
-#ifdef HL_WINDOWED
     if (!o.headless) return hl::app::run_windowed(o);
-#else
-    if (!o.headless) std::cerr << "haulage: this build has no window; running headless\n";
-#endif
     return hl::app::run_headless(o);
 }
