@@ -14,7 +14,9 @@ namespace hl {
 class NavAgent : public Component {
 public:
     static constexpr const char* kTypeName = "NavMeshAgent";
+    /// Scene keys: "speed".
     static void describe(Describe<NavAgent>& d);
+    /// Metres a second it would move at; kept for the scene, read by nothing.
     float speed = 3.5f;
 };
 
@@ -22,14 +24,22 @@ public:
 class LineDrawer : public Component {
 public:
     static constexpr const char* kTypeName = "LineRenderer";
+    /// Scene keys: "width", "color". The points are set at run time.
     static void describe(Describe<LineDrawer>& d);
+    /// How many points the line has.
     int position_count() const { return static_cast<int>(points_.size()); }
+    /// Makes the line `n` points long (0 for a negative `n`): points kept
+    /// keep their place, new ones stand at the origin.
     void set_position_count(int n);
-    /// Sets point i; raises a Fault when i is out of range.
+    /// Sets point i, in world space; raises a Fault when i is out of range.
     void set_position(long long i, Vec3 p);
+    /// Point i, in world space; raises a Fault when i is out of range.
     Vec3 position(long long i) const;
+    /// Every point in order, for the front end to draw.
     const std::vector<Vec3>& points() const { return points_; }
+    /// The ribbon's width in metres.
     float width = 1.5f;
+    /// The ribbon's colour; alpha below 1 is drawn see-through.
     Color color{0.2f, 0.6f, 1.0f, 0.8f};
 
 private:
@@ -41,9 +51,14 @@ private:
 class Camera : public Component {
 public:
     static constexpr const char* kTypeName = "Camera";
+    /// Scene keys: "fov", "near", "far", "priority".
     static void describe(Describe<Camera>& d);
+    /// Vertical field of view in degrees.
     float fov = 60.0f;
+    /// The nearest and farthest distances drawn, in metres ("near", "far").
     float near_clip = 0.3f, far_clip = 1500.0f;
+    /// Among the active cameras the one of highest priority draws; ties go
+    /// by the kind of view, then by scene order.
     int priority = 0;
 };
 
@@ -68,11 +83,16 @@ struct Material {
 class MeshRenderer : public Component {
 public:
     static constexpr const char* kTypeName = "MeshRenderer";
+    /// Scene keys: "mesh", "material", "tint", "castShadows"; the mesh and the
+    /// material must name assets of the scene.
     static void describe(Describe<MeshRenderer>& d);
+    /// What is drawn, scaled by the object's transform.
     Mesh mesh;
+    /// How its surface looks.
     Material material;
     /// Multiplies the material's colour.
     Color tint{1, 1, 1, 1};
+    /// Whether it throws a shadow ("castShadows").
     bool cast_shadows = true;
 };
 
@@ -82,6 +102,7 @@ public:
 class ParticleEffect : public Component {
 public:
     static constexpr const char* kTypeName = "ParticleEffect";
+    /// Scene keys: "kind", "rate", "burst".
     static void describe(Describe<ParticleEffect>& d);
     /// "confetti", "spark" or "glow".
     std::string kind = "glow";
@@ -95,12 +116,19 @@ public:
 class Minimap : public Script {
 public:
     static constexpr const char* kTypeName = "Minimap";
+    /// Scene keys: "target", "height", "viewSize".
     static void describe(Describe<Minimap>& d);
+    /// The object followed; while it is empty or destroyed the minimap stays
+    /// where it is.
     Ref<Object> target;
+    /// Metres above the target that the minimap's object is kept.
     float height = 120.0f;
+    /// Metres of ground across the minimap's view ("viewSize").
     float view_size = 160.0f;
-    /// Follows `o` from now on.
+    /// Follows `o` from now on; nullptr stops following.
     void follow(Object* o) { target = Ref<Object>(o, "target"); }
+    /// Puts the object `height` above the target, after everything has moved
+    /// this frame, without a journal line.
     void late_update() override;
 };
 
@@ -109,16 +137,24 @@ public:
 class Walker : public Script {
 public:
     static constexpr const char* kTypeName = "Walker";
+    /// Scene keys: "path", "speed", "loop".
     static void describe(Describe<Walker>& d);
+    /// The points walked to in order; an empty list stands still, and an
+    /// empty or destroyed entry raises a Fault when it is next.
     List<Ref<Object>> path;
+    /// Metres a second.
     float speed = 1.4f;
+    /// After the last point, start again from the first; without it the
+    /// walker stops at the last.
     bool loop = true;
+    /// Steps towards the next point, facing it, without a journal line.
     void update() override;
 
 private:
     int next_ = 0;
 };
 
+/// Adds the pack's components to the class registry, so scenes can name them.
 void register_pack_classes();
 
 }  // namespace hl

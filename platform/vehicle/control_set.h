@@ -21,24 +21,35 @@ namespace hl {
 class ControlValue {
   public:
     virtual ~ControlValue() = default;
+    /// The control's value this frame; the set clamps it to the control's
+    /// range.
     virtual float control_value() const = 0;
 };
 
+/// Reads the controls of the scheme in use after every script's update and
+/// gives the truck the strongest of them: the larger pedal, the steering
+/// turned furthest.
 class VehicleControlSet : public Script {
   public:
     static constexpr const char* kTypeName = "VehicleControls";
+    /// Scene keys: "gas", "brake", "left", "right", "handbrake",
+    /// "steeringWheel", "joystick", "schemes", "controlScheme", "vehicle",
+    /// "keyboard"; operation "SetControlScheme".
     static void describe(Describe<VehicleControlSet>& d);
 
+    /// The scheme numbers.
     static constexpr int kButtons = 0;
     static constexpr int kTilt = 1;
     static constexpr int kSteeringWheel = 2;
     static constexpr int kJoystick = 3;
     static constexpr int kSchemeCount = 4;
 
-    // The controls: objects carrying a ControlValue component. An empty one
-    // reads 0.
+    /// The controls: objects carrying a ControlValue component. One that is
+    /// empty, hidden or without a value reads 0. The pedals and the steering
+    /// buttons read 0 to 1; the handbrake is on above 0.5.
     Ref<Object> gas, brake, left, right, handbrake;
-    Ref<Object> steering_wheel;  // "steeringWheel"
+    /// The steering wheel and the stick, -1 to 1 ("steeringWheel").
+    Ref<Object> steering_wheel;
     Ref<Object> joystick;
     /// One group object per scheme number; an entry may be empty.
     List<Ref<Object>> schemes;
@@ -52,8 +63,10 @@ class VehicleControlSet : public Script {
     bool keyboard = true;
 
     /// Shows the group of `scheme` (0 to 3) and hides the others; raises a
-    /// fault for any other number.
+    /// fault for any other number. With the tilt scheme the device's tilt
+    /// (the input axis "tilt") steers too.
     void set_control_scheme(int scheme);
+    /// The scheme in use.
     int scheme() const { return control_scheme; }
 
     /// The truck driven in the last frame, or nullptr.
@@ -61,8 +74,12 @@ class VehicleControlSet : public Script {
     /// What the set gave the truck in the last frame.
     const VehicleInput& last_input() const { return last_; }
 
+    /// Shows the scene's scheme.
     void first_frame() override;
+    /// Gives the truck this frame's input; a truck the set no longer drives
+    /// is let go (its input cleared).
     void late_update() override;
+    /// Lets the truck go.
     void on_disable() override;
 
   private:
@@ -83,23 +100,32 @@ class VehicleControlSet : public Script {
 class SteeringWheel : public Script, public PointerTarget, public ControlValue {
   public:
     static constexpr const char* kTypeName = "SteeringWheel";
+    /// Scene keys: "maxAngle", "returnSpeed", "stick", "stickRange".
     static void describe(Describe<SteeringWheel>& d);
 
-    float max_angle = 180.0f;     // degrees either way; "maxAngle"
-    float return_speed = 360.0f;  // degrees a second; "returnSpeed"
+    /// How far it turns either way, in degrees ("maxAngle").
+    float max_angle = 180.0f;
+    /// Degrees a second it turns back when let go ("returnSpeed").
+    float return_speed = 360.0f;
     /// A stick: the finger's sideways travel from where it pressed, over
     /// `stick_range` window pixels, gives the value; let go, it snaps back.
     bool stick = false;
     float stick_range = 80.0f;  // "stickRange"
 
+    /// -1 (full left) to 1 (full right).
     float control_value() const override { return value_; }
     /// The wheel's turn in degrees, right positive.
     float angle() const { return angle_; }
+    /// Whether a finger holds the wheel.
     bool held() const { return held_; }
 
+    /// A finger takes the wheel; from now on its moves turn it.
     void on_pointer_down(const PointerEvent& e) override;
+    /// The finger that holds the wheel lets go; other fingers change nothing.
     void on_pointer_up(const PointerEvent& e) override;
+    /// Follows the holding finger, or turns back to the centre when let go.
     void update() override;
+    /// Lets go and snaps back to the centre.
     void on_disable() override;
 
   private:
