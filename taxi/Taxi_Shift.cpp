@@ -345,9 +345,7 @@ Object& Taxi_Shift::car() const {
 }
 
 CarCollision& Taxi_Shift::damage() const {
-    CarCollision* c = car().get<CarCollision>();
-    if (!c) throw Fault("the car " + car().path() + " has no CarCollision to tell its damage");
-    return *c;
+    return car().require<CarCollision>("the car's damage");
 }
 
 void Taxi_Shift::set_hint(const std::string& text) {
