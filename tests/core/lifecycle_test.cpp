@@ -181,6 +181,33 @@ TEST(Lifecycle, FaultsAreLoggedWithScriptObjectAndFieldAndTheFrameGoesOn) {
     EXPECT_EQ(h.count({"\"ev\":\"fault\"", "\"path\":\"/Other\"", "'Target' is empty"}), 2);
 }
 
+class Needy : public Script {
+public:
+    static constexpr const char* kTypeName = "Needy";
+    static void describe(Describe<Needy>& d) { d.field("Target", &Needy::Target); }
+    Ref<Object> Target;
+    int done = 0;
+    void update() override {
+        Target->require<Faulty>("Target").index = -2;
+        ++done;
+    }
+};
+
+TEST(Lifecycle, AMissingRequiredComponentIsAFaultNamingObjectTypeAndField) {
+    test::Harness h;
+    Object& bare = h.engine.create("Bare");
+    auto& n = h.engine.create("Hub").add<Needy>();
+    n.Target = Ref<Object>(&bare, "Target");
+    h.frames(2);
+    EXPECT_EQ(n.done, 0) << "the rest of the callback does not run";
+    EXPECT_EQ(h.count({"\"ev\":\"fault\"", "\"script\":\"Needy\"", "\"path\":\"/Hub\"",
+                       "'/Bare' has no Faulty (Target)"}),
+              2);
+    bare.add<Faulty>().index = -2;
+    h.frames(1);
+    EXPECT_EQ(n.done, 1) << "once the component is there, require returns it";
+}
+
 TEST(Lifecycle, CopyRemapsReferencesInsideTheCopiedTree) {
     test::Harness h;
     Engine& e = h.engine;
