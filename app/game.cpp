@@ -17,6 +17,7 @@
 #include "platform/physics/physics_system.h"
 #include "platform/store/store.h"
 #include "platform/ui/ui_system.h"
+#include "records/ghost.h"
 #include "records/records.h"
 
 namespace hl::app {
@@ -212,6 +213,7 @@ void Game::open_store() {
     // its own (--prefs) never touches the player's records.
     const fs::path records = options_.records.empty() ? file.parent_path() / "records.json" : fs::path(options_.records);
     systems_.push_back(std::make_unique<RecordsBook>(engine_, records));
+    systems_.push_back(std::make_unique<GhostRecorder>(engine_, records));
 }
 
 struct Game::StepClock {

@@ -303,6 +303,14 @@ Quat TruckModel::wheel_rotation(int i) const {
         .normalized();
 }
 
+float TruckModel::wheel_steering(int i) const {
+    return impl_->vehicle->getWheelInfo(i).m_steering;
+}
+
+float TruckModel::wheel_spin(int i) const {
+    return impl_->vehicle->getWheelInfo(i).m_rotation;
+}
+
 bool TruckModel::wheel_grounded(int i) const {
     return impl_->vehicle->getWheelInfo(i).m_raycastInfo.m_isInContact;
 }

@@ -64,6 +64,10 @@ class TruckModel {
     /// roll), for drawing.
     Vec3 wheel_position(int i) const;
     Quat wheel_rotation(int i) const;
+    /// The wheel's steering angle about the chassis' up axis and its roll
+    /// about its axle, in radians: the two turns wheel_rotation applies.
+    float wheel_steering(int i) const;
+    float wheel_spin(int i) const;
     bool wheel_grounded(int i) const;
 
     TruckState state() const;

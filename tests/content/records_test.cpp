@@ -1,12 +1,14 @@
 // Personal bests: a level completed twice by the autopilot keeps the first,
-// faster time and its medal; a damaged records file goes aside without
-// touching the saved progress; the file's format and the medal rule.
+// faster time, its medal and its ghost; a damaged records file goes aside
+// without touching the saved progress, a ghost file of another version is
+// refused and replaced; the files' formats and the medal rule.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "content/drive.h"
+#include "records/ghost.h"
 #include "records/records.h"
 
 namespace hl::test {
@@ -52,6 +54,7 @@ TEST(Records, ASlowerSecondRunKeepsTheFirstTimeAndMedal) {
     TempDir tmp;
     const fs::path file = tmp.path / "records.json";
     double first_time = 0;
+    Ghost first_ghost;
     {
         GameRun run("Gameplay", {{"level", kParkingOne}}, true, file.string());
         ASSERT_TRUE(run.started);
@@ -79,6 +82,16 @@ TEST(Records, ASlowerSecondRunKeepsTheFirstTimeAndMedal) {
         EXPECT_EQ(nlohmann::json::parse(panel[0])["f"], nlohmann::json::parse(rec_lines[0])["f"]);
         EXPECT_LT(std::find(run.journal.begin(), run.journal.end(), panel[0]),
                   std::find(run.journal.begin(), run.journal.end(), rec_lines[0]));
+        // The ghost: 20 samples a second from the countdown's start to the completion.
+        auto ghost = parse_ghost(read_all(ghost_path(file, kParkingOne, 0)));
+        ASSERT_TRUE(ghost) << ghost_path(file, kParkingOne, 0);
+        first_ghost = *ghost;
+        EXPECT_EQ(ghost->time, first_time);
+        EXPECT_NEAR(ghost->duration(), first_time, 1.0 / Ghost::kRate);
+        EXPECT_EQ(ghost->samples.size(), static_cast<std::size_t>(std::floor(first_time * Ghost::kRate)) + 1);
+        EXPECT_GT(distance(ghost->samples.front().position, ghost->samples.back().position), 20.0f);
+        EXPECT_FALSE(ghost->checkpoints.empty());
+        EXPECT_TRUE(run.lines_with("ghost").empty()) << "the ghost adds nothing to the journal";
     }
     {
         GameRun run("Gameplay", {{"level", kParkingOne}}, true, file.string());
@@ -101,7 +114,37 @@ TEST(Records, ASlowerSecondRunKeepsTheFirstTimeAndMedal) {
         auto rec_lines = run.lines_with("\"ev\":\"records\"");
         ASSERT_EQ(rec_lines.size(), 1u);
         EXPECT_NE(rec_lines[0].find("\"new_best\":false"), std::string::npos) << rec_lines[0];
+        // The slower run raced the first one's ghost, behind it at every checkpoint, and did not replace it.
+        const GhostRecorder* ghosts = run.engine().system<GhostRecorder>();
+        ASSERT_TRUE(ghosts && ghosts->rival());
+        ASSERT_TRUE(ghosts->last_gap());
+        EXPECT_EQ(ghosts->last_gap()->checkpoint, static_cast<int>(first_ghost.checkpoints.size()) - 1);
+        EXPECT_GT(ghosts->last_gap()->seconds, 30);
+        EXPECT_EQ(format_ghost(*parse_ghost(read_all(ghost_path(file, kParkingOne, 0)))), format_ghost(first_ghost));
     }
+}
+
+TEST(Records, AGhostOfAnotherVersionIsRefusedAndReplaced) {
+    TempDir tmp;
+    const fs::path file = tmp.path / "records.json";
+    const fs::path ghost = ghost_path(file, kParkingOne, 0);
+    fs::create_directories(ghost.parent_path());
+    std::ofstream(ghost) << R"({"haulage_ghost": 2, "samples": []})";
+    GameRun run("Gameplay", {{"level", kParkingOne}}, true, file.string());
+    ASSERT_TRUE(run.started);
+    std::vector<std::string> log;
+    run.engine().log().add_sink([&](LogLevel, std::string_view line) { log.emplace_back(line); });
+    ASSERT_TRUE(autopilot_level(run, kParkingOne).completed);
+    run.run_for(1.0 / 60);
+    EXPECT_EQ(run.engine().system<GhostRecorder>()->rival(), nullptr);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+        return l == ghost.string() + ": refused the ghost: version 2, this game reads version 1; the next completed "
+                                     "run replaces it";
+    }));
+    auto kept = parse_ghost(read_all(ghost));
+    ASSERT_TRUE(kept) << read_all(ghost);
+    EXPECT_EQ(kept->level, kParkingOne);
+    EXPECT_GT(kept->samples.size(), 100u);
 }
 
 TEST(Records, ADamagedFileGoesAsideAndTheProgressIsUntouched) {
@@ -160,6 +203,41 @@ TEST(Records, FileFormatAndMedals) {
     EXPECT_EQ(format_clock(80, false), "1:20");
     EXPECT_EQ(format_clock(83.46, true), "1:23.5");
     EXPECT_EQ(format_clock(59.96, true), "1:00.0");
+}
+
+TEST(Records, GhostFileFormat) {
+    Ghost g;
+    g.level = 3;
+    g.truck = 1;
+    g.time = 0.1;
+    g.checkpoints = {0.05};
+    g.samples = {{{0, 0, 0}, {}, 0, 0}, {{1, 0, 2}, Quat::axis_angle({0, 1, 0}, 1.0f), 0.2f, 3},
+                 {{2, 0, 4}, Quat::axis_angle({0, 1, 0}, 2.0f), 0.4f, 6}};
+    auto back = parse_ghost(format_ghost(g));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->samples.size(), 3u);
+    EXPECT_EQ(back->checkpoints, g.checkpoints);
+    // Between samples: position, steering and roll linearly, rotation by slerp.
+    const GhostPose mid = back->pose_at(0.05 + 0.05 / 4);
+    EXPECT_NEAR(mid.position.x, 1.25f, 1e-3f);
+    EXPECT_NEAR(mid.spin, 3.75f, 1e-3f);
+    EXPECT_NEAR(angle_deg(mid.rotation, Quat::axis_angle({0, 1, 0}, 1.25f)), 0.0f, 0.1f);
+    EXPECT_EQ(back->pose_at(9).position.x, 2.0f);  // past the end: the last pose
+
+    struct Case {
+        const char* text;
+        const char* why;
+    };
+    for (const Case& c : {Case{"{\"haulage_ghost\": 2}", "version 2"},
+                          Case{"not json", "parse"},
+                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":10,"time":1,"checkpoints":[],"samples":[[0,0,0,0,0,0,1,0,0]]})", "rate"},
+                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[2],"samples":[[0,0,0,0,0,0,1,0,0]]})", "checkpoints"},
+                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[],"samples":[[0,0,0,0,0,0,0,0,0]]})", "/samples/0"},
+                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[],"samples":[]})", "samples"}}) {
+        std::string error;
+        EXPECT_FALSE(parse_ghost(c.text, &error)) << c.text;
+        EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;
+    }
 }
 
 }  // namespace
