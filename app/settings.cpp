@@ -182,6 +182,7 @@ const std::vector<Key>& keys() {
         flag("showAds", field(&Settings::show_ads)),
         fraction("adGapLeft", field(&Settings::ad_gap_left), 0, 180),
         flag("showFps", field(&Settings::show_fps)),
+        flag("showGhost", field(&Settings::show_ghost)),
         scheme("controlScheme", field(&Settings::control_scheme)),
         named("cargoView", field(&Settings::cargo_view), road_view, "\"chase\" or \"cab\""),
         named("parkingView", field(&Settings::parking_view), camera_view_from, "\"chase\", \"cab\" or \"top\""),

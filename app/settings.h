@@ -35,6 +35,9 @@ struct Settings {
     /// Seconds of play still to pass before the next full-screen house ad,
     /// kept here so that quitting and starting again does not shorten it.
     float ad_gap_left = 0;
+    /// The ghost of the best run in each level, and the time gap to it at
+    /// each checkpoint (app/windowed/ghost_view.h).
+    bool show_ghost = true;
     /// A small frame-rate counter in the corner (F3 shows the whole overlay).
     bool show_fps = false;
     /// The on-screen driving controls: kLevelScheme leaves them as each

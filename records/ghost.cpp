@@ -140,6 +140,14 @@ std::optional<Ghost> parse_ghost(std::string_view text, std::string* error) {
     return g;
 }
 
+std::string gap_text(double seconds) {
+    const long long tenths = std::llround(seconds * 10);
+    const long long whole = tenths < 0 ? -tenths : tenths;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%c%lld.%lld s", tenths < 0 ? '-' : '+', whole / 10, whole % 10);
+    return buf;
+}
+
 fs::path ghost_path(const fs::path& records_file, int level, int truck) {
     return records_file.parent_path() / "ghosts" / (std::to_string(level) + "-" + std::to_string(truck) + ".ghost");
 }

@@ -65,6 +65,10 @@ std::string format_ghost(const Ghost& ghost);
 /// no ghost of this version (bad JSON, another version, a value out of range).
 std::optional<Ghost> parse_ghost(std::string_view text, std::string* error = nullptr);
 
+/// A checkpoint gap as the HUD shows it, to tenths with the sign always
+/// there: "-2.4 s" (ahead of the ghost), "+1.1 s" (behind it or level).
+std::string gap_text(double seconds);
+
 /// "<folder of records_file>/ghosts/<level>-<truck>.ghost".
 std::filesystem::path ghost_path(const std::filesystem::path& records_file, int level, int truck);
 

@@ -182,6 +182,33 @@ void SceneDraw::visit(const Object& o, const glm::mat4& parent, bool in_effect, 
     for (const Object* child : o.children()) visit(*child, world, in_effect, out);
 }
 
+void SceneDraw::add_ghost(const Object& truck, const glm::mat4& root, const std::vector<const Object*>& wheels,
+                          const std::vector<Quat>& wheel_turn, Color wash, frontend::Scene& out) {
+    if (!truck.active_in_hierarchy()) return;
+    visit_ghost(truck, root, GhostParts{wheels, wheel_turn, wash}, out);
+}
+
+void SceneDraw::visit_ghost(const Object& o, const glm::mat4& world, const GhostParts& parts, frontend::Scene& out) {
+    if (const MeshRenderer* mr = exact<MeshRenderer>(o); mr && mr->is_active()) {
+        Look l = look(mr->material.name, mr->tint);
+        const MeshEntry& m = mesh(mr->mesh.name, look(mr->material.name, {1, 1, 1, 1}).color);
+        // Only shapes: a truck is built of them, and a ghost needs no ground.
+        if (m.primitive) {
+            const Color w = parts.wash;
+            l.color = {(l.color.r + w.r) * 0.5f, (l.color.g + w.g) * 0.5f, (l.color.b + w.b) * 0.5f, l.color.a * w.a};
+            out.meshes.push_back({m.kind, world * m.pre, l.color, l.emissive, false});
+        }
+    }
+    for (const Object* child : o.children()) {
+        if (!child->active_self()) continue;
+        Quat rotation = child->local_rotation();
+        for (std::size_t i = 0; i < parts.wheels.size() && i < parts.wheel_turn.size(); ++i)
+            if (parts.wheels[i] == child) rotation = parts.wheel_turn[i];
+        visit_ghost(*child, world * frontend::model_matrix(child->local_position(), rotation, child->local_scale()),
+                    parts, out);
+    }
+}
+
 void SceneDraw::build(const Engine& e, const SceneFile* file, float dt, frontend::Scene& out) {
     if (file != file_) {
         forget_meshes();

@@ -43,6 +43,14 @@ public:
     /// by `dt` seconds of game time.
     void build(const Engine& e, const SceneFile* file, float dt, frontend::Scene& out);
 
+    /// A see-through copy of a truck: the built-in shapes of `truck`'s shown
+    /// subtree, with `truck` itself placed at `root`, each wheel object of
+    /// `wheels` turned by `wheel_turn[i]` (its rotation from the truck's
+    /// axes), every colour half way to `wash` and its alpha times `wash.a`,
+    /// casting no shadow. Call after build().
+    void add_ghost(const Object& truck, const glm::mat4& root, const std::vector<const Object*>& wheels,
+                   const std::vector<Quat>& wheel_turn, Color wash, frontend::Scene& out);
+
     const SceneDrawStats& stats() const { return stats_; }
     const Effects& effects() const { return effects_; }
 
@@ -68,6 +76,12 @@ private:
     Look look(const std::string& material, Color tint) const;
     void visit(const Object& o, const glm::mat4& parent, bool in_effect, frontend::Scene& out);
     void draw(const Object& o, const MeshRenderer& mr, const glm::mat4& world, frontend::Scene& out);
+    struct GhostParts {
+        const std::vector<const Object*>& wheels;
+        const std::vector<Quat>& wheel_turn;
+        Color wash;
+    };
+    void visit_ghost(const Object& o, const glm::mat4& world, const GhostParts& parts, frontend::Scene& out);
 
     frontend::Renderer& renderer_;
     const SceneFile* file_ = nullptr;

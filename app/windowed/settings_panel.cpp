@@ -16,8 +16,8 @@ namespace {
 // window and centred.
 constexpr float kRefW = 1280, kRefH = 720;
 constexpr float kPanelX = 130, kPanelY = 50, kPanelW = 1020, kPanelH = 620;
-constexpr float kRowY = 150, kRowH = 45;
-constexpr float kLabelX = 165, kLabelW = 225, kValueX = 420, kValueW = 210, kValueH = 40;
+constexpr float kRowY = 150, kRowH = 41;
+constexpr float kLabelX = 165, kLabelW = 225, kValueX = 420, kValueW = 210, kValueH = 37;
 constexpr float kBindLabelX = 670, kSlotX = 820, kSlotW = 76, kSlotGap = 6;
 constexpr float kFooterY = 604, kButtonH = 44;
 constexpr float kStepW = 40;  // the "<" and ">" ends of a value
@@ -32,7 +32,8 @@ constexpr Color kDoneColor{0.16f, 0.55f, 0.30f, 1.0f};
 
 constexpr std::array<const char*, SettingsPanel::kRowCount> kRowLabels{
     "Fullscreen",       "Render scale", "Master volume", "Music volume", "Effects volume",
-    "Driving controls", "Ads",          "FPS counter",   "Rear view",    "Rolling brake"};
+    "Driving controls", "Ads",          "FPS counter",   "Rear view",    "Rolling brake",
+    "Ghost"};
 
 /// When the rear-view inset shows, in the order the row steps through.
 constexpr std::array<RearView, 3> kRearViews{RearView::Reverse, RearView::Always, RearView::Off};
@@ -153,6 +154,7 @@ std::string SettingsPanel::value_text(Row r) const {
             return kRearViewNames[rear_view_at(s.rear_view)];
         case RollingBrake:
             return s.aids.rolling_brake ? "On" : "Off";
+        case Ghosts: return s.show_ghost ? "On" : "Off";
     }
     return {};
 }
@@ -222,6 +224,7 @@ void SettingsPanel::step(Row r, int dir) {
         case RollingBrake:
             s.aids.rolling_brake = !s.aids.rolling_brake;
             break;
+        case Ghosts: s.show_ghost = !s.show_ghost; break;
     }
     changed();
 }

@@ -42,9 +42,10 @@ public:
       Ads,
       FpsCounter,
       RearInset,
-      RollingBrake
+      RollingBrake,
+      Ghosts
   };
-  static constexpr int kRowCount = 10;
+  static constexpr int kRowCount = 11;
 
   /// One thing on the panel a player can press.
   struct Item {

@@ -19,6 +19,7 @@
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/vehicle_camera.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "records/ghost.h"
 
 namespace hl::app {
 
@@ -290,6 +291,8 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     ui_draw_.canvases(c, ui);
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     hud_.draw(w, h, ui);
+    if (settings_.show_ghost && driving_view_)
+        ghost_.draw_gap(game_.engine().system<GhostRecorder>(), w, h, hud_.inset(w, h), ui);
     if (board_) ui_draw_.ads(board_->view(), w, h, ad_clear_from(), ui);
     panel_.draw(ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
@@ -313,8 +316,10 @@ void WindowedApp::draw() {
     camera_ = choose_camera(index_);
     const VehicleCamera* follow = VehicleCamera::instance.get_or_null();
     // Not over a pause or end panel: only while the player drives.
-    hud_.set_shown(follow && camera_.kind == CameraKind::Follow &&
-                   camera_.object == &follow->object() && input_ && input_->driving());
+    driving_view_ = follow && camera_.kind == CameraKind::Follow && camera_.object == &follow->object() && input_ &&
+                    input_->driving();
+    hud_.set_shown(driving_view_);
+    if (settings_.show_ghost) ghost_.add(e, e.system<GhostRecorder>(), scene_draw_, scene_);
     const std::vector<MinimapView> maps = minimap_views(e, index_, game_.ui());
     build_ui(ui_, maps);
 

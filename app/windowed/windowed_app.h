@@ -35,6 +35,7 @@
 #include "app/settings.h"
 #include "app/windowed/audio_bridge.h"
 #include "app/windowed/driver_hud.h"
+#include "app/windowed/ghost_view.h"
 #include "app/windowed/input_map.h"
 #include "app/windowed/player_tools.h"
 #include "app/windowed/recorder.h"
@@ -194,6 +195,9 @@ private:
     SpawnUrlOpener opener_;
     SettingsPanel panel_;
     DriverHud hud_;
+    GhostView ghost_;
+    /// The player drives: the follow camera is drawn and no panel lies over it.
+    bool driving_view_ = false;
     std::unique_ptr<Recorder> recorder_;
     std::vector<std::pair<Ref<VehicleControlSet>, int>> control_sets_;  // control sets seen, and in how many frames
 

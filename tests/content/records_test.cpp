@@ -223,6 +223,10 @@ TEST(Records, GhostFileFormat) {
     EXPECT_NEAR(mid.spin, 3.75f, 1e-3f);
     EXPECT_NEAR(angle_deg(mid.rotation, Quat::axis_angle({0, 1, 0}, 1.25f)), 0.0f, 0.1f);
     EXPECT_EQ(back->pose_at(9).position.x, 2.0f);  // past the end: the last pose
+    EXPECT_EQ(gap_text(-2.44), "-2.4 s");
+    EXPECT_EQ(gap_text(1.06), "+1.1 s");
+    EXPECT_EQ(gap_text(-0.04), "+0.0 s");
+    EXPECT_EQ(gap_text(-62.5), "-62.5 s");
 
     struct Case {
         const char* text;
