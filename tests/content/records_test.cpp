@@ -162,6 +162,30 @@ TEST(Records, ADamagedFileGoesAsideAndTheProgressIsUntouched) {
     }
 }
 
+TEST(Records, LevelTilesShowTheBestMedalAndTimeOfEveryTruck) {
+    TempDir tmp;
+    const fs::path file = tmp.path / "records.json";
+    RecordMap m;
+    m[{1, 0}] = Record{142.7, 1, Medal::Silver, "2026-12-25"};
+    m[{1, 2}] = Record{150.2, 0, Medal::Gold, "2026-12-25"};
+    m[{10, 0}] = Record{30.34, 0, Medal::Bronze, "2026-12-25"};
+    std::ofstream(file) << format_records(m);
+    GameRun run("MainMenu", {{"LevelsUnlocked", 3}, {"LevelsUnlocked_1", 11}}, false, file.string());
+    ASSERT_TRUE(run.started);
+    run.run_for(0.5);
+    const std::string cargo = "/Canvas/Level_Selection_Panel", parking = "/Canvas/Level_Selection_Panel_1";
+    for (const std::string& panel : {cargo, parking}) run.engine().find_path(panel)->set_active(true);
+    run.run_for(0.1);
+    struct Case {
+        std::string tile, medal, best;
+    };
+    for (const Case& c : {Case{cargo + "/1/Open", "\u2605 GOLD", "2:22.7"}, Case{cargo + "/2/Open", "", ""},
+                          Case{parking + "/0/Open", "\u2605 BRONZE", "0:30.3"}}) {
+        EXPECT_EQ(text_at(run.engine(), c.tile + "/Medal"), c.medal) << c.tile;
+        EXPECT_EQ(text_at(run.engine(), c.tile + "/Best"), c.best) << c.tile;
+    }
+}
+
 TEST(Records, FileFormatAndMedals) {
     RecordMap m;
     m[{3, 1}] = Record{83.42, 1, Medal::Silver, "2026-12-25"};

@@ -296,12 +296,24 @@ def level_buttons(indices, unlock_class, parking, titles):
                 label("Number", str(number), rect((0.5, 0.5), (150, 32)), size=26, bold=True,
                       col=(1, 1, 1, 0.8))]),
             group("Open", fill(), active=False, children=[
-                label("Number", str(number), rect((0.5, 0.3), (150, 70)), size=56, bold=True),
+                label("Number", str(number), rect((0.5, 0.27), (150, 70)), size=56, bold=True),
                 label("Done", "\u2713", rect((1, 0), (40, 40), (-6, 6), pivot=(1, 0)), size=30, bold=True,
-                      col=(0.45, 0.95, 0.5, 1))]),
+                      col=(0.45, 0.95, 0.5, 1)),
+                # A completed level's best medal and time (Level_Tile_Records).
+                label("Medal", "", rect((0, 0), (110, 26), (8, 8), pivot=(0, 0)), size=15, bold=True,
+                      align="left"),
+                label("Best", "", rect((0.5, 0.575), (150, 20)), size=15, col=(0.85, 0.9, 1, 1))]),
             *title,
             image("Glow", fill(-6), (1, 0.8, 0.2, 0.35), sprite="panel", active=False, raycast=False)]))
     return out
+
+
+def tile_records(indices, parking):
+    """The panel's script that shows each completed level's medal and best time on its tile."""
+    panel = "Level_Selection_Panel_1" if parking else "Level_Selection_Panel"
+    paths = [f"/Canvas/{panel}/{level_button_name(i)}/Open" for i in indices]
+    return {"Level_Tile_Records": {"Levels": list(indices), "Medal_Text": [f"{p}/Medal" for p in paths],
+                                   "Best_Text": [f"{p}/Best" for p in paths]}}
 
 
 def tiles_backing():
@@ -312,11 +324,12 @@ def tiles_backing():
 
 def level_panels(level_specs):
     titles = {s["index"]: s["title"] for s in level_specs}
-    cargo = group("Level_Selection_Panel", fill(), active=False, children=[
+    cargo = group("Level_Selection_Panel", fill(), active=False, comps=tile_records(range(10), False), children=[
         dim(alpha=0.35), *title_bar("CARGO LEVELS", mm("Back_To_Mode"), [
             button("To_Garage", "GARAGE", rect((1, 0), (190, 64), (-16, 67), pivot=(1, 0)), mm("Back_To_Truck_Select"),
                    DARK, size=28)]), tiles_backing()] + level_buttons(range(10), "Level_Unlock", False, titles))
-    parking = group("Level_Selection_Panel_1", fill(), active=False, children=[
+    parking = group("Level_Selection_Panel_1", fill(), active=False, comps=tile_records(range(10, 20), True),
+                    children=[
         dim(alpha=0.35), *title_bar("PARKING LEVELS", mm("Back_To_Mode")), tiles_backing()] +
         level_buttons(range(10, 20), "Level_Unlock_1__", True, titles))
     return [cargo, parking]
