@@ -131,10 +131,25 @@ std::optional<ScreenRect> DriverHud::view_button(float w, float h) const {
                       kButtonH * k};
 }
 
+std::optional<ScreenRect> DriverHud::sensor_bar(float w, float h) const {
+    if (!shown_ || !camera() || !driven() || !driven()->sensors_on()) return std::nullopt;
+    const float k = scale_of(w, h);
+    const std::optional<ScreenRect> r = inset(w, h);
+    const float top = r ? r->y + r->h + kBarGap * k : kInsetTop * k;
+    return ScreenRect{0.5f * w - 0.5f * kInsetW * k, top, kInsetW * k, kBarH * k};
+}
+
+float DriverHud::free_top(float w, float h) const {
+    const float k = scale_of(w, h);
+    float top = kInsetTop * k;
+    if (const std::optional<ScreenRect> r = inset(w, h)) top = r->y + r->h + kBarGap * k;
+    if (const std::optional<ScreenRect> b = sensor_bar(w, h)) top = b->y + b->h + kBarGap * k;
+    return top;
+}
+
 void DriverHud::draw(float w, float h, frontend::UiList& out) const {
     if (!shown_ || !camera()) return;
     const float k = scale_of(w, h);
-    float bar_top = kInsetTop * k;
     auto frame = [&](ScreenRect r) {
         out.rect(
             box({r.x - 3 * k, r.y - 3 * k, r.w + 6 * k, r.h + 6 * k}, {0, 0, 0, 0}, 8 * k, 3 * k));
@@ -143,7 +158,6 @@ void DriverHud::draw(float w, float h, frontend::UiList& out) const {
         const ScreenRect r = inset_rect(w, h);
         frame(r);
         out.text(label("REAR", r.x + r.w * 0.5f, r.y + 12 * k, 13 * k));
-        bar_top = r.y + r.h + kBarGap * k;
     }
     if (camera()->view() == CameraView::Cab)
         for (bool right : {false, true}) frame(mirror_rect(w, h, right));
@@ -153,9 +167,10 @@ void DriverHud::draw(float w, float h, frontend::UiList& out) const {
         out.text(
             label(to_string(camera()->view()), b->x + b->w * 0.5f, b->y + b->h * 0.7f, 13 * k));
     }
-    if (!driven() || !driven()->sensors_on()) return;
+    const std::optional<ScreenRect> shown_bar = sensor_bar(w, h);
+    if (!shown_bar) return;
     // One cell a side; each fills and colours as its nearest obstacle nears.
-    const ScreenRect bar = {0.5f * w - 0.5f * kInsetW * k, bar_top, kInsetW * k, kBarH * k};
+    const ScreenRect bar = *shown_bar;
     out.rect(box(bar, kFrame, 6 * k));
     const float cell = (bar.w - 5 * 4 * k) / 4;
     for (int i = 0; i < 4; ++i) {

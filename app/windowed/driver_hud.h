@@ -46,6 +46,10 @@ class DriverHud {
     void draw(float w, float h, frontend::UiList& out) const;
     /// The rear-view inset's rectangle, when it shows.
     std::optional<frontend::ScreenRect> inset(float w, float h) const;
+    /// The parking sensors' bar's rectangle, when it shows.
+    std::optional<frontend::ScreenRect> sensor_bar(float w, float h) const;
+    /// The first y under the countdown that the inset and the bar leave free.
+    float free_top(float w, float h) const;
     /// The view button's rectangle, when it shows.
     std::optional<frontend::ScreenRect> view_button(float w, float h) const;
     /// The beeps: faster as the nearest obstacle nears, a steady tone under

@@ -9,9 +9,8 @@ namespace hl::app {
 
 namespace {
 
-// Places on the scene canvas's 1280 x 720 reference, scaled as the canvas is:
-// under the countdown, where the rear-view inset goes when it shows.
-constexpr float kGapTop = 140, kGapW = 170, kGapH = 52, kGapBelowInset = 8, kGapText = 34;
+// Sizes on the scene canvas's 1280 x 720 reference, scaled as the canvas is.
+constexpr float kGapW = 170, kGapH = 52, kGapText = 34;
 constexpr Color kAhead{0.30f, 0.90f, 0.40f, 1};
 constexpr Color kBehind{1.00f, 0.35f, 0.30f, 1};
 constexpr Color kGapBox{0.08f, 0.10f, 0.13f, 0.85f};
@@ -42,13 +41,11 @@ void GhostView::add(const Engine& e, const GhostRecorder* recorder, SceneDraw& d
                    out);
 }
 
-void GhostView::draw_gap(const GhostRecorder* recorder, float w, float h, std::optional<frontend::ScreenRect> below,
-                         frontend::UiList& out) const {
+void GhostView::draw_gap(const GhostRecorder* recorder, float w, float h, float top, frontend::UiList& out) const {
     if (!recorder || !recorder->recording() || !recorder->last_gap()) return;
     const GhostRecorder::Gap& gap = *recorder->last_gap();
     if (recorder->run_time() - gap.at > kGapSeconds) return;
     const float k = Canvas{}.scale(w, h);
-    const float top = below ? below->y + below->h + kGapBelowInset * k : kGapTop * k;
     const Rect box{0.5f * w - 0.5f * kGapW * k, top, kGapW * k, kGapH * k};
     out.rect(ui_box(box, kGapBox, 12 * k));
     frontend::UiText text;

@@ -6,8 +6,6 @@
 // sees it. The settings switch both off together.
 #pragma once
 
-#include <optional>
-
 #include "app/frontend/renderer.h"
 #include "app/windowed/scene_draw.h"
 #include "platform/core/engine.h"
@@ -32,10 +30,10 @@ class GhostView {
     /// level with a kept ghost is on, the ghost has not finished, and it is
     /// more than kHideWithin from the player's truck.
     void add(const Engine& e, const GhostRecorder* recorder, SceneDraw& draw, frontend::Scene& out) const;
-    /// The gap at the last checkpoint for kGapSeconds after it, top middle
-    /// of a `w` by `h` window, below `below` (the rear-view inset) when given.
-    void draw_gap(const GhostRecorder* recorder, float w, float h, std::optional<frontend::ScreenRect> below,
-                  frontend::UiList& out) const;
+    /// The gap at the last checkpoint for kGapSeconds after it, in the
+    /// middle of a `w` by `h` window, from `top` down (under the countdown
+    /// and what the driver's HUD puts there).
+    void draw_gap(const GhostRecorder* recorder, float w, float h, float top, frontend::UiList& out) const;
 };
 
 }  // namespace hl::app

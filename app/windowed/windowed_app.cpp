@@ -292,7 +292,7 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
     const float w = static_cast<float>(window_.width()), h = static_cast<float>(window_.height());
     hud_.draw(w, h, ui);
     if (settings_.show_ghost && driving_view_)
-        ghost_.draw_gap(game_.engine().system<GhostRecorder>(), w, h, hud_.inset(w, h), ui);
+        ghost_.draw_gap(game_.engine().system<GhostRecorder>(), w, h, hud_.free_top(w, h), ui);
     if (board_) ui_draw_.ads(board_->view(), w, h, ad_clear_from(), ui);
     panel_.draw(ui);
     if (overlay_) draw_overlay(overlay_facts(), w, h, ui);

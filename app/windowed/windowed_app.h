@@ -112,6 +112,8 @@ public:
     frontend::Mixer* mixer() { return mixer_.get(); }
     SettingsPanel& settings_panel() { return panel_; }
     const DriverHud& driver_hud() const { return hud_; }
+    /// The world as last drawn.
+    const frontend::Scene& world() const { return scene_; }
     /// Opens the settings panel on the settings as they are.
     void open_settings();
     /// Writes the time left before the next full-screen ad to the settings
