@@ -13,7 +13,10 @@
 # Usage: tools/screenshots.sh [OUT_DIR] [SIZE...] (default: shots, all four
 # sizes and the extras; naming sizes takes only their standard sets);
 # HAULAGE=path picks the build. tools/screenshots.sh OUT_DIR extras takes only
-# the extras; tools/screenshots.sh OUT_DIR stories takes
+# the extras; tools/screenshots.sh OUT_DIR ghost takes parking level 1
+# raced against the ghost of a first run (ghost_road, ghost_gap, at 1280x720
+# and as *_800x600) and the parking tiles with that run's medal
+# (records_tiles.png); tools/screenshots.sh OUT_DIR stories takes
 # instead every cut scene and opening of the cargo levels at its middle and
 # two police stops (tools/shots/story_*.txt) at 1280x720.
 set -euo pipefail
@@ -61,6 +64,26 @@ drive() {  # window size
      --scenario "$root/tools/shots/driving.txt" 2>/dev/null)
   for f in "$dir"/*.png; do mv "$f" "$out/$(basename "$f" .png)_$1.png"; done
 }
+if [ "${sizes[*]}" = ghost ]; then
+  prefs="$tmp/ghost.json"
+  echo '{"haulage_prefs": 1, "values": {"level": 10, "Car_no": 0, "LevelsUnlocked_1": 11}}' > "$prefs"
+  # The first run, headless, leaves its records and ghost beside the store.
+  XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" HAULAGE_CONTENT="$root/content" \
+    "$bin" --headless --scene Gameplay --prefs "$prefs" --autopilot --seconds 60 2>/dev/null
+  for size in 1280x720 800x600; do
+    mkdir -p "$tmp/ghost_$size"
+    (cd "$tmp/ghost_$size" && XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config" \
+       HAULAGE_CONTENT="$root/content" xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" --size "$size" \
+       --scene Gameplay --prefs "$prefs" --autopilot --scenario "$root/tools/shots/ghost.txt" 2>/dev/null)
+  done
+  for f in "$tmp"/ghost_1280x720/*.png; do mv "$f" "$out/"; done
+  for f in "$tmp"/ghost_800x600/*.png; do mv "$f" "$out/$(basename "$f" .png)_800x600.png"; done
+  (cd "$out" && XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config" \
+     HAULAGE_CONTENT="$root/content" xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --size 1280x720 \
+     --scene MainMenu --prefs "$prefs" --scenario "$root/tools/shots/ghost_tiles.txt" 2>/dev/null)
+  ls "$out"
+  exit 0
+fi
 if [ "${sizes[*]}" = stories ]; then
   for n in 1 2 4 5 6 7 8 9; do extra "story_cargo$n" Gameplay $((n - 1)) 0; done
   ls "$out"
