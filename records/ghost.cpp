@@ -28,11 +28,12 @@ constexpr std::size_t kSampleValues = 9;
 /// The run's time never passes the countdown's 5:30, plus the 3 s finish.
 constexpr double kMaxRunTime = 340;
 
-double rounded(double v, double unit) { return std::round(v / unit) * unit; }
+/// `v` to the nearest 1 / `per_unit`, written as short as it reads.
+double rounded(double v, double per_unit) { return std::round(v * per_unit) / per_unit; }
 
 Json sample_json(const GhostPose& p) {
-    auto mm = [](float v) { return rounded(v, 1e-3); };
-    auto q = [](float v) { return rounded(v, 1e-4); };
+    auto mm = [](float v) { return rounded(v, 1e3); };
+    auto q = [](float v) { return rounded(v, 1e4); };
     return Json::array({mm(p.position.x), mm(p.position.y), mm(p.position.z), q(p.rotation.x), q(p.rotation.y),
                         q(p.rotation.z), q(p.rotation.w), mm(p.steer), mm(p.spin)});
 }
@@ -87,11 +88,11 @@ GhostPose Ghost::pose_at(double seconds) const {
 
 std::string format_ghost(const Ghost& ghost) {
     Json checkpoints = Json::array();
-    for (double t : ghost.checkpoints) checkpoints.push_back(rounded(t, 1e-2));
+    for (double t : ghost.checkpoints) checkpoints.push_back(rounded(t, 1e2));
     Json samples = Json::array();
     for (const GhostPose& p : ghost.samples) samples.push_back(sample_json(p));
     Json doc = {{kMarker, kGhostVersion}, {"level", ghost.level},    {"truck", ghost.truck},
-                {"time", rounded(ghost.time, 1e-2)}, {"rate", Ghost::kRate}, {"checkpoints", std::move(checkpoints)},
+                {"time", rounded(ghost.time, 1e2)}, {"rate", Ghost::kRate}, {"checkpoints", std::move(checkpoints)},
                 {"samples", std::move(samples)}};
     return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
