@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/vehicle/vehicle_controller.h"
 #include "route/MyPathManager.h"
+#include "taxi/Taxi_Shift.h"
 
 namespace hl {
 
@@ -176,6 +177,11 @@ void GhostRecorder::frame_end(Engine& engine) {
     if (!gp || !gm) return;
     if (state_ == State::Waiting) {
         if (!GameManager::m_startTimer || gp->is_complete() || gp->is_fail()) return;
+        // A taxi shift drives in the same scene but is no level run.
+        if (Taxi_Shift::Instance) {
+            state_ = State::Done;
+            return;
+        }
         begin(gp->level(), gm->Truck);
     }
     // The countdown halts when the level completes: what it ran is the run's time.

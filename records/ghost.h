@@ -74,7 +74,8 @@ std::filesystem::path ghost_path(const std::filesystem::path& records_file, int 
 
 /// Records the level being played, as a system of the engine
 /// (engine().system<GhostRecorder>()). A run starts when the level's
-/// countdown starts and is sampled at the end of every frame; a failed run is
+/// countdown starts (a taxi shift is no level run) and is sampled at the end
+/// of every frame; a failed run is
 /// dropped, a completed one replaces the kept ghost when it is faster or
 /// when no usable ghost was kept.
 class GhostRecorder : public System {
