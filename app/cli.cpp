@@ -176,6 +176,7 @@ constexpr const char* kKeysNote =
 constexpr Entry kFiles[] = {
     {"$XDG_DATA_HOME/haulage/prefs.json", "saved progress (default ~/.local/share/haulage/)"},
     {"$XDG_DATA_HOME/haulage/records.json", "personal bests and medals, beside the saved progress"},
+    {"$XDG_DATA_HOME/haulage/ghosts/", "the ghost of the best run of each level and truck, beside the records"},
     {"$XDG_CONFIG_HOME/haulage/settings.json",
      "settings: window size, fullscreen, sound, controls (default ~/.config/haulage/)"},
     {"$XDG_STATE_HOME/haulage/haulage.log",
