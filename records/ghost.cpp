@@ -12,6 +12,7 @@
 #include "platform/core/files.h"
 #include "platform/core/log.h"
 #include "platform/vehicle/vehicle_controller.h"
+#include "records/saved_json.h"
 #include "route/MyPathManager.h"
 #include "taxi/Taxi_Shift.h"
 
@@ -103,16 +104,10 @@ std::optional<Ghost> parse_ghost(std::string_view text, std::string* error) {
         if (error) *error = why;
         return std::nullopt;
     };
-    Json doc;
-    try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        return fail(e.what());
-    }
-    if (!doc.is_object()) return fail("not a JSON object");
-    if (!doc.contains(kMarker) || !doc[kMarker].is_number_integer()) return fail("no \"haulage_ghost\" version");
-    if (doc[kMarker].get<int64_t>() != kGhostVersion)
-        return fail("version " + doc[kMarker].dump() + ", this game reads version " + std::to_string(kGhostVersion));
+    std::string why;
+    std::optional<Json> opened = records_detail::open_versioned(text, kMarker, kGhostVersion, why);
+    if (!opened) return fail(why);
+    const Json& doc = *opened;
     Ghost g;
     int rate = 0;
     if (!whole_in(doc, "level", 0, 1000, g.level)) return fail("\"level\" is not a small whole number");
@@ -279,12 +274,7 @@ void GhostRecorder::finish(double t) {
     if (run_.samples.empty()) return;
     if (rival_ && rival_->time <= run_.time) return;
     const fs::path file = ghost_path(records_file_, run_.level, run_.truck);
-    std::string why = held_;
-    try {
-        if (why.empty()) why = replace_file(file, format_ghost(run_), kMaxGhostFileBytes, kKind);
-    } catch (const std::exception& e) {
-        why = e.what();
-    }
+    const std::string why = records_detail::save_unless_held(held_, file, format_ghost(run_), kMaxGhostFileBytes, kKind);
     if (!why.empty()) {
         engine_.log().write(LogLevel::Error, "could not keep the ghost: " + file.string() + ": " + why);
         return;

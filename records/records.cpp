@@ -10,6 +10,7 @@
 
 #include "platform/core/log.h"
 #include "platform/core/files.h"
+#include "records/saved_json.h"
 
 namespace hl {
 
@@ -116,16 +117,10 @@ std::optional<RecordMap> parse_records(std::string_view text, std::string* error
         if (error) *error = why;
         return std::nullopt;
     };
-    Json doc;
-    try {
-        doc = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        return fail(e.what());
-    }
-    if (!doc.is_object()) return fail("not a JSON object");
-    if (!doc.contains(kMarker) || !doc[kMarker].is_number_integer()) return fail("no \"haulage_records\" version");
-    if (doc[kMarker].get<int64_t>() != kVersion)
-        return fail("version " + doc[kMarker].dump() + ", this game reads version " + std::to_string(kVersion));
+    std::string why;
+    std::optional<Json> opened = records_detail::open_versioned(text, kMarker, kVersion, why);
+    if (!opened) return fail(why);
+    const Json& doc = *opened;
     if (!doc.contains(kList) || !doc[kList].is_array()) return fail("\"records\" is not a list");
     RecordMap out;
     const Json& list = doc[kList];
@@ -260,12 +255,8 @@ bool RecordsBook::save() {
             .num("best", records_[{last_->level, last_->truck}].best_time)
             .boolean("new_best", last_->new_best);
     }
-    std::string why = held_;
-    try {
-        if (why.empty()) why = replace_file(file_, format_records(records_), kMaxRecordsFileBytes, kKind);
-    } catch (const std::exception& e) {
-        why = e.what();
-    }
+    const std::string why =
+        records_detail::save_unless_held(held_, file_, format_records(records_), kMaxRecordsFileBytes, kKind);
     if (!why.empty()) engine_.log().write(LogLevel::Error, "could not save records: " + file_.string() + ": " + why);
     return why.empty();
 }
