@@ -5,7 +5,7 @@
 // is unchanged.
 #pragma once
 
-#include "platform/core/engine.h"
+#include "platform/core/script.h"
 #include "platform/ui/ui.h"
 
 namespace hl {
