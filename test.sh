@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test in the debug and sanitizer
-# builds, and runs them all.
+# builds, and runs them all; the ThreadSanitizer build runs what starts
+# threads (its test preset in CMakePresets.json names them).
 set -euo pipefail
 cd "$(dirname "$0")"
 # The install check validates the menu entry and metainfo and builds the .deb.
 tools/deps.sh xvfb xauth imagemagick python3 desktop-file-utils appstream dpkg-dev file
 status=0
-for preset in debug asan; do
+for preset in debug asan tsan; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"

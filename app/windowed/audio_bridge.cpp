@@ -7,13 +7,14 @@
 
 namespace hl::app {
 
-AudioBridge::AudioBridge(frontend::Mixer& mixer) : mixer_(mixer), game_paused_(Audio::paused()) {
-    Audio::set_backend(this);
+AudioBridge::AudioBridge(frontend::Mixer& mixer, Engine& engine)
+    : mixer_(mixer), engine_(engine), game_paused_(Audio::paused(engine)) {
+    Audio::set_backend(engine_, this);
     apply_pause();
 }
 
 AudioBridge::~AudioBridge() {
-    if (Audio::backend() == this) Audio::set_backend(nullptr);
+    if (Audio::backend(engine_) == this) Audio::set_backend(engine_, nullptr);
     mixer_.stop_engine();
     mixer_.stop_music();
 }

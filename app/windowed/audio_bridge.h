@@ -23,8 +23,8 @@ struct Settings;
 
 class AudioBridge : public AudioBackend {
 public:
-    /// Registers itself with hl::Audio while it lives.
-    explicit AudioBridge(frontend::Mixer& mixer);
+    /// The backend of `engine`'s sound while it lives; `engine` must outlive it.
+    AudioBridge(frontend::Mixer& mixer, Engine& engine);
     ~AudioBridge() override;
     AudioBridge(const AudioBridge&) = delete;
     AudioBridge& operator=(const AudioBridge&) = delete;
@@ -62,6 +62,7 @@ private:
     void apply_music_volume();
 
     frontend::Mixer& mixer_;
+    Engine& engine_;
     std::function<const SceneAssets*()> assets_;
     const AudioSource* music_owner_ = nullptr;
     bool music_muted_ = false;

@@ -92,7 +92,7 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         };
         mixer_ = std::make_unique<frontend::Mixer>(mc);
         mixer_->load_folder((content_dir() / "sounds").string());
-        bridge_ = std::make_unique<AudioBridge>(*mixer_);
+        bridge_ = std::make_unique<AudioBridge>(*mixer_, game_.engine());
         // Sources that play as the first scene wakes need its assets already.
         bridge_->set_assets([this] { return game_.current_assets(); });
         bridge_->apply(settings_);
@@ -105,8 +105,8 @@ WindowedApp::~WindowedApp() {
         game_.finish();
     }
     finish_recording();
-    set_url_opener(nullptr);
-    if (settings_opener() == this) set_settings_opener(nullptr);
+    set_url_opener(game_.engine(), nullptr);
+    if (settings_opener(game_.engine()) == this) set_settings_opener(game_.engine(), nullptr);
 }
 
 void WindowedApp::log(LogLevel level, const std::string& line) {
@@ -134,7 +134,7 @@ bool WindowedApp::start() {
     if (board_) board_->set_gap_left_us(static_cast<int64_t>(settings_.ad_gap_left * 1e6));
     for (const auto& [level, line] : early_log_) game_.engine().log().write(level, line);
     early_log_.clear();
-    set_url_opener(&opener_);
+    set_url_opener(game_.engine(), &opener_);
     input_ = std::make_unique<InputMap>(game_.engine(), game_.ui(), index_);
     input_->set_ads(board_);
     input_->set_bindings(settings_.bindings);
@@ -146,7 +146,7 @@ bool WindowedApp::start() {
         input_->tap(Action::View);
         return true;
     });
-    set_settings_opener(this);
+    set_settings_opener(game_.engine(), this);
     panel_.on_change = [this](const Settings& s) { apply_settings(s); };
     panel_.on_close = [this] {
         if (board_) board_->set_dialog_open(false);

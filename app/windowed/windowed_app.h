@@ -185,9 +185,10 @@ private:
     frontend::Window window_;
     WindowState kept_;  // the window as it opened, with the fullscreen the file has since
     frontend::Renderer renderer_;
+    Game game_;
+    // After game_: the bridge is its engine's backend, and goes before it.
     std::unique_ptr<frontend::Mixer> mixer_;
     std::unique_ptr<AudioBridge> bridge_;
-    Game game_;
     SceneIndex index_;
     TransitionFade fade_;
     HouseAds* board_ = nullptr;  // the game's

@@ -20,30 +20,30 @@ void AudioSource::journal(const char* op, const std::string& clip_name) {
 void AudioSource::play() {
     playing_ = true;
     journal("play", clip.name);
-    if (auto* b = Audio::backend()) b->play(*this, clip, loop);
+    if (auto* b = Audio::backend(engine())) b->play(*this, clip, loop);
 }
 
 void AudioSource::play_one_shot(const AudioClip& c) {
     journal("play_once", c.name);
-    if (auto* b = Audio::backend()) b->play_once(*this, c);
+    if (auto* b = Audio::backend(engine())) b->play_once(*this, c);
 }
 
 void AudioSource::pause() {
     playing_ = false;
     journal("pause", clip.name);
-    if (auto* b = Audio::backend()) b->pause(*this);
+    if (auto* b = Audio::backend(engine())) b->pause(*this);
 }
 
 void AudioSource::stop() {
     playing_ = false;
     journal("stop", clip.name);
-    if (auto* b = Audio::backend()) b->stop(*this);
+    if (auto* b = Audio::backend(engine())) b->stop(*this);
 }
 
 void AudioSource::set_mute(bool m) {
     mute_ = m;
     engine().journal().event("sound").str("path", object().path()).str("op", "mute").boolean("value", m);
-    if (auto* b = Audio::backend()) b->set_mute(*this, m);
+    if (auto* b = Audio::backend(engine())) b->set_mute(*this, m);
 }
 
 void AudioSource::awake() {
@@ -56,19 +56,26 @@ void AudioSource::on_disable() {
         playing_ = false;
         engine().journal().event("sound").str("path", object().path()).str("op", "stop").str("clip", clip.name).str(
             "why", "hidden");
-        if (auto* b = Audio::backend()) b->stop(*this);
+        if (auto* b = Audio::backend(engine())) b->stop(*this);
     }
 }
 
 void AudioSource::on_destroy() {
-    if (auto* b = Audio::backend()) b->source_gone(*this);
+    if (auto* b = Audio::backend(engine())) b->source_gone(*this);
 }
 
 void Audio::set_paused(Engine& e, bool paused) {
-    paused_ = paused;
+    State& s = e.state<State>();
+    s.paused = paused;
     e.journal().event("sound").str("op", "global_pause").boolean("value", paused);
-    if (backend_) backend_->set_global_pause(paused);
+    if (s.backend) s.backend->set_global_pause(paused);
 }
+
+bool Audio::paused(Engine& e) { return e.state<State>().paused; }
+
+void Audio::set_backend(Engine& e, AudioBackend* b) { e.state<State>().backend = b; }
+
+AudioBackend* Audio::backend(Engine& e) { return e.state<State>().backend; }
 
 void register_audio_classes() { Registry::get().add<AudioSource>(); }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/clock.h"
@@ -104,6 +105,20 @@ public:
         return nullptr;
     }
 
+    /// State that a module above the core keeps for this engine (the audio
+    /// pause and backend, the URL and settings openers), so that two engines
+    /// in one process never share it. Made value-initialised on first use,
+    /// one per type; destroyed with the engine, after its scene.
+    template <class T>
+    T& state() {
+        for (auto& [key, p] : states_)
+            if (key == &state_key_<T>) return *static_cast<T*>(p.get());
+        auto made = std::make_shared<T>();
+        T& ref = *made;
+        states_.emplace_back(&state_key_<T>, std::move(made));
+        return ref;
+    }
+
     /// Writes a debug log line (journaled as `log`).
     void debug_log(std::string_view line);
 
@@ -154,7 +169,16 @@ private:
     void enable_subtree(Object& o);
     void disable_subtree(Object& o);
     Object& clone_tree(const Object& src, Object* parent);
+    Slots& slots() { return *slots_; }
+    // An address per state type that tells apart even types of unnamed
+    // namespaces, whose type_info can compare equal across files. Not const,
+    // so that no linker folds two of them into one.
+    template <class T>
+    static inline char state_key_ = 0;
 
+    // First, so that every object and component is gone before these go.
+    Slots::Lease slots_ = Slots::take();
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> states_;
     EngineConfig cfg_;
     Clock clock_;
     Journal journal_;

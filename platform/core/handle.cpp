@@ -1,12 +1,40 @@
 #include "platform/core/handle.h"
 
+#include <mutex>
 #include <string>
 
 namespace hl {
 
-Slots& Slots::get() {
-    static Slots slots;
-    return slots;
+namespace {
+// Tables given back by engines that ended, for the next engines to take.
+// Never destroyed, so a handle kept in a static can still be read as empty
+// while the process exits.
+struct Pool {
+    std::mutex mutex;
+    std::vector<Slots*> spare;
+};
+Pool& pool() {
+    static Pool* p = new Pool;
+    return *p;
+}
+}  // namespace
+
+Slots::Lease Slots::take() {
+    Pool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    if (p.spare.empty()) return Lease(new Slots);
+    Slots* s = p.spare.back();
+    p.spare.pop_back();
+    return Lease(s);
+}
+
+void Slots::GiveBack::operator()(Slots* table) const {
+    // An entity that outlived its engine frees its slot later: its table is
+    // never handed out again, nor freed under it.
+    if (table->in_use() != 0) return;
+    Pool& p = pool();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    p.spare.push_back(table);
 }
 
 std::pair<uint32_t, uint32_t> Slots::acquire(Entity* e) {

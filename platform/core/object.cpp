@@ -6,6 +6,8 @@
 
 namespace hl {
 
+Object::Object(Engine& e) : engine_(&e) { join(e.slots()); }
+
 Object::~Object() = default;
 
 std::string Object::path() const {
@@ -103,6 +105,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
 Component& Object::add_component(std::unique_ptr<Component> c) {
     Component& ref = *c;
     ref.owner_ = this;
+    ref.join(engine_->slots());
     components_.push_back(std::move(c));
     engine_->component_added(ref);
     return ref;

@@ -103,7 +103,7 @@ public:
 private:
     friend class Engine;
     friend class Component;
-    explicit Object(Engine& e) : engine_(&e) {}
+    explicit Object(Engine& e);
     void refresh_hierarchy(bool parent_active);
 
     Engine* engine_;

@@ -42,8 +42,10 @@ std::string loggable(std::string_view url) {
     return out;
 }
 
-JournalUrlOpener g_journal_opener;
-UrlOpener* g_opener = nullptr;
+struct UrlOpenerState {
+    JournalUrlOpener journal;
+    UrlOpener* installed = nullptr;
+};
 
 }  // namespace
 
@@ -56,9 +58,12 @@ bool is_openable_url(std::string_view url) {
     return true;
 }
 
-UrlOpener& url_opener() { return g_opener ? *g_opener : g_journal_opener; }
+UrlOpener& url_opener(Engine& e) {
+    UrlOpenerState& s = e.state<UrlOpenerState>();
+    return s.installed ? *s.installed : s.journal;
+}
 
-void set_url_opener(UrlOpener* o) { g_opener = o; }
+void set_url_opener(Engine& e, UrlOpener* o) { e.state<UrlOpenerState>().installed = o; }
 
 bool open_url(Engine& e, std::string_view url) {
     if (!is_openable_url(url)) {
@@ -67,7 +72,7 @@ bool open_url(Engine& e, std::string_view url) {
     }
     std::string u(url);
     e.journal().event("url").str("url", u);
-    return url_opener().open(e, u);
+    return url_opener(e).open(e, u);
 }
 
 struct SpawnUrlOpener::Failures {

@@ -13,8 +13,8 @@ namespace hl {
 
 class Engine;
 
-/// Where checked addresses go. The window installs a SpawnUrlOpener; headless
-/// runs keep the journaling default.
+/// Where one engine's checked addresses go. The window installs a
+/// SpawnUrlOpener; headless runs keep the journaling default.
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
@@ -26,6 +26,7 @@ public:
 /// Headless: the journal line is all that happens.
 class JournalUrlOpener final : public UrlOpener {
 public:
+    /// Does nothing more and returns true.
     bool open(Engine&, const std::string&) override { return true; }
 };
 
@@ -35,11 +36,13 @@ public:
 /// files. It is reaped in the background so no child is left behind.
 class SpawnUrlOpener final : public UrlOpener {
 public:
+    /// Opens addresses with `program`, looked up on PATH when it has no '/'.
     explicit SpawnUrlOpener(std::string program = "xdg-open");
     /// False, after logging why, when the opener cannot be started. An
     /// opener that starts but fails is found later, by failures().
     bool open(Engine& e, const std::string& url) override;
 
+    /// An address that did not open, and why.
     struct Failure {
         std::string url;
         std::string why;  // "xdg-open: not found", "xdg-open exited with 3", ...
@@ -59,12 +62,13 @@ private:
 /// space-free ASCII, at most 2048 characters.
 bool is_openable_url(std::string_view url);
 
-/// The opener in use; the journaling one until set_url_opener is called.
-UrlOpener& url_opener();
-/// Installs `o` (kept by the caller); nullptr restores the journaling default.
-void set_url_opener(UrlOpener* o);
+/// The opener `e` uses; the journaling one until set_url_opener installs another.
+UrlOpener& url_opener(Engine& e);
+/// Installs `o` for `e` (kept by the caller while installed); nullptr
+/// restores the journaling default. Other engines keep their own.
+void set_url_opener(Engine& e, UrlOpener* o);
 
-/// Checks `url`, journals it as `url` and hands it to the opener in use.
+/// Checks `url`, journals it as `url` and hands it to `e`'s opener.
 /// A refused address writes a log line and opens nothing. Returns whether
 /// the address was handed on.
 bool open_url(Engine& e, std::string_view url);

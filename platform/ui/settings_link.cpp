@@ -3,17 +3,19 @@
 namespace hl {
 
 namespace {
-SettingsOpener* g_opener = nullptr;
-}
+struct SettingsOpenerState {
+    SettingsOpener* opener = nullptr;
+};
+}  // namespace
 
-SettingsOpener* settings_opener() { return g_opener; }
-void set_settings_opener(SettingsOpener* o) { g_opener = o; }
+SettingsOpener* settings_opener(Engine& e) { return e.state<SettingsOpenerState>().opener; }
+void set_settings_opener(Engine& e, SettingsOpener* o) { e.state<SettingsOpenerState>().opener = o; }
 
 void SettingsLink::describe(Describe<SettingsLink>& d) { d.op("Open", &SettingsLink::Open); }
 
 void SettingsLink::Open() {
     engine().journal().event("settings").str("op", "open").str("path", object().path());
-    if (g_opener) g_opener->open_settings(engine());
+    if (SettingsOpener* o = settings_opener(engine())) o->open_settings(engine());
 }
 
 }  // namespace hl

@@ -8,24 +8,29 @@
 
 namespace hl {
 
-/// Where opens go; the windowed game installs one while it runs.
+/// Where one engine's opens go; the windowed game installs one while it runs.
 class SettingsOpener {
 public:
     virtual ~SettingsOpener() = default;
+    /// Shows the settings panel over `e`'s game; called after the journal line.
     virtual void open_settings(Engine& e) = 0;
 };
 
-/// The opener in use, or nullptr (headless: the journal line is all).
-SettingsOpener* settings_opener();
-/// Installs `o` (kept by the caller); nullptr takes it out again.
-void set_settings_opener(SettingsOpener* o);
+/// The opener `e` uses, or nullptr (headless: the journal line is all).
+SettingsOpener* settings_opener(Engine& e);
+/// Installs `o` for `e` (kept by the caller while installed); nullptr takes
+/// it out again. Other engines keep their own.
+void set_settings_opener(Engine& e, SettingsOpener* o);
 
+/// The component a settings button binds to.
 class SettingsLink : public Component {
 public:
+    /// The class's name in scene files.
     static constexpr const char* kTypeName = "SettingsLink";
+    /// No scene keys; the operation "Open".
     static void describe(Describe<SettingsLink>& d);
 
-    /// Journals the open and hands it to the opener in use.
+    /// Journals the open and hands it to the engine's opener, if any.
     void Open();
 };
 

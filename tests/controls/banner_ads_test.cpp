@@ -68,14 +68,14 @@ TEST(BannerAds, ShownPausesSoundThenAsksForARectangleAndAnInterstitialAndHiddenU
     std::size_t m = p.mark();
     p.panel().set_active(true);
     EXPECT_EQ(p.effects(m), (std::vector<std::string>{op(kPauseOn), op(kRect), op(kFull)}));
-    EXPECT_TRUE(Audio::paused());
+    EXPECT_TRUE(Audio::paused(p.h.engine));
     EXPECT_TRUE(p.board.view().rectangle);
     EXPECT_TRUE(p.board.view().interstitial);
 
     m = p.mark();
     p.panel().set_active(false);
     EXPECT_EQ(p.effects(m), (std::vector<std::string>{op(kPauseOff), op(kHide)}));
-    EXPECT_FALSE(Audio::paused());
+    EXPECT_FALSE(Audio::paused(p.h.engine));
     EXPECT_FALSE(p.board.view().rectangle);
     EXPECT_FALSE(p.board.view().top);
 }
@@ -95,25 +95,25 @@ TEST(BannerAds, APanelShownAsItsSceneLoadsAsksAtOnce) {
 
 TEST(BannerAds, HidingOneOfTwoShownPanelsResumesSoundAndHidesEveryBanner) {
     Panels p({.first_shown = true, .second_panel = true});
-    ASSERT_TRUE(Audio::paused());
+    ASSERT_TRUE(Audio::paused(p.h.engine));
     const std::size_t m = p.mark();
     p.panel("Shop_Panel").set_active(false);
     EXPECT_EQ(p.effects(m), (std::vector<std::string>{op(kPauseOff), op(kHide)}));
-    EXPECT_FALSE(Audio::paused()) << "the other panel is still shown, yet sound is back";
+    EXPECT_FALSE(Audio::paused(p.h.engine)) << "the other panel is still shown, yet sound is back";
     EXPECT_TRUE(p.panel().active_in_hierarchy());
     EXPECT_FALSE(p.board.view().rectangle);
 }
 
 TEST(BannerAds, LeavingTheSceneWithThePanelShownResumesSoundForTheNextScene) {
     Panels p({.first_shown = true});
-    ASSERT_TRUE(Audio::paused());
+    ASSERT_TRUE(Audio::paused(p.h.engine));
     ASSERT_TRUE(p.board.view().rectangle);
     const std::size_t m = p.mark();
     p.h.engine.load_scene("Next");
     p.h.frames(1);
     EXPECT_EQ(p.effects(m), (std::vector<std::string>{op(kPauseOff), op(kHide)}));
     EXPECT_EQ(p.h.engine.scene_name(), "Next");
-    EXPECT_FALSE(Audio::paused());
+    EXPECT_FALSE(Audio::paused(p.h.engine));
     EXPECT_FALSE(p.board.view().rectangle)
         << "the rectangle does not follow the player into the next scene";
 }

@@ -88,10 +88,10 @@ TEST(DrivingScene, ThePausePanelPausesSoundAroundItsAdRequestsAndNoAdCoversTheCo
     DrivingScene s;
     const std::size_t mark = s.h.journal.size();
     s.obj("/Canvas/Pause_Panel").set_active(true);
-    EXPECT_TRUE(Audio::paused());
+    EXPECT_TRUE(Audio::paused(s.h.engine));
     s.step();
     s.obj("/Canvas/Pause_Panel").set_active(false);
-    EXPECT_FALSE(Audio::paused());
+    EXPECT_FALSE(Audio::paused(s.h.engine));
 
     std::vector<std::string> ops;
     for (const std::string& l : lines_since(s.h, mark, {"sound", "ad"}))

@@ -67,10 +67,10 @@ TEST(UrlOpener, HeadlessJournalsTheAddressAndARefusalOnlyLogs) {
         << "control bytes are masked in the log: " << h.journal[1];
 
     Recorder rec;
-    set_url_opener(&rec);
+    set_url_opener(h.engine, &rec);
     open_url(h.engine, "https://a.example.org");
     open_url(h.engine, "http://a.example.org");
-    set_url_opener(nullptr);
+    set_url_opener(h.engine, nullptr);
     EXPECT_EQ(rec.opened, std::vector<std::string>{"https://a.example.org"});
 }
 
@@ -87,10 +87,10 @@ TEST(UrlOpener, SpawnPassesTheAddressAsOneArgumentWithoutAShell) {
     fs::permissions(opener, fs::perms::owner_all);
     Harness h;
     SpawnUrlOpener spawn(opener.string());
-    set_url_opener(&spawn);
+    set_url_opener(h.engine, &spawn);
     const std::string url = "https://a.example.org/$(touch${IFS}pwned);`id`|x&y";
     EXPECT_TRUE(open_url(h.engine, url));
-    set_url_opener(nullptr);
+    set_url_opener(h.engine, nullptr);
     for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::stringstream got;
@@ -142,9 +142,9 @@ TEST(UrlOpener, TheOpenerGetsOnlyStdinStdoutAndStderr) {
                                     ".tmp' '" + out.string() + "'");
     Harness h;
     SpawnUrlOpener spawn(opener);
-    set_url_opener(&spawn);
+    set_url_opener(h.engine, &spawn);
     EXPECT_TRUE(open_url(h.engine, "https://a.example.org"));
-    set_url_opener(nullptr);
+    set_url_opener(h.engine, nullptr);
     EXPECT_EQ(read_when_there(out), "0\n1\n2\n3\n");
     ::close(leaked);
 }
@@ -167,9 +167,9 @@ TEST(UrlOpener, AnOpenerThatCannotStartOrFailsIsReported) {
         SCOPED_TRACE(c.reason);
         Harness h;
         SpawnUrlOpener spawn(c.program);
-        set_url_opener(&spawn);
+        set_url_opener(h.engine, &spawn);
         EXPECT_EQ(open_url(h.engine, "https://a.example.org/x"), c.starts);
-        set_url_opener(nullptr);
+        set_url_opener(h.engine, nullptr);
         if (!c.starts) {
             EXPECT_EQ(h.count({"\"ev\":\"log\"", "could not start haulage-no-such-opener"}), 1);
         }

@@ -124,7 +124,7 @@ TEST_F(PlayerTools, SoundsPlayThroughTheMixerAtTheSettingsVolumes) {
     EXPECT_TRUE(mixer->global_pause());
     Audio::set_paused(g->engine(), false);
     EXPECT_FALSE(mixer->global_pause());
-    EXPECT_NE(dynamic_cast<SpawnUrlOpener*>(&url_opener()), nullptr) << "links open in the desktop's browser";
+    EXPECT_NE(dynamic_cast<SpawnUrlOpener*>(&url_opener(g->engine())), nullptr) << "links open in the desktop's browser";
 }
 
 }  // namespace
