@@ -286,6 +286,7 @@ std::future<ParsedScenes> parse_scenes_ahead() {
         ParsedScenes out;
         SceneLoadOptions options;
         options.follow_links = false;
+        options.contracts = true;
         for (const std::string& p : paths)
             if (auto f = SceneFile::load(p, out.problems, options)) out.files.push_back(std::move(f));
         return out;

@@ -21,6 +21,7 @@ class Component;
 class Object;
 class Script;
 class Routine;
+struct ClassInfo;
 
 enum class FieldKind { Bool, Int, Float, String, Vec3, Color, ObjectRef, ComponentRef, Asset, List, Calls };
 const char* field_kind_name(FieldKind k);
@@ -38,42 +39,71 @@ struct OpCall {
 };
 
 /// One bindable field. `type` names the component class (ComponentRef) or the
-/// asset kind (Asset). For a List, `elem` describes one element.
+/// asset kind (Asset). For a List, `elem` describes one element. The first
+/// fields are the field's contract with scene files; the functions reach the
+/// member in a component of the class.
 struct FieldInfo {
+    /// The scene name, which also labels faults raised through the field.
     std::string name;
     FieldKind kind = FieldKind::Int;
     std::string type;
     std::shared_ptr<FieldInfo> elem;
-    // List: the fewest entries a scene must give, and whether the objects it
-    // names must have distinct names (they become store keys).
+    /// List: the fewest entries a scene must give.
     std::size_t min_count = 0;
+    /// List: the objects it names must have distinct names (they become
+    /// store keys).
     bool unique_names = false;
+    /// Reference or asset: a scene must bind it to something, not leave it
+    /// out or give null.
+    bool required = false;
+    /// The scripts fill it themselves; a scene need not give it.
+    bool run_time = false;
+    /// The member in a component of the class.
     std::function<void*(Component&)> member;
-    // Asset: sets the asset's name.
+    /// Asset: sets the asset's name.
     std::function<void(void* member, const std::string& name)> set_asset;
-    // ComponentRef: assigns the component if it is of the right class.
+    /// ComponentRef: assigns the component if it is of the right class.
     std::function<bool(void* member, Component* c)> assign_component;
-    // List: resizes the list and reaches an element.
+    /// ComponentRef: whether a component of class `c` can fill the field (its
+    /// class or one derived from it). Needs no component, so it is safe on
+    /// any thread.
+    std::function<bool(const ClassInfo& c)> accepts;
+    /// List: resizes the list and reaches an element.
     std::function<void(void* member, std::size_t n)> resize;
     std::function<void*(void* member, std::size_t i)> element;
-    // Ref and List members: records the field name for fault messages.
+    /// Ref and List members: records the field name for fault messages.
     std::function<void(void* member, const char* name)> label;
 };
 
+/// One operation callable by name (buttons, delayed calls, scenarios).
 struct OpInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
+    /// Calls the operation on a component of the class; an argument of the
+    /// wrong kind is replaced by the kind's default value.
     std::function<void(Component&, const OpArg&)> call;
 };
 
+/// Everything the engine and the scene loader know of one component class,
+/// built once by `class_info<T>()` from `T::describe` and never changed
+/// after: safe to read from any thread.
 struct ClassInfo {
+    /// The class's scene name (`T::kTypeName`).
     std::string name;
     bool is_script = false;
+    /// A new component of the class, not yet on an object.
     std::function<std::unique_ptr<Component>()> create;
+    /// A copy of a component of the class (prefab instances).
     std::function<std::unique_ptr<Component>(const Component&)> clone;
+    /// Throws a null pointer to the class, so that `FieldInfo::accepts` can
+    /// ask the language whether it converts to a field's class without an
+    /// instance.
+    std::function<void()> throw_null;
+    /// The bindable fields, in the order `describe` declares them.
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
 
+    /// The field or operation called `n`, or nullptr.
     const FieldInfo* field(const std::string& n) const;
     const OpInfo* op(const std::string& n) const;
 };
@@ -132,6 +162,16 @@ void fill_kind(FieldInfo& f) {
         } else {
             f.kind = FieldKind::ComponentRef;
             f.type = T::kTypeName;
+            f.accepts = [](const ClassInfo& c) {
+                // A thrown T'* is caught as T* exactly when T' derives from T.
+                try {
+                    c.throw_null();
+                } catch (const T*) {
+                    return true;
+                } catch (...) {
+                }
+                return false;
+            };
             f.assign_component = [](void* m, Component* c) {
                 T* t = dynamic_cast<T*>(c);
                 if (!t) return false;
@@ -200,15 +240,31 @@ public:
         return *this;
     }
 
-    /// The list field declared last needs at least `n` entries in a scene.
+    /// The list field declared last needs at least `n` entries in a scene;
+    /// a scene that leaves it out or gives fewer fails to load.
     Describe& at_least(std::size_t n) {
-        last_field().min_count = n;
+        last_field(true).min_count = n;
         return *this;
     }
     /// The objects named by the list field declared last must have distinct
     /// names.
     Describe& unique_names() {
-        last_field().unique_names = true;
+        last_field(true).unique_names = true;
+        return *this;
+    }
+    /// The reference or asset field declared last must be bound: a scene that
+    /// leaves it out or gives null fails to load.
+    Describe& required() {
+        FieldInfo& f = last_field(false);
+        if (f.kind != FieldKind::ObjectRef && f.kind != FieldKind::ComponentRef && f.kind != FieldKind::Asset)
+            throw std::logic_error(info_.name + "." + f.name + ": required follows a reference or asset field");
+        f.required = true;
+        return *this;
+    }
+    /// The scripts fill the field declared last themselves; a scene need not
+    /// give it.
+    Describe& set_at_run_time() {
+        last_field(false).run_time = true;
         return *this;
     }
 
@@ -241,8 +297,10 @@ public:
     }
 
 private:
-    FieldInfo& last_field() {
-        if (info_.fields.empty() || info_.fields.back().kind != FieldKind::List)
+    FieldInfo& last_field(bool list) {
+        if (info_.fields.empty())
+            throw std::logic_error(info_.name + ": a field's contract follows the field");
+        if (list && info_.fields.back().kind != FieldKind::List)
             throw std::logic_error(info_.name + ": at_least and unique_names follow a list field");
         return info_.fields.back();
     }

@@ -3,7 +3,6 @@
 // every object exists, written into the component. One Binder does both, so
 // what is checked is exactly what is bound.
 #include <algorithm>
-#include <map>
 
 #include "platform/anim/animator.h"
 #include "platform/scene/scene_impl.h"
@@ -32,17 +31,7 @@ void merged_props(const CompSpec& c, std::vector<Prop>& out) {
 
 /// Whether a component of class `cls` can fill a reference field `f`.
 bool compatible(const ClassInfo& cls, const FieldInfo& f) {
-    if (cls.name == f.type) return true;
-    if (!f.assign_component) return false;
-    static std::map<std::pair<const ClassInfo*, std::string>, bool> cache;
-    auto key = std::make_pair(&cls, f.type);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    // The class hierarchy is known only to the compiler: try a specimen.
-    std::unique_ptr<Component> specimen = cls.create();
-    Ref<Component> slot;
-    bool ok = f.assign_component(&slot, specimen.get());
-    cache.emplace(key, ok);
-    return ok;
+    return cls.name == f.type || (f.accepts && f.accepts(cls));
 }
 
 std::string class_list(const Node& n) {
@@ -85,8 +74,8 @@ std::vector<std::string> keys_of(const Map& m) {
 class Binder {
 public:
     /// Checks only when `objects` is null; binds into them otherwise.
-    Binder(const Impl& impl, Problems& problems, const std::vector<Object*>* objects)
-        : impl_(impl), problems_(problems), objects_(objects) {}
+    Binder(const Impl& impl, Problems& problems, const std::vector<Object*>* objects, bool contracts = false)
+        : impl_(impl), problems_(problems), objects_(objects), contracts_(contracts) {}
 
     void node(const Node& n) {
         Object* o = objects_ ? (*objects_)[n.id] : nullptr;
@@ -111,11 +100,42 @@ private:
             } else if (animator && p.key == "clips") {
                 animator_clips(n, *p.value, at, static_cast<Animator*>(comp));
             } else if (const FieldInfo* f = c.info->field(std::string(p.key))) {
-                field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
+                if (bound(*f, *p.value, at, c.info->name)) field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
             } else {
                 unknown_field(*c.info, p.key, at, animator);
             }
         }
+        if (contracts_ && !c.sources.empty()) missing_fields(c);
+    }
+
+    /// Reports each required field and each list with a fewest count that
+    /// the component's entry leaves out (null for a required one is
+    /// reported where it is read).
+    void missing_fields(const CompSpec& c) {
+        Ptr base(c.sources.back().ptr);
+        for (const FieldInfo& f : c.info->fields) {
+            if (!f.required && f.min_count == 0) continue;
+            auto given = std::find_if(props_.begin(), props_.end(), [&](const Prop& p) { return p.key == f.name; });
+            if (given != props_.end()) continue;
+            problems_.add(Ptr(base, f.name), "missing: " + c.info->name + "." + f.name + " " + wanted(f));
+        }
+    }
+
+    /// What a field's contract asks for, as messages say it.
+    static std::string wanted(const FieldInfo& f) {
+        if (f.kind == FieldKind::List)
+            return "needs at least " + std::to_string(f.min_count) + (f.min_count == 1 ? " entry" : " entries");
+        std::string what = f.kind == FieldKind::ObjectRef      ? "an object"
+                           : f.kind == FieldKind::ComponentRef ? "an object with a " + f.type
+                                                               : "a " + f.type + " asset";
+        return "must be bound to " + what;
+    }
+
+    /// A required field given as null. False after a message.
+    bool bound(const FieldInfo& f, const Json& v, const Ptr& at, const std::string& cls) {
+        if (!contracts_ || !f.required || !v.is_null()) return true;
+        problems_.add(at, cls + "." + f.name + " " + wanted(f) + ", not null");
+        return false;
     }
 
     void unknown_field(const ClassInfo& info, std::string_view key, const Ptr& at, bool animator) {
@@ -281,7 +301,7 @@ private:
             problems_.add(at, "expected an array of " + expected_text(*f.elem, allow_two_) + ", got " + describe_value(v));
             return false;
         }
-        if (v.size() < f.min_count) {
+        if (contracts_ && v.size() < f.min_count) {
             problems_.add(at, "expected at least " + std::to_string(f.min_count) + " entries, got " +
                                   std::to_string(v.size()));
             return false;
@@ -522,12 +542,13 @@ private:
     const std::vector<Object*>* objects_;
     std::vector<Prop> props_;
     bool allow_two_ = false;
+    bool contracts_;
 };
 
 }  // namespace
 
-void check_components(const Impl& impl, Problems& problems) {
-    Binder b(impl, problems, nullptr);
+void check_components(const Impl& impl, Problems& problems, bool contracts) {
+    Binder b(impl, problems, nullptr, contracts);
     for (const Node& n : impl.nodes) b.node(n);
 }
 

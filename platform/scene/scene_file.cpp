@@ -85,7 +85,7 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
             }
         }
         scene::build_tree(*impl, problems, options);
-        scene::check_components(*impl, problems);
+        scene::check_components(*impl, problems, options.contracts);
     }
     problems.finish();
     if (problems.count()) return nullptr;
@@ -212,6 +212,7 @@ std::vector<SceneError> SceneLibrary::add_dir(const std::string& dir) {
     std::vector<SceneError> errors;
     SceneLoadOptions options;
     options.follow_links = false;
+    options.contracts = true;
     for (const auto& path : scene_files(dir)) {
         auto more = add_file(path, options);
         errors.insert(errors.end(), more.begin(), more.end());

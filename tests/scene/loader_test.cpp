@@ -29,9 +29,12 @@ std::string read_text(const std::string& path) {
 
 Json base() { return Json::parse(read_text(std::string(HL_TEST_DATA) + "/fixtures/base.json")); }
 
+// Checked as the game checks its own scenes, contracts included.
 std::vector<std::string> problems_of(const std::string& text) {
     std::vector<SceneError> errors;
-    auto f = SceneFile::parse(text, "scenes/t.json", errors);
+    SceneLoadOptions options;
+    options.contracts = true;
+    auto f = SceneFile::parse(text, "scenes/t.json", errors, options);
     std::vector<std::string> out;
     for (const auto& e : errors) out.push_back(e.text());
     if (f) EXPECT_TRUE(out.empty());
@@ -101,6 +104,12 @@ const Edit kEdits[] = {
      "distinct names"},
     {"a list shorter than the scene needs", "/objects/1/components/Probe/levels", "[\"/Crates/A\"]",
      "/objects/1/components/Probe/levels: expected at least 3 entries, got 1"},
+    {"a list the scene needs, left out", "/objects/1/components/Probe/levels", nullptr,
+     "/objects/1/components/Probe/levels: missing: Probe.levels needs at least 3 entries"},
+    {"a required reference left out", "/objects/1/components/Probe/target", nullptr,
+     "/objects/1/components/Probe/target: missing: Probe.target must be bound to an object"},
+    {"a required reference given as null", "/objects/1/components/Probe/target", "null",
+     "/objects/1/components/Probe/target: Probe.target must be bound to an object, not null"},
     {"an unknown operation", "/objects/0/children/1/components/Button/onClick/0/call", "\"Probe.Sya\"",
      "/objects/0/children/1/components/Button/onClick/0/call: Probe has no operation \"Sya\" (did you mean \"Say\"?); "
      "its operations are Hit, Say, Step, Scale"},

@@ -22,6 +22,7 @@ public:
             .field("offset", &Probe::offset)
             .field("tint", &Probe::tint)
             .field("target", &Probe::target)
+            .required()
             .field("label_text", &Probe::label_text)
             .field("sound", &Probe::sound)
             .field("clip", &Probe::clip)
