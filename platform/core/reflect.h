@@ -1,6 +1,9 @@
 // Class descriptions: each component class says once, in its static
-// `describe`, which fields a scene file may bind (by their scene names) and
+// `describe`, which fields a scene file may bind (by their scene names), what
+// a scene must give them (its contract), which keys it reads itself, and
 // which operations buttons, delayed calls and scenarios may call by name.
+// The scene loader, --validate and the tests read these descriptions; none
+// keeps a list of its own.
 #pragma once
 
 #include <functional>
@@ -23,16 +26,21 @@ class Script;
 class Routine;
 struct ClassInfo;
 
+/// What a bindable member holds, which decides the value a scene gives it.
 enum class FieldKind { Bool, Int, Float, String, Vec3, Color, ObjectRef, ComponentRef, Asset, List, Calls };
+/// The kind as messages name what they expected: "an integer", "an object
+/// path".
 const char* field_kind_name(FieldKind k);
 
 /// Argument of an operation called by name: none, a string, an int or a float.
 using OpArg = std::variant<std::monostate, std::string, int, float>;
+/// The argument an operation takes, checked where a scene binds a call.
 enum class ArgKind { None, String, Int, Float };
 
 /// An operation bound in a scene file (a button's click, a pointer event):
 /// the component it is called on, "Operation" and its argument.
 struct OpCall {
+    /// Empty once the component is destroyed; calling then does nothing.
     Ref<Component> target;
     std::string op;
     OpArg arg;
@@ -46,7 +54,9 @@ struct FieldInfo {
     /// The scene name, which also labels faults raised through the field.
     std::string name;
     FieldKind kind = FieldKind::Int;
+    /// ComponentRef: the class's scene name; Asset: "sound", "sprite", ...
     std::string type;
+    /// List: one element (its name is the list's).
     std::shared_ptr<FieldInfo> elem;
     /// List: the fewest entries a scene must give.
     std::size_t min_count = 0;
@@ -77,11 +87,55 @@ struct FieldInfo {
 
 /// One operation callable by name (buttons, delayed calls, scenarios).
 struct OpInfo {
+    /// The name scenes and delayed calls use ("Complete_Panel__").
     std::string name;
     ArgKind arg = ArgKind::None;
     /// Calls the operation on a component of the class; an argument of the
     /// wrong kind is replaced by the kind's default value.
     std::function<void(Component&, const OpArg&)> call;
+};
+
+/// A value of a scene file, as a class's own key reader sees it (see
+/// `Describe::key`): JSON-shaped, and knowing its place in the file, so that
+/// each problem it reports names the file and the JSON pointer.
+class SceneValue {
+public:
+    virtual ~SceneValue() = default;
+    virtual bool is_object() const = 0;
+    virtual bool is_array() const = 0;
+    /// Entries of an array or an object; 0 for anything else.
+    virtual std::size_t size() const = 0;
+    /// Calls `f` with each entry of an object, in file order, or of an array
+    /// (with an empty key).
+    virtual void each(const std::function<void(const std::string& key, const SceneValue& v)>& f) const = 0;
+    /// Calls `f` with the entry `key` of an object; false when there is none.
+    virtual bool with(const std::string& key, const std::function<void(const SceneValue& v)>& f) const = 0;
+    /// Read the value as that type; on a mismatch, report "expected ..., got
+    /// ..." here and return false, leaving `out` alone.
+    virtual bool read(bool& out) const = 0;
+    virtual bool read(float& out) const = 0;
+    virtual bool read(std::string& out) const = 0;
+    virtual bool read(Vec3& out) const = 0;
+    /// Reports a problem with this value.
+    virtual void problem(const std::string& message) const = 0;
+    /// The value as messages show it: "big", 3, true, an object, an array.
+    virtual std::string shown() const = 0;
+    /// Reports every key of this object that is not in `allowed`; `what`
+    /// names the object in the message ("a clip").
+    virtual void only_keys(const std::vector<std::string>& allowed, const char* what) const = 0;
+    /// Whether `path` names an object below the component's own; sets `why`
+    /// when it does not.
+    virtual bool below(const std::string& path, std::string* why) const = 0;
+};
+
+/// A key of a component entry that is not a field: the class reads its value
+/// itself. `read` checks the value (reporting through it) and, when the
+/// component is given, also sets it; the loader calls it without a component
+/// to check a file and with one to build.
+struct KeyInfo {
+    /// The key as the scene writes it ("clips").
+    std::string name;
+    std::function<void(const SceneValue& v, Component* c)> read;
 };
 
 /// Everything the engine and the scene loader know of one component class,
@@ -90,6 +144,7 @@ struct OpInfo {
 struct ClassInfo {
     /// The class's scene name (`T::kTypeName`).
     std::string name;
+    /// Derives from Script (gets per-frame calls, routines, delayed calls).
     bool is_script = false;
     /// A new component of the class, not yet on an object.
     std::function<std::unique_ptr<Component>()> create;
@@ -101,10 +156,14 @@ struct ClassInfo {
     std::function<void()> throw_null;
     /// The bindable fields, in the order `describe` declares them.
     std::vector<FieldInfo> fields;
+    /// The keys the class reads itself.
+    std::vector<KeyInfo> keys;
+    /// The operations callable by name, in declaration order.
     std::vector<OpInfo> ops;
 
-    /// The field or operation called `n`, or nullptr.
+    /// The field, key or operation called `n`, or nullptr.
     const FieldInfo* field(const std::string& n) const;
+    const KeyInfo* key(const std::string& n) const;
     const OpInfo* op(const std::string& n) const;
 };
 
@@ -115,6 +174,7 @@ concept AssetType = requires(T a) {
     a.name;
 };
 
+/// A class that can be a component on an object.
 template <class T>
 concept ComponentType = std::is_base_of_v<Component, T>;
 
@@ -217,12 +277,18 @@ constexpr ArgKind arg_kind() {
 }
 }  // namespace detail
 
+/// Starts `r` on the script `c` (an operation that returns a Routine).
 void start_routine_on(Component& c, Routine&& r);
 
-/// Builder handed to `T::describe`.
+/// Builder handed to `T::describe`. Each call adds to the class's
+/// description; `required`, `at_least`, `unique_names` and
+/// `set_at_run_time` state the contract of the field declared just before,
+/// and throw std::logic_error when there is none of the right kind (a fault
+/// in the class, found the first time its description is built).
 template <class T>
 class Describe {
 public:
+    /// Fills `info`, which `class_info<T>()` owns.
     explicit Describe(ClassInfo& info) : info_(info) {}
 
     /// Declares a bindable field under its scene name. The name also labels
@@ -268,6 +334,15 @@ public:
         return *this;
     }
 
+    /// Declares a key of the class's scene entry that is not a field:
+    /// `read(value, component)` checks the value, reporting through it, and
+    /// sets the component when there is one (nullptr while a file is only
+    /// checked).
+    Describe& key(const char* name, void (*read)(const SceneValue& v, T* component)) {
+        info_.keys.push_back({name, [read](const SceneValue& v, Component* c) { read(v, static_cast<T*>(c)); }});
+        return *this;
+    }
+
     /// Declares an operation callable by name. An operation that returns a
     /// Routine starts it on the script.
     template <class R, class... A>
@@ -307,23 +382,33 @@ private:
     ClassInfo& info_;
 };
 
-/// The description of class T, built once from `T::describe`.
+/// The description of class T, built once from `T::describe` on first use
+/// (thread-safe, as a function-local static) and the same object for the
+/// rest of the program.
 template <class T>
 const ClassInfo& class_info();
 
-/// Every class that scene files may name.
+/// Every class that scene files may name, by scene name. Each module
+/// registers its own classes before any scene is parsed; parsing only reads
+/// the registry, so it may run on another thread once registration is over.
+/// Registering is not safe while a parse runs.
 class Registry {
 public:
+    /// The one registry of the program.
     static Registry& get();
+    /// Makes T nameable in scene files; registering a class again, or another
+    /// class under the same scene name, replaces the entry.
     template <class T>
     void add() {
         const ClassInfo& ci = class_info<T>();
         classes_[ci.name] = &ci;
     }
+    /// The class a scene names `name`, or nullptr.
     const ClassInfo* find(const std::string& name) const {
         auto it = classes_.find(name);
         return it == classes_.end() ? nullptr : it->second;
     }
+    /// Every registered class, by scene name.
     const std::map<std::string, const ClassInfo*>& all() const { return classes_; }
 
 private:

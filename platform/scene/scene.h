@@ -150,10 +150,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Registers every platform class that scene files can name: UI, audio,
-/// animation, physics, packs and the ad service.
-void register_platform_classes();
-
 /// Parses, checks and builds a scene into `e` and gives it birth at once;
 /// throws SceneFileError listing every problem. For tests and tools.
 std::vector<Object*> load_scene_text(Engine& e, std::string_view text, const std::string& file = "<scene>");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/classes/classes.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
