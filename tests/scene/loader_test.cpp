@@ -243,6 +243,26 @@ TEST_F(Loader, PrefabsThatMultiplyWithoutEndAreStopped) {
     EXPECT_NE(errors[0].message.find("expands to more than 10000 objects"), std::string::npos) << errors[0].text();
 }
 
+// A component reference takes its class or one derived from it, told from
+// the class descriptions alone, so parsing makes no component to find out.
+TEST_F(Loader, AReferenceTakesItsClassAndDerivedOnesWithoutMakingAComponent) {
+    const FieldInfo& other = *class_info<test::Probe>().field("other");
+    EXPECT_TRUE(other.accepts(class_info<test::ProbeChild>()));
+    EXPECT_FALSE(other.accepts(class_info<Text>()));
+    EXPECT_FALSE(class_info<test::Probe>().field("label_text")->accepts(class_info<test::Probe>()));
+
+    Json doc = base();
+    doc["objects"][2]["components"]["ProbeChild"] = Json::object();
+    doc["objects"][1]["components"]["Probe"]["other"] = "/Crates";
+    const int made = test::ProbeChild::made;
+    EXPECT_EQ(problems_of(doc.dump()), std::vector<std::string>{});
+    EXPECT_EQ(test::ProbeChild::made, made) << "checking the file made a component";
+    doc["objects"][1]["components"]["Probe"]["other"] = "/Canvas";
+    EXPECT_EQ(problems_of(doc.dump()),
+              std::vector<std::string>{"scenes/t.json: /objects/1/components/Probe/other: \"/Canvas\" has no Probe "
+                                       "component (it has Canvas, RectTransform)"});
+}
+
 TEST_F(Loader, BuildsTreeTransformsPrefabsAndOverrides) {
     test::Harness h;
     auto roots = load_scene_file(h.engine, std::string(HL_TEST_DATA) + "/fixtures/base.json");
