@@ -276,7 +276,9 @@ bool Game::add_scenes() {
 
 std::future<ParsedScenes> parse_scenes_ahead() {
     // Parsing looks classes up in the registry, which must be complete
-    // before the thread starts and is not written after.
+    // before the thread starts and is not written after. It reads only the
+    // class descriptions and builds plain data: no component, no handle, so
+    // the main thread may create objects meanwhile.
     register_all_classes();
     std::error_code ec;
     const fs::path dir = content_dir() / "scenes";
@@ -286,6 +288,7 @@ std::future<ParsedScenes> parse_scenes_ahead() {
         ParsedScenes out;
         SceneLoadOptions options;
         options.follow_links = false;
+        options.contracts = true;
         for (const std::string& p : paths)
             if (auto f = SceneFile::load(p, out.problems, options)) out.files.push_back(std::move(f));
         return out;

@@ -4,7 +4,7 @@
 #include "controls/register.h"
 #include "level/register.h"
 #include "menu/register.h"
-#include "platform/physics/rigidbody.h"
+#include "platform/classes/classes.h"
 #include "platform/scene/scene.h"
 #include "platform/vehicle/kit.h"
 #include "records/register.h"
@@ -25,7 +25,6 @@ void register_all_classes() {
 
 void register_all_classes_now() {
     register_platform_classes();
-    register_physics_classes();
     register_vehicle_classes();
     register_level_scripts();
     register_truck_scripts();

@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "app/game.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 
 namespace hl::app {
 

@@ -15,6 +15,7 @@ int run_validate(const Options& options) {
     SceneLoadOptions load;
     load.follow_links = !files.empty();
     load.asset_root = content_dir();
+    load.contracts = true;
     if (files.empty()) {
         std::filesystem::path dir = content_dir() / "scenes";
         files = scene_files(dir.string());

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "platform/classes/classes.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 

@@ -10,15 +10,25 @@ namespace hl {
 
 void GP_Manager::describe(Describe<GP_Manager>& d) {
     d.field("Paused_Panel", &GP_Manager::Paused_Panel)
+        .required()
         .field("Complete_Panel", &GP_Manager::Complete_Panel)
+        .required()
         .field("Fail_Panel", &GP_Manager::Fail_Panel)
+        .required()
         .field("Level", &GP_Manager::Level)
+        .set_at_run_time()
         .field("isfail", &GP_Manager::isfail)
+        .set_at_run_time()
         .field("iscomplete", &GP_Manager::iscomplete)
+        .set_at_run_time()
         .field("Coins", &GP_Manager::Coins)
+        .at_least(20)
         .field("Check_Point_Trigger", &GP_Manager::Check_Point_Trigger)
+        .required()
         .field("Completecointext", &GP_Manager::Completecointext)
-        .field("Fail_Reason", &GP_Manager::Fail_Reason);
+        .required()
+        .field("Fail_Reason", &GP_Manager::Fail_Reason)
+        .required();
     d.op("Gp_Manager", &GP_Manager::Gp_Manager)
         .op("check_Point_Trigger", &GP_Manager::check_Point_Trigger)
         .op("Complete", &GP_Manager::Complete)

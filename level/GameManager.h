@@ -24,85 +24,147 @@ public:
     /// Seconds every level's countdown starts from (5:30).
     static constexpr float kCountdownSeconds = 330.0f;
 
+    /// The countdown on the driving screen.
     Ref<Text> m_timerLabel;
+    /// The level number shown to the player.
     Ref<Text> Level_NO_Text_UI;
+    /// Declared for the scene; no code reads or writes it.
     List<int> s_minutes;
+    /// Declared for the scene; no code reads or writes it.
     List<int> s_second;
 
 private:
+    /// Whole minutes left (5 at setup).
     int m_startingMinutes = 1;
+    /// Seconds part of the time left (30 at setup).
     int m_seconds = 0;
+    /// Seconds left (330 at setup).
     float m_leftTime = 0.0f;
+    /// Set while the time-out has yet to fail the level.
     bool Stop = false;
 
 public:
+    /// A second label that mirrors the countdown.
     Ref<Text> Edit_Time_Text;
+    /// The countdown label on the fail panel.
     Ref<Text> Edit_Time_Text_Fail_Panel;
+    /// One root object per level index (20); the setup shows the played one.
     List<Ref<Object>> Levelno;
+    /// One truck per truck index, in garage order.
     List<Ref<Object>> Truckno;
+    /// One start point per level index; the truck takes its position and rotation.
     List<Ref<Object>> Startingpoint;
+    /// The level index being played (setup).
     int Level = 0;
+    /// The truck index being driven (setup).
     int Truck = 0;
+    /// The truck being driven, entry `Truck` of `Truckno` (setup).
     Ref<Object> Trucks;
+    /// The vehicle kit's on-screen driving controls, hidden during cut scenes.
     Ref<Object> Vex_Canvas;
+    /// The vehicle kit's follow camera, hidden during cut scenes.
     Ref<Object> Vex_Camera;
+    /// The minimap display, hidden during cut scenes and in "Parking" levels (not `Mini_Map`).
     Ref<Object> Mini_map;
+    /// One police cut scene per stop, by the stop's entry number (8).
     List<Ref<Object>> Police_Cut_Scene;
+    /// The policemen of each stop, by the same entry number (8).
     List<Ref<Object>> Police_Men;
+    /// Loading animations, started by enabling an entry's animation controller.
     List<Ref<Object>> Hit_Start_Level_Start;
+    /// Unloading animations at the delivery points, started the same way.
     List<Ref<Object>> Item_Load_Hit_End;
+    /// The cargo waiting at each loading point.
     List<Ref<Object>> WoodBox_All_ITem_Start;
+    /// The unloaded cargo at each delivery point.
     List<Ref<Object>> WoodBox_All_ITem_End;
+    /// Each delivery point's confetti.
     List<Ref<Object>> Confetti;
+    /// Opening accident of level index 7: entry 0 the animation, entries 1 and 2 objects hidden
+    /// during it.
     List<Ref<Object>> Level_8_Truck_Accident_Animation;
+    /// The same for level index 8.
     List<Ref<Object>> Level_9_Truck_Accident_Animation;
+    /// The wrecked car shown after level 1's cut scene.
     Ref<Object> Car_Destory_Level_1;
+    /// The cut scene of the car crash in level 1.
     Ref<Object> Level_1_Cut_Scene;
+    /// Rocks at the delivery of level index 3, hidden by its finish.
     Ref<Object> Desert_Rock_level_4_End;
+    /// Declared for the scene (the minimap's frame); no code reads or writes it. The display the
+    /// scripts show and hide is `Mini_map`.
     Ref<Object> Mini_Map;
+    /// Checkpoint effects: shown when a checkpoint is reached, hidden when the route moves on.
     Ref<Object> Spark_HIT_Particle_Truck_1;
     Ref<Object> Spark_HIT_Particle_Truck_2;
     Ref<Object> Spark_HIT_Particle_Truck_3;
+    /// The surroundings shared by all levels; shown at setup.
     Ref<Object> Envionment;
+    /// Shown in "Cargo" levels, hidden at setup in "Parking" levels.
     Ref<Object> I_Shape;
+    /// The screen transition overlay shown over the cuts of event sequences.
     Ref<Object> Black_Panel;
+    /// The police stop's security-check panel.
     Ref<Object> Security_Checking;
+    /// Declared for the scene; no code reads or writes it.
     Ref<Object> Sack_Box_Level_3_End;
+    /// The opening accident of level index 3.
     Ref<Object> Truck_Accident_Level_4;
+    /// The end area of level index 3, hidden until its opening accident is over.
     Ref<Object> Ending_Level_4;
+    /// The wreck left after that accident.
     Ref<Object> Truck_Level4_End_Accident;
+    /// The animal cut scene near the end of level index 3.
     Ref<Object> Level_4_End_Animal;
+    /// Animal cut scenes at the loading points of levels 5, 6 and 8.
     Ref<Object> Level_5_Start_Animal_Animation;
     Ref<Object> Level_6_Start_Animal_Animation;
     Ref<Object> Level_8_Start_Animal_Animation;
+    /// The warning shown after a crash or a hurdle.
     Ref<Object> Warning_Panel;
+    /// Per truck index, the object whose children are that truck's cargo pieces.
     List<Ref<Object>> Truck_Asset;
     /// The chosen truck's cargo pieces, in child order (filled at setup).
     List<Ref<Object>> Wood;
+    /// Played when the truck reaches a police stop that sounds the siren.
     Ref<AudioSource> Police_Siren;
+    /// The crash in level index 3's opening.
     Ref<AudioSource> Car_Accident;
+    /// The button whose picture `Image_Change` switches.
     Ref<Object> Start_btn;
+    /// The two pictures of `Start_btn`.
     Sprite Red_S;
     Sprite Green_S;
 
 private:
+    /// Which picture `Start_btn` shows next.
     int count = 0;
 
 public:
+    /// Played when a level fails.
     Ref<AudioSource> Fail_Sound;
+    /// Played at a delivery and at the finish.
     Ref<AudioSource> Win_Sound;
+    /// Played when a checkpoint is reached.
     Ref<AudioSource> Check_Point_Sound;
+    /// Played when the truck hits a pedestrian.
     Ref<AudioSource> Ouch_Sound;
+    /// The truck into the rocks in an opening accident.
     Ref<AudioSource> Truck_Stone_Accident;
+    /// The crane of the opening of level index 8.
     Ref<AudioSource> Crane_Sound;
+    /// Played with `Warning_Panel` after a crash or a hurdle.
     Ref<AudioSource> Alert;
 
 private:
+    /// The level number shown (setup).
     int Level_UI = 0;
 
 public:
+    /// Per truck index, the finish celebration.
     List<Ref<Object>> Confetti_Pack;
-    List<Ref<Object>> Camera_Truck;  // "Camera___Truck"
+    /// Per truck index, the finish camera ("Camera___Truck" in scenes).
+    List<Ref<Object>> Camera_Truck;
     /// Entry 0 the "Cargo" music, entry 1 the "Parking" music.
     List<Ref<AudioSource>> Gp_Music;
 

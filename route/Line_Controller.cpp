@@ -4,9 +4,13 @@ namespace hl {
 
 void Line_Controller::describe(Describe<Line_Controller>& d) {
     d.field("lr", &Line_Controller::lr)
+        .set_at_run_time()
         .field("points", &Line_Controller::scene_points_)
+        .set_at_run_time()
         .field("ok", &Line_Controller::ok)
-        .field("i", &Line_Controller::i);
+        .set_at_run_time()
+        .field("i", &Line_Controller::i)
+        .set_at_run_time();
 }
 
 Line_Controller::Line_Controller() : points(std::make_shared<List<Ref<Object>>>()) {}

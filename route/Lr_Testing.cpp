@@ -6,10 +6,15 @@ namespace hl {
 
 void Lr_Testing::describe(Describe<Lr_Testing>& d) {
     d.field("points", &Lr_Testing::points)
+        .at_least(20)
         .field("Waypoints", &Lr_Testing::scene_waypoints_)
+        .set_at_run_time()
         .field("Line", &Lr_Testing::Line)
+        .required()
         .field("waiting", &Lr_Testing::waiting)
-        .field("counter", &Lr_Testing::counter);
+        .set_at_run_time()
+        .field("counter", &Lr_Testing::counter)
+        .set_at_run_time();
 }
 
 Lr_Testing::Lr_Testing() : Waypoints(std::make_shared<List<Ref<Object>>>()) {}

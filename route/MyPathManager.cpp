@@ -8,11 +8,17 @@ namespace hl {
 
 void MyPathManager::describe(Describe<MyPathManager>& d) {
     d.field("CheckPointManage", &MyPathManager::CheckPointManage)
+        .at_least(20)
         .field("CkManagerChilds", &MyPathManager::CkManagerChilds)
+        .set_at_run_time()
         .field("Target", &MyPathManager::Target)
+        .set_at_run_time()
         .field("count", &MyPathManager::count)
+        .set_at_run_time()
         .field("count1", &MyPathManager::count1)
+        .set_at_run_time()
         .field("count2", &MyPathManager::count2)
+        .set_at_run_time()
         .op("GoToNextCheckPoint", &MyPathManager::GoToNextCheckPoint);
 }
 

@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "app/windowed/windowed_app.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 
 namespace hl::app {
 

@@ -4,7 +4,108 @@
 
 namespace hl {
 
-void Animator::describe(Describe<Animator>&) {}
+namespace {
+
+// "flags": {"Dead": false}, the flags set before anything runs.
+void read_flags(const SceneValue& v, Animator* anim) {
+    if (!v.is_object()) {
+        v.problem("expected an object of flags by name, such as {\"Dead\": false}, got " + v.shown());
+        return;
+    }
+    v.each([&](const std::string& flag, const SceneValue& value) {
+        bool b;
+        if (value.read(b) && anim) anim->initial[flag] = b;
+    });
+}
+
+bool read_key(const SceneValue& v, AnimKey& k) {
+    if (!v.is_object()) {
+        v.problem("expected a key {\"time\", \"path\", \"position\", \"rotation\", \"scale\", \"active\"}, got " +
+                  v.shown());
+        return false;
+    }
+    v.only_keys({"time", "path", "position", "rotation", "scale", "active"}, "a key");
+    bool ok = true;
+    v.with("time", [&](const SceneValue& t) {
+        ok = t.read(k.time) && ok;
+        if (ok && k.time < 0) {
+            t.problem("expected a time of 0 seconds or more, got " + t.shown());
+            ok = false;
+        }
+    });
+    v.with("path", [&](const SceneValue& p) {
+        std::string why;
+        if (p.read(k.path) && !k.path.empty() && !p.below(k.path, &why)) {
+            p.problem("no object at \"" + k.path + "\" below the animator: " + why);
+            ok = false;
+        }
+    });
+    auto vec = [&](const char* key, bool& has, Vec3& out) {
+        v.with(key, [&](const SceneValue& e) {
+            has = e.read(out);
+            ok = has && ok;
+        });
+    };
+    vec("position", k.has_position, k.position);
+    vec("rotation", k.has_rotation, k.euler);
+    vec("scale", k.has_scale, k.scale);
+    v.with("active", [&](const SceneValue& a) {
+        k.has_active = a.read(k.active);
+        ok = k.has_active && ok;
+    });
+    return ok;
+}
+
+bool read_clip(const SceneValue& v, AnimClip& clip) {
+    if (!v.is_object()) {
+        v.problem("expected a clip {\"name\", \"flag\", \"when\", \"loop\", \"keys\"}, got " + v.shown());
+        return false;
+    }
+    v.only_keys({"name", "flag", "when", "loop", "keys"}, "a clip");
+    bool ok = true;
+    v.with("name", [&](const SceneValue& e) { ok = e.read(clip.name) && ok; });
+    v.with("flag", [&](const SceneValue& e) { ok = e.read(clip.flag) && ok; });
+    v.with("when", [&](const SceneValue& e) { ok = e.read(clip.when) && ok; });
+    v.with("loop", [&](const SceneValue& e) { ok = e.read(clip.loop) && ok; });
+    bool keys = v.with("keys", [&](const SceneValue& list) {
+        if (!list.is_array()) {
+            list.problem("a clip needs \"keys\", an array of keys");
+            ok = false;
+            return;
+        }
+        list.each([&](const std::string&, const SceneValue& e) {
+            AnimKey k;
+            if (read_key(e, k)) clip.keys.push_back(std::move(k));
+            else ok = false;
+        });
+    });
+    if (!keys) {
+        v.problem("a clip needs \"keys\", an array of keys");
+        return false;
+    }
+    std::stable_sort(clip.keys.begin(), clip.keys.end(),
+                     [](const AnimKey& a, const AnimKey& b) { return a.time < b.time; });
+    return ok;
+}
+
+// "clips": [{"name", "flag", "when", "loop", "keys": [...]}], keys sorted by
+// time.
+void read_clips(const SceneValue& v, Animator* anim) {
+    if (!v.is_array()) {
+        v.problem("expected an array of clips, got " + v.shown());
+        return;
+    }
+    std::vector<AnimClip> clips;
+    v.each([&](const std::string&, const SceneValue& e) {
+        AnimClip clip;
+        if (read_clip(e, clip)) clips.push_back(std::move(clip));
+    });
+    if (anim) anim->clips = std::move(clips);
+}
+
+}  // namespace
+
+void Animator::describe(Describe<Animator>& d) { d.key("flags", &read_flags).key("clips", &read_clips); }
 
 void Animator::awake() {
     for (auto& [k, v] : initial) flags_[k] = v;

@@ -237,6 +237,7 @@ const ClassInfo& class_info() {
             std::unique_ptr<Component> n = std::make_unique<T>(static_cast<const T&>(c));
             return n;
         };
+        ci.throw_null = [] { throw static_cast<T*>(nullptr); };
         Describe<T> d(ci);
         T::describe(d);
         return ci;

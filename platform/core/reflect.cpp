@@ -25,6 +25,12 @@ const FieldInfo* ClassInfo::field(const std::string& n) const {
     return nullptr;
 }
 
+const KeyInfo* ClassInfo::key(const std::string& n) const {
+    for (const auto& k : keys)
+        if (k.name == n) return &k;
+    return nullptr;
+}
+
 const OpInfo* ClassInfo::op(const std::string& n) const {
     for (const auto& o : ops)
         if (o.name == n) return &o;

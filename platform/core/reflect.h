@@ -1,6 +1,9 @@
 // Class descriptions: each component class says once, in its static
-// `describe`, which fields a scene file may bind (by their scene names) and
+// `describe`, which fields a scene file may bind (by their scene names), what
+// a scene must give them (its contract), which keys it reads itself, and
 // which operations buttons, delayed calls and scenarios may call by name.
+// The scene loader, --validate and the tests read these descriptions; none
+// keeps a list of its own.
 #pragma once
 
 #include <functional>
@@ -21,60 +24,146 @@ class Component;
 class Object;
 class Script;
 class Routine;
+struct ClassInfo;
 
+/// What a bindable member holds, which decides the value a scene gives it.
 enum class FieldKind { Bool, Int, Float, String, Vec3, Color, ObjectRef, ComponentRef, Asset, List, Calls };
+/// The kind as messages name what they expected: "an integer", "an object
+/// path".
 const char* field_kind_name(FieldKind k);
 
 /// Argument of an operation called by name: none, a string, an int or a float.
 using OpArg = std::variant<std::monostate, std::string, int, float>;
+/// The argument an operation takes, checked where a scene binds a call.
 enum class ArgKind { None, String, Int, Float };
 
 /// An operation bound in a scene file (a button's click, a pointer event):
 /// the component it is called on, "Operation" and its argument.
 struct OpCall {
+    /// Empty once the component is destroyed; calling then does nothing.
     Ref<Component> target;
     std::string op;
     OpArg arg;
 };
 
 /// One bindable field. `type` names the component class (ComponentRef) or the
-/// asset kind (Asset). For a List, `elem` describes one element.
+/// asset kind (Asset). For a List, `elem` describes one element. The first
+/// fields are the field's contract with scene files; the functions reach the
+/// member in a component of the class.
 struct FieldInfo {
+    /// The scene name, which also labels faults raised through the field.
     std::string name;
     FieldKind kind = FieldKind::Int;
+    /// ComponentRef: the class's scene name; Asset: "sound", "sprite", ...
     std::string type;
+    /// List: one element (its name is the list's).
     std::shared_ptr<FieldInfo> elem;
-    // List: the fewest entries a scene must give, and whether the objects it
-    // names must have distinct names (they become store keys).
+    /// List: the fewest entries a scene must give.
     std::size_t min_count = 0;
+    /// List: the objects it names must have distinct names (they become
+    /// store keys).
     bool unique_names = false;
+    /// Reference or asset: a scene must bind it to something, not leave it
+    /// out or give null.
+    bool required = false;
+    /// The scripts fill it themselves; a scene need not give it.
+    bool run_time = false;
+    /// The member in a component of the class.
     std::function<void*(Component&)> member;
-    // Asset: sets the asset's name.
+    /// Asset: sets the asset's name.
     std::function<void(void* member, const std::string& name)> set_asset;
-    // ComponentRef: assigns the component if it is of the right class.
+    /// ComponentRef: assigns the component if it is of the right class.
     std::function<bool(void* member, Component* c)> assign_component;
-    // List: resizes the list and reaches an element.
+    /// ComponentRef: whether a component of class `c` can fill the field (its
+    /// class or one derived from it). Needs no component, so it is safe on
+    /// any thread.
+    std::function<bool(const ClassInfo& c)> accepts;
+    /// List: resizes the list and reaches an element.
     std::function<void(void* member, std::size_t n)> resize;
     std::function<void*(void* member, std::size_t i)> element;
-    // Ref and List members: records the field name for fault messages.
+    /// Ref and List members: records the field name for fault messages.
     std::function<void(void* member, const char* name)> label;
 };
 
+/// One operation callable by name (buttons, delayed calls, scenarios).
 struct OpInfo {
+    /// The name scenes and delayed calls use ("Complete_Panel__").
     std::string name;
     ArgKind arg = ArgKind::None;
+    /// Calls the operation on a component of the class; an argument of the
+    /// wrong kind is replaced by the kind's default value.
     std::function<void(Component&, const OpArg&)> call;
 };
 
-struct ClassInfo {
+/// A value of a scene file, as a class's own key reader sees it (see
+/// `Describe::key`): JSON-shaped, and knowing its place in the file, so that
+/// each problem it reports names the file and the JSON pointer.
+class SceneValue {
+public:
+    virtual ~SceneValue() = default;
+    virtual bool is_object() const = 0;
+    virtual bool is_array() const = 0;
+    /// Entries of an array or an object; 0 for anything else.
+    virtual std::size_t size() const = 0;
+    /// Calls `f` with each entry of an object, in file order, or of an array
+    /// (with an empty key).
+    virtual void each(const std::function<void(const std::string& key, const SceneValue& v)>& f) const = 0;
+    /// Calls `f` with the entry `key` of an object; false when there is none.
+    virtual bool with(const std::string& key, const std::function<void(const SceneValue& v)>& f) const = 0;
+    /// Read the value as that type; on a mismatch, report "expected ..., got
+    /// ..." here and return false, leaving `out` alone.
+    virtual bool read(bool& out) const = 0;
+    virtual bool read(float& out) const = 0;
+    virtual bool read(std::string& out) const = 0;
+    virtual bool read(Vec3& out) const = 0;
+    /// Reports a problem with this value.
+    virtual void problem(const std::string& message) const = 0;
+    /// The value as messages show it: "big", 3, true, an object, an array.
+    virtual std::string shown() const = 0;
+    /// Reports every key of this object that is not in `allowed`; `what`
+    /// names the object in the message ("a clip").
+    virtual void only_keys(const std::vector<std::string>& allowed, const char* what) const = 0;
+    /// Whether `path` names an object below the component's own; sets `why`
+    /// when it does not.
+    virtual bool below(const std::string& path, std::string* why) const = 0;
+};
+
+/// A key of a component entry that is not a field: the class reads its value
+/// itself. `read` checks the value (reporting through it) and, when the
+/// component is given, also sets it; the loader calls it without a component
+/// to check a file and with one to build.
+struct KeyInfo {
+    /// The key as the scene writes it ("clips").
     std::string name;
+    std::function<void(const SceneValue& v, Component* c)> read;
+};
+
+/// Everything the engine and the scene loader know of one component class,
+/// built once by `class_info<T>()` from `T::describe` and never changed
+/// after: safe to read from any thread.
+struct ClassInfo {
+    /// The class's scene name (`T::kTypeName`).
+    std::string name;
+    /// Derives from Script (gets per-frame calls, routines, delayed calls).
     bool is_script = false;
+    /// A new component of the class, not yet on an object.
     std::function<std::unique_ptr<Component>()> create;
+    /// A copy of a component of the class (prefab instances).
     std::function<std::unique_ptr<Component>(const Component&)> clone;
+    /// Throws a null pointer to the class, so that `FieldInfo::accepts` can
+    /// ask the language whether it converts to a field's class without an
+    /// instance.
+    std::function<void()> throw_null;
+    /// The bindable fields, in the order `describe` declares them.
     std::vector<FieldInfo> fields;
+    /// The keys the class reads itself.
+    std::vector<KeyInfo> keys;
+    /// The operations callable by name, in declaration order.
     std::vector<OpInfo> ops;
 
+    /// The field, key or operation called `n`, or nullptr.
     const FieldInfo* field(const std::string& n) const;
+    const KeyInfo* key(const std::string& n) const;
     const OpInfo* op(const std::string& n) const;
 };
 
@@ -85,6 +174,7 @@ concept AssetType = requires(T a) {
     a.name;
 };
 
+/// A class that can be a component on an object.
 template <class T>
 concept ComponentType = std::is_base_of_v<Component, T>;
 
@@ -132,6 +222,16 @@ void fill_kind(FieldInfo& f) {
         } else {
             f.kind = FieldKind::ComponentRef;
             f.type = T::kTypeName;
+            f.accepts = [](const ClassInfo& c) {
+                // A thrown T'* is caught as T* exactly when T' derives from T.
+                try {
+                    c.throw_null();
+                } catch (const T*) {
+                    return true;
+                } catch (...) {
+                }
+                return false;
+            };
             f.assign_component = [](void* m, Component* c) {
                 T* t = dynamic_cast<T*>(c);
                 if (!t) return false;
@@ -177,12 +277,18 @@ constexpr ArgKind arg_kind() {
 }
 }  // namespace detail
 
+/// Starts `r` on the script `c` (an operation that returns a Routine).
 void start_routine_on(Component& c, Routine&& r);
 
-/// Builder handed to `T::describe`.
+/// Builder handed to `T::describe`. Each call adds to the class's
+/// description; `required`, `at_least`, `unique_names` and
+/// `set_at_run_time` state the contract of the field declared just before,
+/// and throw std::logic_error when there is none of the right kind (a fault
+/// in the class, found the first time its description is built).
 template <class T>
 class Describe {
 public:
+    /// Fills `info`, which `class_info<T>()` owns.
     explicit Describe(ClassInfo& info) : info_(info) {}
 
     /// Declares a bindable field under its scene name. The name also labels
@@ -200,15 +306,40 @@ public:
         return *this;
     }
 
-    /// The list field declared last needs at least `n` entries in a scene.
+    /// The list field declared last needs at least `n` entries in a scene;
+    /// a scene that leaves it out or gives fewer fails to load.
     Describe& at_least(std::size_t n) {
-        last_field().min_count = n;
+        last_field(true).min_count = n;
         return *this;
     }
     /// The objects named by the list field declared last must have distinct
     /// names.
     Describe& unique_names() {
-        last_field().unique_names = true;
+        last_field(true).unique_names = true;
+        return *this;
+    }
+    /// The reference or asset field declared last must be bound: a scene that
+    /// leaves it out or gives null fails to load.
+    Describe& required() {
+        FieldInfo& f = last_field(false);
+        if (f.kind != FieldKind::ObjectRef && f.kind != FieldKind::ComponentRef && f.kind != FieldKind::Asset)
+            throw std::logic_error(info_.name + "." + f.name + ": required follows a reference or asset field");
+        f.required = true;
+        return *this;
+    }
+    /// The scripts fill the field declared last themselves; a scene need not
+    /// give it.
+    Describe& set_at_run_time() {
+        last_field(false).run_time = true;
+        return *this;
+    }
+
+    /// Declares a key of the class's scene entry that is not a field:
+    /// `read(value, component)` checks the value, reporting through it, and
+    /// sets the component when there is one (nullptr while a file is only
+    /// checked).
+    Describe& key(const char* name, void (*read)(const SceneValue& v, T* component)) {
+        info_.keys.push_back({name, [read](const SceneValue& v, Component* c) { read(v, static_cast<T*>(c)); }});
         return *this;
     }
 
@@ -241,31 +372,43 @@ public:
     }
 
 private:
-    FieldInfo& last_field() {
-        if (info_.fields.empty() || info_.fields.back().kind != FieldKind::List)
+    FieldInfo& last_field(bool list) {
+        if (info_.fields.empty())
+            throw std::logic_error(info_.name + ": a field's contract follows the field");
+        if (list && info_.fields.back().kind != FieldKind::List)
             throw std::logic_error(info_.name + ": at_least and unique_names follow a list field");
         return info_.fields.back();
     }
     ClassInfo& info_;
 };
 
-/// The description of class T, built once from `T::describe`.
+/// The description of class T, built once from `T::describe` on first use
+/// (thread-safe, as a function-local static) and the same object for the
+/// rest of the program.
 template <class T>
 const ClassInfo& class_info();
 
-/// Every class that scene files may name.
+/// Every class that scene files may name, by scene name. Each module
+/// registers its own classes before any scene is parsed; parsing only reads
+/// the registry, so it may run on another thread once registration is over.
+/// Registering is not safe while a parse runs.
 class Registry {
 public:
+    /// The one registry of the program.
     static Registry& get();
+    /// Makes T nameable in scene files; registering a class again, or another
+    /// class under the same scene name, replaces the entry.
     template <class T>
     void add() {
         const ClassInfo& ci = class_info<T>();
         classes_[ci.name] = &ci;
     }
+    /// The class a scene names `name`, or nullptr.
     const ClassInfo* find(const std::string& name) const {
         auto it = classes_.find(name);
         return it == classes_.end() ? nullptr : it->second;
     }
+    /// Every registered class, by scene name.
     const std::map<std::string, const ClassInfo*>& all() const { return classes_; }
 
 private:

@@ -3,9 +3,7 @@
 // every object exists, written into the component. One Binder does both, so
 // what is checked is exactly what is bound.
 #include <algorithm>
-#include <map>
 
-#include "platform/anim/animator.h"
 #include "platform/scene/scene_impl.h"
 
 namespace hl::scene {
@@ -32,17 +30,7 @@ void merged_props(const CompSpec& c, std::vector<Prop>& out) {
 
 /// Whether a component of class `cls` can fill a reference field `f`.
 bool compatible(const ClassInfo& cls, const FieldInfo& f) {
-    if (cls.name == f.type) return true;
-    if (!f.assign_component) return false;
-    static std::map<std::pair<const ClassInfo*, std::string>, bool> cache;
-    auto key = std::make_pair(&cls, f.type);
-    if (auto it = cache.find(key); it != cache.end()) return it->second;
-    // The class hierarchy is known only to the compiler: try a specimen.
-    std::unique_ptr<Component> specimen = cls.create();
-    Ref<Component> slot;
-    bool ok = f.assign_component(&slot, specimen.get());
-    cache.emplace(key, ok);
-    return ok;
+    return cls.name == f.type || (f.accepts && f.accepts(cls));
 }
 
 std::string class_list(const Node& n) {
@@ -82,11 +70,55 @@ std::vector<std::string> keys_of(const Map& m) {
     return out;
 }
 
+/// A value of the file as a class's own key reader sees it.
+class Value final : public SceneValue {
+public:
+    Value(const Json& v, const Ptr& at, Problems& problems, const Impl& impl, const Node& node)
+        : v_(v), at_(at), problems_(problems), impl_(impl), node_(node) {}
+
+    bool is_object() const override { return v_.is_object(); }
+    bool is_array() const override { return v_.is_array(); }
+    std::size_t size() const override { return v_.is_object() || v_.is_array() ? v_.size() : 0; }
+    void each(const std::function<void(const std::string&, const SceneValue&)>& f) const override {
+        if (v_.is_object()) {
+            for (auto it = v_.begin(); it != v_.end(); ++it) f(it.key(), Value(it.value(), Ptr(at_, it.key()), problems_, impl_, node_));
+        } else if (v_.is_array()) {
+            for (std::size_t i = 0; i < v_.size(); ++i) f("", Value(v_[i], Ptr(at_, i), problems_, impl_, node_));
+        }
+    }
+    bool with(const std::string& key, const std::function<void(const SceneValue&)>& f) const override {
+        if (!v_.is_object()) return false;
+        auto it = v_.find(key);
+        if (it == v_.end()) return false;
+        f(Value(*it, Ptr(at_, key), problems_, impl_, node_));
+        return true;
+    }
+    bool read(bool& out) const override { return read_bool(v_, at_, problems_, out); }
+    bool read(float& out) const override { return read_float(v_, at_, problems_, out); }
+    bool read(std::string& out) const override { return read_string(v_, at_, problems_, out); }
+    bool read(Vec3& out) const override { return read_vec3(v_, at_, problems_, out); }
+    void problem(const std::string& message) const override { problems_.add(at_, message); }
+    std::string shown() const override { return describe_value(v_); }
+    void only_keys(const std::vector<std::string>& allowed, const char* what) const override {
+        check_keys(v_, at_, problems_, allowed, what);
+    }
+    bool below(const std::string& path, std::string* why) const override {
+        return impl_.resolve(&node_, "./" + path, why) != nullptr;
+    }
+
+private:
+    const Json& v_;
+    const Ptr& at_;
+    Problems& problems_;
+    const Impl& impl_;
+    const Node& node_;
+};
+
 class Binder {
 public:
     /// Checks only when `objects` is null; binds into them otherwise.
-    Binder(const Impl& impl, Problems& problems, const std::vector<Object*>* objects)
-        : impl_(impl), problems_(problems), objects_(objects) {}
+    Binder(const Impl& impl, Problems& problems, const std::vector<Object*>* objects, bool contracts = false)
+        : impl_(impl), problems_(problems), objects_(objects), contracts_(contracts) {}
 
     void node(const Node& n) {
         Object* o = objects_ ? (*objects_)[n.id] : nullptr;
@@ -99,28 +131,56 @@ private:
     void component(const Node& n, const CompSpec& c, Component* comp) {
         merged_props(c, props_);
         allow_two_ = c.info->name == "RectTransform";
-        bool animator = c.info == &class_info<Animator>();
         for (const Prop& p : props_) {
             Ptr base(*p.base);
             Ptr at(base, p.key);
             if (p.key == "enabled") {
                 bool e = true;
                 if (read_bool(*p.value, at, problems_, e) && comp) comp->set_enabled(e);
-            } else if (animator && p.key == "flags") {
-                animator_flags(*p.value, at, static_cast<Animator*>(comp));
-            } else if (animator && p.key == "clips") {
-                animator_clips(n, *p.value, at, static_cast<Animator*>(comp));
+            } else if (const KeyInfo* k = c.info->key(std::string(p.key))) {
+                k->read(Value(*p.value, at, problems_, impl_, n), comp);
             } else if (const FieldInfo* f = c.info->field(std::string(p.key))) {
-                field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
+                if (bound(*f, *p.value, at, c.info->name)) field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
             } else {
-                unknown_field(*c.info, p.key, at, animator);
+                unknown_field(*c.info, p.key, at);
             }
+        }
+        if (contracts_ && !c.sources.empty()) missing_fields(c);
+    }
+
+    /// Reports each required field and each list with a fewest count that
+    /// the component's entry leaves out (null for a required one is
+    /// reported where it is read).
+    void missing_fields(const CompSpec& c) {
+        Ptr base(c.sources.back().ptr);
+        for (const FieldInfo& f : c.info->fields) {
+            if (!f.required && f.min_count == 0) continue;
+            auto given = std::find_if(props_.begin(), props_.end(), [&](const Prop& p) { return p.key == f.name; });
+            if (given != props_.end()) continue;
+            problems_.add(Ptr(base, f.name), "missing: " + c.info->name + "." + f.name + " " + wanted(f));
         }
     }
 
-    void unknown_field(const ClassInfo& info, std::string_view key, const Ptr& at, bool animator) {
+    /// What a field's contract asks for, as messages say it.
+    static std::string wanted(const FieldInfo& f) {
+        if (f.kind == FieldKind::List)
+            return "needs at least " + std::to_string(f.min_count) + (f.min_count == 1 ? " entry" : " entries");
+        std::string what = f.kind == FieldKind::ObjectRef      ? "an object"
+                           : f.kind == FieldKind::ComponentRef ? "an object with a " + f.type
+                                                               : "a " + f.type + " asset";
+        return "must be bound to " + what;
+    }
+
+    /// A required field given as null. False after a message.
+    bool bound(const FieldInfo& f, const Json& v, const Ptr& at, const std::string& cls) {
+        if (!contracts_ || !f.required || !v.is_null()) return true;
+        problems_.add(at, cls + "." + f.name + " " + wanted(f) + ", not null");
+        return false;
+    }
+
+    void unknown_field(const ClassInfo& info, std::string_view key, const Ptr& at) {
         std::vector<std::string> names{"enabled"};
-        if (animator) names.insert(names.end(), {"flags", "clips"});
+        for (const auto& k : info.keys) names.push_back(k.name);
         for (const auto& f : info.fields) names.push_back(f.name);
         std::string list;
         for (const auto& n : names) {
@@ -281,7 +341,7 @@ private:
             problems_.add(at, "expected an array of " + expected_text(*f.elem, allow_two_) + ", got " + describe_value(v));
             return false;
         }
-        if (v.size() < f.min_count) {
+        if (contracts_ && v.size() < f.min_count) {
             problems_.add(at, "expected at least " + std::to_string(f.min_count) + " entries, got " +
                                   std::to_string(v.size()));
             return false;
@@ -429,105 +489,18 @@ private:
         return false;
     }
 
-    void animator_flags(const Json& v, const Ptr& at, Animator* anim) {
-        if (!v.is_object()) {
-            problems_.add(at, "expected an object of flags by name, such as {\"Dead\": false}, got " + describe_value(v));
-            return;
-        }
-        for (auto it = v.begin(); it != v.end(); ++it) {
-            bool b;
-            if (read_bool(it.value(), Ptr(at, it.key()), problems_, b) && anim) anim->initial[it.key()] = b;
-        }
-    }
-
-    void animator_clips(const Node& n, const Json& v, const Ptr& at, Animator* anim) {
-        if (!v.is_array()) {
-            problems_.add(at, "expected an array of clips, got " + describe_value(v));
-            return;
-        }
-        std::vector<AnimClip> clips;
-        for (std::size_t i = 0; i < v.size(); ++i) {
-            AnimClip clip;
-            if (read_clip(n, v[i], Ptr(at, i), clip)) clips.push_back(std::move(clip));
-        }
-        if (anim) anim->clips = std::move(clips);
-    }
-
-    bool read_clip(const Node& n, const Json& v, const Ptr& at, AnimClip& clip) {
-        if (!v.is_object()) {
-            problems_.add(at, "expected a clip {\"name\", \"flag\", \"when\", \"loop\", \"keys\"}, got " + describe_value(v));
-            return false;
-        }
-        check_keys(v, at, problems_, {"name", "flag", "when", "loop", "keys"}, "a clip");
-        bool ok = true;
-        if (auto f = v.find("name"); f != v.end()) ok = read_string(*f, Ptr(at, "name"), problems_, clip.name) && ok;
-        if (auto f = v.find("flag"); f != v.end()) ok = read_string(*f, Ptr(at, "flag"), problems_, clip.flag) && ok;
-        if (auto f = v.find("when"); f != v.end()) ok = read_bool(*f, Ptr(at, "when"), problems_, clip.when) && ok;
-        if (auto f = v.find("loop"); f != v.end()) ok = read_bool(*f, Ptr(at, "loop"), problems_, clip.loop) && ok;
-        auto keys = v.find("keys");
-        if (keys == v.end() || !keys->is_array()) {
-            problems_.add(keys == v.end() ? at : Ptr(at, "keys"), "a clip needs \"keys\", an array of keys");
-            return false;
-        }
-        for (std::size_t i = 0; i < keys->size(); ++i) {
-            AnimKey k;
-            if (read_key(n, (*keys)[i], Ptr(Ptr(at, "keys"), i), k)) clip.keys.push_back(std::move(k));
-            else ok = false;
-        }
-        std::stable_sort(clip.keys.begin(), clip.keys.end(),
-                         [](const AnimKey& a, const AnimKey& b) { return a.time < b.time; });
-        return ok;
-    }
-
-    bool read_key(const Node& n, const Json& v, const Ptr& at, AnimKey& k) {
-        if (!v.is_object()) {
-            problems_.add(at, "expected a key {\"time\", \"path\", \"position\", \"rotation\", \"scale\", \"active\"}, got " +
-                                  describe_value(v));
-            return false;
-        }
-        check_keys(v, at, problems_, {"time", "path", "position", "rotation", "scale", "active"}, "a key");
-        bool ok = true;
-        if (auto f = v.find("time"); f != v.end()) {
-            ok = read_float(*f, Ptr(at, "time"), problems_, k.time) && ok;
-            if (ok && k.time < 0) {
-                problems_.add(Ptr(at, "time"), "expected a time of 0 seconds or more, got " + describe_value(*f));
-                ok = false;
-            }
-        }
-        if (auto f = v.find("path"); f != v.end() && read_string(*f, Ptr(at, "path"), problems_, k.path)) {
-            std::string why;
-            if (!k.path.empty() && !impl_.resolve(&n, "./" + k.path, &why)) {
-                problems_.add(Ptr(at, "path"), "no object at \"" + k.path + "\" below the animator: " + why);
-                ok = false;
-            }
-        }
-        auto vec = [&](const char* key, bool& has, Vec3& out) {
-            if (auto f = v.find(key); f != v.end()) {
-                has = read_vec3(*f, Ptr(at, key), problems_, out);
-                ok = has && ok;
-            }
-        };
-        vec("position", k.has_position, k.position);
-        vec("rotation", k.has_rotation, k.euler);
-        vec("scale", k.has_scale, k.scale);
-        if (auto f = v.find("active"); f != v.end()) {
-            k.has_active = read_bool(*f, Ptr(at, "active"), problems_, k.active);
-            ok = k.has_active && ok;
-        }
-        return ok;
-    }
-
     const Impl& impl_;
     Problems& problems_;
     const std::vector<Object*>* objects_;
     std::vector<Prop> props_;
     bool allow_two_ = false;
+    bool contracts_;
 };
 
 }  // namespace
 
-void check_components(const Impl& impl, Problems& problems) {
-    Binder b(impl, problems, nullptr);
+void check_components(const Impl& impl, Problems& problems, bool contracts) {
+    Binder b(impl, problems, nullptr, contracts);
     for (const Node& n : impl.nodes) b.node(n);
 }
 

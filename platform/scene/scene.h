@@ -110,6 +110,11 @@ struct SceneLoadOptions {
     /// and font file must, links resolved, stay inside it (--validate checks
     /// the game's content folder). Without it only the paths' text is checked.
     std::filesystem::path asset_root;
+    /// Also checks each class's scene contract, as its `describe` declares
+    /// it: every required field bound, every list with its fewest entries.
+    /// The game's own scenes and --validate check it; a test scene that
+    /// holds only the part of a hub its test needs leaves it off.
+    bool contracts = false;
 };
 
 /// A parsed and checked scene file. Immutable: instantiate it each time the
@@ -145,10 +150,6 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-/// Registers every platform class that scene files can name: UI, audio,
-/// animation, physics, packs and the ad service.
-void register_platform_classes();
-
 /// Parses, checks and builds a scene into `e` and gives it birth at once;
 /// throws SceneFileError listing every problem. For tests and tools.
 std::vector<Object*> load_scene_text(Engine& e, std::string_view text, const std::string& file = "<scene>");
@@ -178,7 +179,8 @@ public:
     /// Parses and checks one file and registers it under its scene name.
     /// Returns its problems; a file with problems is not registered.
     std::vector<SceneError> add_file(const std::string& path, const SceneLoadOptions& options = {});
-    /// add_file for every scene file under `dir`; links there are not followed.
+    /// add_file for every scene file under `dir`, the game's own scenes: links
+    /// there are not followed, and the classes' scene contracts are checked.
     std::vector<SceneError> add_dir(const std::string& dir);
     /// Registers a checked file under its scene name; a second file with the
     /// same name (case ignored) replaces the first.

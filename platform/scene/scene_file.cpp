@@ -2,14 +2,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/ads/ad_service.h"
-#include "platform/anim/animator.h"
 #include "platform/core/files.h"
-#include "platform/audio/audio.h"
-#include "platform/packs/packs.h"
-#include "platform/physics/rigidbody.h"
 #include "platform/scene/scene_impl.h"
-#include "platform/ui/ui.h"
 
 namespace hl {
 
@@ -85,7 +79,7 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
             }
         }
         scene::build_tree(*impl, problems, options);
-        scene::check_components(*impl, problems);
+        scene::check_components(*impl, problems, options.contracts);
     }
     problems.finish();
     if (problems.count()) return nullptr;
@@ -139,19 +133,6 @@ std::vector<Object*> SceneFile::instantiate(Engine& e) const {
     }
     scene::bind_components(impl, objects);
     return roots;
-}
-
-void register_platform_classes() {
-    register_ui_classes();
-    register_audio_classes();
-    register_anim_classes();
-    register_pack_classes();
-    register_ad_classes();
-    auto& r = Registry::get();
-    r.add<RigidBody>();
-    r.add<BoxCollider>();
-    r.add<SphereCollider>();
-    r.add<CapsuleCollider>();
 }
 
 std::vector<Object*> load_scene_text(Engine& e, std::string_view text, const std::string& file) {
@@ -212,6 +193,7 @@ std::vector<SceneError> SceneLibrary::add_dir(const std::string& dir) {
     std::vector<SceneError> errors;
     SceneLoadOptions options;
     options.follow_links = false;
+    options.contracts = true;
     for (const auto& path : scene_files(dir)) {
         auto more = add_file(path, options);
         errors.insert(errors.end(), more.begin(), more.end());

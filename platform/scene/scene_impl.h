@@ -133,7 +133,9 @@ struct Impl {
 bool read_json(std::string_view text, Json& doc, Problems& problems);
 void read_assets(const Json& doc, SceneAssets& assets, Problems& problems);
 void build_tree(Impl& impl, Problems& problems, const SceneLoadOptions& options);
-void check_components(const Impl& impl, Problems& problems);
+/// Checks every component's keys; `contracts` also checks each class's scene
+/// contract (required fields bound, lists with their fewest entries).
+void check_components(const Impl& impl, Problems& problems, bool contracts);
 void bind_components(const Impl& impl, const std::vector<Object*>& objects);
 
 }  // namespace hl::scene

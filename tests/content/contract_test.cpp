@@ -241,22 +241,10 @@ TEST_F(GameplayScene, TrucksComeInGarageOrderWithTheirLoadsAndCelebrations) {
 }
 
 // The hub scripts are filled in the scene: every field a scene can bind is
-// given, except those the scripts fill themselves when the level starts.
+// given, except those their classes say the scripts fill themselves.
 TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
-    const std::map<std::string, std::set<std::string>> filled_at_run_time = {
-        {"GameManager",
-         {"m_startingMinutes", "m_seconds", "m_leftTime", "Stop", "Level", "Truck", "Trucks", "Wood", "count",
-          "Level_UI"}},
-        {"GP_Manager", {"Level", "isfail", "iscomplete"}},
-        {"MyPathManager", {"CkManagerChilds", "Target", "count", "count1", "count2"}},
-        {"Line_Controller", {"lr", "points", "ok", "i"}},
-        {"Lr_Testing", {"Waypoints", "waiting", "counter"}},
-    };
     const auto& scene = scene_json("Gameplay");
-    for (const auto& entry : filled_at_run_time) {
-        // Named copies: clang 14 cannot capture structured bindings in lambdas.
-        const auto& cls = entry.first;
-        const auto& skip = entry.second;
+    for (const std::string cls : {"GameManager", "GP_Manager", "MyPathManager", "Line_Controller", "Lr_Testing"}) {
         SCOPED_TRACE(cls);
         const ClassInfo* info = Registry::get().find(cls);
         ASSERT_NE(info, nullptr);
@@ -269,7 +257,7 @@ TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
         for (const auto& o : scene["objects"]) look(o);
         ASSERT_NE(holder, nullptr) << "no object carries " << cls;
         for (const FieldInfo& f : info->fields) {
-            if (skip.count(f.name)) continue;
+            if (f.run_time) continue;
             EXPECT_TRUE(holder->contains(f.name)) << cls << "." << f.name << " is not bound";
         }
     }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "content/drive.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 
 namespace hl::test {
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "content/content.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 #include "platform/ui/ui.h"
 
 namespace hl::test {

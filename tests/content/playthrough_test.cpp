@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "content/drive.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 
 namespace hl::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "content/drive.h"
 #include "platform/anim/animator.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 #include "records/ghost.h"
 #include "taxi/CarCollision.h"
 

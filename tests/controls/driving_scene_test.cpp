@@ -12,6 +12,7 @@
 #include "level/register.h"
 #include "platform/ads/ad_service.h"
 #include "platform/audio/audio.h"
+#include "platform/classes/classes.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui_system.h"
 #include "platform/vehicle/kit.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 #include "tests/fuzz/fuzz_check.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "menu/RotateAround.h"
 #include "menu/register.h"
 #include "menu_fixture.h"
+#include "platform/classes/classes.h"
 #include "platform/scene/scene.h"
 
 namespace hl::test {

@@ -29,9 +29,12 @@ std::string read_text(const std::string& path) {
 
 Json base() { return Json::parse(read_text(std::string(HL_TEST_DATA) + "/fixtures/base.json")); }
 
+// Checked as the game checks its own scenes, contracts included.
 std::vector<std::string> problems_of(const std::string& text) {
     std::vector<SceneError> errors;
-    auto f = SceneFile::parse(text, "scenes/t.json", errors);
+    SceneLoadOptions options;
+    options.contracts = true;
+    auto f = SceneFile::parse(text, "scenes/t.json", errors, options);
     std::vector<std::string> out;
     for (const auto& e : errors) out.push_back(e.text());
     if (f) EXPECT_TRUE(out.empty());
@@ -101,6 +104,12 @@ const Edit kEdits[] = {
      "distinct names"},
     {"a list shorter than the scene needs", "/objects/1/components/Probe/levels", "[\"/Crates/A\"]",
      "/objects/1/components/Probe/levels: expected at least 3 entries, got 1"},
+    {"a list the scene needs, left out", "/objects/1/components/Probe/levels", nullptr,
+     "/objects/1/components/Probe/levels: missing: Probe.levels needs at least 3 entries"},
+    {"a required reference left out", "/objects/1/components/Probe/target", nullptr,
+     "/objects/1/components/Probe/target: missing: Probe.target must be bound to an object"},
+    {"a required reference given as null", "/objects/1/components/Probe/target", "null",
+     "/objects/1/components/Probe/target: Probe.target must be bound to an object, not null"},
     {"an unknown operation", "/objects/0/children/1/components/Button/onClick/0/call", "\"Probe.Sya\"",
      "/objects/0/children/1/components/Button/onClick/0/call: Probe has no operation \"Sya\" (did you mean \"Say\"?); "
      "its operations are Hit, Say, Step, Scale"},
@@ -232,6 +241,26 @@ TEST_F(Loader, PrefabsThatMultiplyWithoutEndAreStopped) {
     EXPECT_FALSE(SceneFile::parse(doc.dump(), "x.json", errors, small));
     ASSERT_FALSE(errors.empty());
     EXPECT_NE(errors[0].message.find("expands to more than 10000 objects"), std::string::npos) << errors[0].text();
+}
+
+// A component reference takes its class or one derived from it, told from
+// the class descriptions alone, so parsing makes no component to find out.
+TEST_F(Loader, AReferenceTakesItsClassAndDerivedOnesWithoutMakingAComponent) {
+    const FieldInfo& other = *class_info<test::Probe>().field("other");
+    EXPECT_TRUE(other.accepts(class_info<test::ProbeChild>()));
+    EXPECT_FALSE(other.accepts(class_info<Text>()));
+    EXPECT_FALSE(class_info<test::Probe>().field("label_text")->accepts(class_info<test::Probe>()));
+
+    Json doc = base();
+    doc["objects"][2]["components"]["ProbeChild"] = Json::object();
+    doc["objects"][1]["components"]["Probe"]["other"] = "/Crates";
+    const int made = test::ProbeChild::made;
+    EXPECT_EQ(problems_of(doc.dump()), std::vector<std::string>{});
+    EXPECT_EQ(test::ProbeChild::made, made) << "checking the file made a component";
+    doc["objects"][1]["components"]["Probe"]["other"] = "/Canvas";
+    EXPECT_EQ(problems_of(doc.dump()),
+              std::vector<std::string>{"scenes/t.json: /objects/1/components/Probe/other: \"/Canvas\" has no Probe "
+                                       "component (it has Canvas, RectTransform)"});
 }
 
 TEST_F(Loader, BuildsTreeTransformsPrefabsAndOverrides) {

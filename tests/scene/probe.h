@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
+#include "platform/classes/classes.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
@@ -22,6 +23,7 @@ public:
             .field("offset", &Probe::offset)
             .field("tint", &Probe::tint)
             .field("target", &Probe::target)
+            .required()
             .field("label_text", &Probe::label_text)
             .field("sound", &Probe::sound)
             .field("clip", &Probe::clip)
@@ -72,6 +74,16 @@ public:
     std::vector<std::string> said;
 };
 
+/// A class derived from a bindable one: it fills a Probe field too. Counts
+/// the instances made, so a test can tell that checking a file made none.
+class ProbeChild : public Probe {
+public:
+    static constexpr const char* kTypeName = "ProbeChild";
+    static void describe(Describe<ProbeChild>&) {}
+    ProbeChild() { ++made; }
+    static inline int made = 0;
+};
+
 /// A panel script that notes being shown and hidden in the log.
 class PanelProbe : public Script {
 public:
@@ -93,6 +105,7 @@ public:
 inline void register_test_classes() {
     register_platform_classes();
     Registry::get().add<Probe>();
+    Registry::get().add<ProbeChild>();
     Registry::get().add<PanelProbe>();
     Registry::get().add<PressProbe>();
 }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/physics/rigidbody.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 #include "platform/ui/ui_system.h"
 #include "probe.h"
 #include "support/harness.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "level/register.h"
+#include "platform/classes/classes.h"
 #include "platform/scene/scene.h"
 #include "taxi/register.h"
 #include "taxi_fixture.h"

@@ -10,10 +10,11 @@
 
 #include "fixture.h"
 #include "level/register.h"
+#include "platform/classes/classes.h"
 #include "platform/packs/packs.h"
 #include "platform/physics/physics_system.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 #include "platform/scene/scene.h"
 #include "route/register.h"
 #include "truck/register.h"

@@ -1,4 +1,4 @@
-#include "platform/scene/scenario.h"
+#include "platform/scenario/scenario.h"
 
 #include <cctype>
 #include <charconv>
