@@ -204,11 +204,10 @@ bool GameplayRun::held(int truck) const {
     return obj("/Trucks/Truck_" + std::to_string(truck)).get<RigidBody>()->is_kinematic();
 }
 
-std::vector<double> GameplayRun::times_of(std::initializer_list<std::string> parts) const {
+std::vector<double> GameplayRun::times_of(const std::vector<JournalPiece>& parts) const {
     std::vector<double> out;
     for (const std::string& line : h.lines_with(parts)) {
-        auto at = line.find("\"t\":");
-        out.push_back(std::strtod(line.c_str() + at + 4, nullptr));
+        out.push_back(number_of(line, "t"));
     }
     return out;
 }

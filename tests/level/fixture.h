@@ -75,7 +75,7 @@ public:
     std::string text(std::string_view path) const;
     bool held(int truck = 0) const;
     /// Game time of each journal line with all of `parts`, in order.
-    std::vector<double> times_of(std::initializer_list<std::string> parts) const;
+    std::vector<double> times_of(const std::vector<JournalPiece>& parts) const;
 
     Harness h;
     std::shared_ptr<PrefMap> saved = std::make_shared<PrefMap>();

@@ -292,17 +292,16 @@ void TruckRun::touch(Object& other) {
     h.engine.guard(&t, "on_collision_enter", [&] { t.on_collision_enter(c); });
 }
 
-std::vector<double> TruckRun::times_of(std::initializer_list<std::string> parts) const {
+std::vector<double> TruckRun::times_of(const std::vector<JournalPiece>& parts) const {
     std::vector<double> out;
     for (const std::string& line : h.lines_with(parts)) {
-        auto at = line.find("\"t\":");
-        out.push_back(std::strtod(line.c_str() + at + 4, nullptr));
+        out.push_back(number_of(line, "t"));
     }
     return out;
 }
 
 std::vector<double> TruckRun::times_since(double t0,
-                                          std::initializer_list<std::string> parts) const {
+                                          const std::vector<JournalPiece>& parts) const {
     std::vector<double> out = times_of(parts);
     for (double& t : out) t -= t0;
     return out;

@@ -71,9 +71,9 @@ public:
     void touch(Object& other);
 
     /// Game time of each journal line with all of `parts`, in order.
-    std::vector<double> times_of(std::initializer_list<std::string> parts) const;
+    std::vector<double> times_of(const std::vector<JournalPiece>& parts) const;
     /// The same, counted from `t0`.
-    std::vector<double> times_since(double t0, std::initializer_list<std::string> parts) const;
+    std::vector<double> times_since(double t0, const std::vector<JournalPiece>& parts) const;
 
     Harness h;
     TruckSceneOptions options;
