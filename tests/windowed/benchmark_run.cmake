@@ -1,9 +1,10 @@
 # haulage --benchmark, briefly: it must drive and print every figure line.
 # The figures themselves are not checked here (speed is for the benchmark).
+# Without an X display it says so and ctest counts it skipped, not passed.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 if(DEFINED ENV{HL_NO_DISPLAY})
-  message(STATUS "skipped: $ENV{HL_NO_DISPLAY}")
+  message(STATUS "test skipped: $ENV{HL_NO_DISPLAY}")
   return()
 endif()
 execute_process(

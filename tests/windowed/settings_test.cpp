@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/settings.h"
-#include "tools/tools_fixture.h"
+#include "windowed/tools_fixture.h"
 
 namespace hl::test {
 
