@@ -15,6 +15,9 @@
 # journal_values(FILE KEY OUT PIECE...)  field KEY ("t", "f") of each line
 #   holding every piece, in order
 # journals_equal(A B WHAT)          byte-identical journals
+# skip_without_display()            ends the test as skipped (ctest's
+#   SKIP_REGULAR_EXPRESSION "test skipped: ") when with_display.sh found no
+#   X display
 #
 # A piece that is a whole set of fields ("key":"Points","value":1) matches a
 # line whose fields have exactly those values, so "value":1 is not
@@ -24,6 +27,13 @@ if(NOT DEFINED HL_RUN_KEEP_WORK)
   file(REMOVE_RECURSE ${WORK})
   file(MAKE_DIRECTORY ${WORK})
 endif()
+
+macro(skip_without_display)
+  if(DEFINED ENV{HL_NO_DISPLAY})
+    message(STATUS "test skipped: $ENV{HL_NO_DISPLAY}")
+    return()
+  endif()
+endmacro()
 
 function(haulage_run name)
   cmake_parse_arguments(R "NO_JOURNAL" "EXIT" "ENV;ARGS" ${ARGN})
@@ -111,22 +121,25 @@ function(journal_values file key out)
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-function(journal_has file)
+# Stops the test when some piece is held by no line (`held` TRUE) or by some
+# line (`held` FALSE).
+function(_journal_expect file held)
   foreach(piece IN LISTS ARGN)
     journal_count(${file} n "${piece}")
-    if(n EQUAL 0)
+    if(held AND n EQUAL 0)
       message(FATAL_ERROR "${file}: the journal lacks ${piece}")
+    elseif(NOT held AND NOT n EQUAL 0)
+      message(FATAL_ERROR "${file}: the journal shows ${piece}")
     endif()
   endforeach()
 endfunction()
 
+function(journal_has file)
+  _journal_expect(${file} TRUE ${ARGN})
+endfunction()
+
 function(journal_lacks file)
-  foreach(piece IN LISTS ARGN)
-    journal_count(${file} n "${piece}")
-    if(NOT n EQUAL 0)
-      message(FATAL_ERROR "${file}: the journal shows ${piece}")
-    endif()
-  endforeach()
+  _journal_expect(${file} FALSE ${ARGN})
 endfunction()
 
 function(journal_in_order file)
