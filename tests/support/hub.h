@@ -20,7 +20,7 @@ namespace hl::test {
 
 /// Makes the objects of a fixture scene in `engine`.
 class HubBuilder {
-public:
+  public:
     explicit HubBuilder(Engine& e) : engine(e) {}
 
     Object& make(std::string name, Object* parent = nullptr, bool active = true) {
@@ -67,7 +67,7 @@ public:
 /// Reads of a fixture scene whose hubs are "/Hub" (GameManager) and "/GP"
 /// (GP_Manager).
 class HubRun {
-public:
+  public:
     double now() const { return to_s(h.engine.clock().game_us()); }
 
     Object& obj(std::string_view path) const {

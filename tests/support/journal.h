@@ -5,23 +5,24 @@
 // its closing quote) is looked for in the line's text.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hl::test {
 
 /// One piece of a journal check, read once.
 class JournalPiece {
-public:
+  public:
     // Implicit, so that a check is written as a list of texts.
     JournalPiece(std::string text) : text_(std::move(text)) {
         nlohmann::json fields = nlohmann::json::parse("{" + text_ + "}", nullptr, false);
-        if (!fields.is_discarded() && fields.is_object() && !fields.empty()) fields_ = std::move(fields);
+        if (!fields.is_discarded() && fields.is_object() && !fields.empty())
+            fields_ = std::move(fields);
     }
     JournalPiece(const char* text) : JournalPiece(std::string(text)) {}
 
@@ -42,7 +43,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::string text_;
     std::optional<nlohmann::json> fields_;
 };
@@ -58,7 +59,8 @@ inline bool holds_all(std::string_view line, const std::vector<JournalPiece>& pi
 /// or NaN when the line has none.
 inline double number_of(std::string_view line, const std::string& key) {
     nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::numeric_limits<double>::quiet_NaN();
+    if (parsed.is_discarded() || !parsed.is_object())
+        return std::numeric_limits<double>::quiet_NaN();
     auto it = parsed.find(key);
     if (it == parsed.end() || !it->is_number()) return std::numeric_limits<double>::quiet_NaN();
     return it->get<double>();
