@@ -51,6 +51,7 @@ else
   else
     # A path is a pattern to run-clang-tidy: anchor each one.
     patterns=()
+    mapfile -t files < <(printf '%s\n' "${files[@]}" | sort -u)
     for f in "${files[@]}"; do
       if [ "$f" = . ]; then patterns=(); break; fi
       patterns+=("^$(printf '%s' "$f" | sed 's/[.[\*^$+?(){}|]/\\&/g')\$")
