@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every test in the debug and sanitizer
 # builds, and runs them all; the ThreadSanitizer build runs what starts
-# threads (its test preset in CMakePresets.json names them).
+# threads (its test preset in CMakePresets.json names them); then the code
+# gates (tools/lint.sh) on what changed against main.
 set -euo pipefail
 cd "$(dirname "$0")"
-# The install check validates the menu entry and metainfo and builds the .deb.
-tools/deps.sh xvfb xauth imagemagick python3 desktop-file-utils appstream dpkg-dev file
+# The install check validates the menu entry and metainfo and builds the .deb;
+# the code gates need clang-tidy, clang-format and pyflakes.
+tools/deps.sh xvfb xauth imagemagick python3 desktop-file-utils appstream dpkg-dev file \
+  clang-tidy-14 clang-format-14 pyflakes3
 status=0
 for preset in debug asan tsan; do
   echo "=== $preset ==="
@@ -13,4 +16,5 @@ for preset in debug asan tsan; do
   cmake --build --preset "$preset"
   ctest --preset "$preset" || status=1
 done
+tools/lint.sh || status=1
 exit $status

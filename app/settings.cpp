@@ -58,7 +58,7 @@ std::function<json(const Settings&)> as_is(Field<T> f) {
     return [f](const Settings& s) { return json(f.read(s)); };
 }
 
-Key flag(const char* name, Field<bool> f) {
+Key flag(const char* name, const Field<bool>& f) {
     return {name,
             [f](const json& v, Settings& s, const Complain& complain) {
                 if (v.is_boolean()) f.get(s) = v.get<bool>();
@@ -68,7 +68,7 @@ Key flag(const char* name, Field<bool> f) {
 }
 
 /// Values out of range are brought into it, as a slider would.
-Key whole(const char* name, Field<int> f, int lo, int hi) {
+Key whole(const char* name, const Field<int>& f, int lo, int hi) {
     return {name,
             [=](const json& v, Settings& s, const Complain& complain) {
                 // Unsigned first: one above the largest int64 would read as negative.
@@ -80,7 +80,7 @@ Key whole(const char* name, Field<int> f, int lo, int hi) {
             as_is(f)};
 }
 
-Key fraction(const char* name, Field<float> f, float lo, float hi) {
+Key fraction(const char* name, const Field<float>& f, float lo, float hi) {
     return {name,
             [=](const json& v, Settings& s, const Complain& complain) {
                 if (v.is_number()) f.get(s) = static_cast<float>(std::clamp(v.get<double>(), double(lo), double(hi)));
@@ -89,7 +89,7 @@ Key fraction(const char* name, Field<float> f, float lo, float hi) {
             as_is(f)};
 }
 
-Key scheme(const char* name, Field<int> f) {
+Key scheme(const char* name, const Field<int>& f) {
     return {name,
             [f](const json& v, Settings& s, const Complain& complain) {
                 const int64_t n = v.is_number_integer() ? v.get<int64_t>() : -2;

@@ -157,7 +157,7 @@ constexpr MenuButton kMenuButtons[] = {
 
 }  // namespace
 
-void MM_Manager::MainMenu(std::string btn) {
+void MM_Manager::MainMenu(const std::string& btn) {
     Click_Btn_Sound->play();
     for (const MenuButton& row : kMenuButtons) {
         if (row.name != btn) continue;

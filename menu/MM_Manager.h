@@ -59,7 +59,7 @@ public:
     void update() override;
 
     /// A menu button by name; every row whose name matches runs, in order.
-    void MainMenu(std::string btn);
+    void MainMenu(const std::string& btn);
     /// Stores level index `x`, saves and starts the loading.
     void level_Select(int x);
     /// Shows the loading panel and loads the gameplay scene 3 s later.

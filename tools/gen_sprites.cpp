@@ -56,7 +56,7 @@ Shape segment(V2 a, V2 b, float r) {
         return len(pa - ba * h) - r;
     };
 }
-Shape polygon(std::vector<V2> pts) {
+Shape polygon(const std::vector<V2>& pts) {
     return [=](V2 p) {
         float d = 1e9f;
         bool inside = false;
@@ -70,13 +70,13 @@ Shape polygon(std::vector<V2> pts) {
         return inside ? -d : d;
     };
 }
-Shape cut(Shape a, Shape b) {
+Shape cut(const Shape& a, const Shape& b) {
     return [=](V2 p) { return std::max(a(p), -b(p)); };
 }
-Shape unite(Shape a, Shape b) {
+Shape unite(const Shape& a, const Shape& b) {
     return [=](V2 p) { return std::min(a(p), b(p)); };
 }
-Shape grow(Shape a, float by) {
+Shape grow(const Shape& a, float by) {
     return [=](V2 p) { return a(p) - by; };
 }
 

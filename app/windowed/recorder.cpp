@@ -9,7 +9,7 @@ Recorder::Recorder(const std::string& file, int64_t frame_us, const std::string&
     : file_(file), frame_us_(std::max<int64_t>(1, frame_us)) {
     ok_ = out_.open(file);
     if (!ok_) return;
-    std::string h = header;
+    const std::string& h = header;
     std::size_t pos = 0;
     while (pos < h.size()) {
         std::size_t end = h.find('\n', pos);

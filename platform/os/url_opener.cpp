@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -11,8 +12,6 @@
 #include <vector>
 
 #include "platform/core/engine.h"
-
-extern char** environ;
 
 namespace hl {
 

@@ -173,7 +173,7 @@ void UiSystem::drag_sliders(Object& handler, const PointerEvent& e) {
 }
 
 bool UiSystem::reach(Object& o, PointerEvent::Kind kind, Object*& handler, PointerEvent& e, std::string* why) const {
-    auto fail = [&](std::string msg) {
+    auto fail = [&](const std::string& msg) {
         if (why) *why = o.path() + " " + msg;
         return false;
     };

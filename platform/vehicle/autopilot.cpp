@@ -14,7 +14,7 @@ Vec3 flat(Vec3 v) {
 
 }  // namespace
 
-void Autopilot::set_route(std::vector<Vec3> waypoints, bool loop) {
+void Autopilot::set_route(const std::vector<Vec3>& waypoints, bool loop) {
     points_.clear();
     for (Vec3 p : waypoints)
         if (points_.empty() || distance(flat(p), points_.back()) > 1e-3f)

@@ -27,7 +27,7 @@ class Autopilot {
     /// Follows `waypoints` (world positions; heights are ignored), back to the
     /// first after the last when `loop` is set. Starts from the segment nearest
     /// the truck at the next call of drive.
-    void set_route(std::vector<Vec3> waypoints, bool loop);
+    void set_route(const std::vector<Vec3>& waypoints, bool loop);
     const std::vector<Vec3>& route() const { return points_; }
 
     /// Pedals and wheel for this step. A held truck gets no input, and a

@@ -11,6 +11,7 @@
 
 #include "app/game.h"
 #include "platform/scene/scene.h"
+#include "support/journal.h"
 
 namespace hl::test {
 
@@ -92,10 +93,11 @@ public:
     const std::filesystem::path& dir() const { return dir_; }
     app::Game& game() { return *game_; }
 
-    std::vector<std::string> lines_with(const std::string& part) const {
+    /// Journal lines holding `piece` (see journal.h).
+    std::vector<std::string> lines_with(const JournalPiece& piece) const {
         std::vector<std::string> out;
         for (const auto& l : journal)
-            if (l.find(part) != std::string::npos) out.push_back(l);
+            if (piece.in(l)) out.push_back(l);
         return out;
     }
 

@@ -59,7 +59,7 @@ public:
         throw Fault("boom");
     }
     void Ping() { ++pings; note("ping"); }
-    void Named(std::string s) { last_arg = s; }
+    void Named(const std::string& s) { last_arg = s; }
 };
 
 using Steps = std::vector<std::pair<std::string, uint64_t>>;

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "platform/ads/ad_service.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -16,147 +14,114 @@ namespace hl::test {
 
 namespace {
 
-Object& make(Engine& e, std::string name, Object* parent = nullptr, bool active = true) {
-    Object& o = e.create(std::move(name), parent);
-    if (!active) o.set_active(false);
-    return o;
-}
-
-Ref<AudioSource> sound(Engine& e, Object& parent, const std::string& name) {
-    auto& s = make(e, name, &parent).add<AudioSource>();
-    s.clip.name = name;
-    return &s;
-}
-
-Ref<Text> label(Engine& e, Object& parent, const std::string& name, const std::string& initial) {
-    auto& t = make(e, name, &parent).add<Text>();
-    t.set_text(initial);
-    return &t;
-}
-
-// Appends to a bound list, so the list keeps the field name it was bound
-// under (faults name it).
-void row(List<Ref<Object>>& out, Engine& e, Object& parent, const std::string& prefix, int n, bool active) {
-    for (int i = 0; i < n; ++i) out.push_back(&make(e, prefix + std::to_string(i), &parent, active));
-}
-
-// Fills a bound reference, keeping its field name.
-template <class T>
-void bind(Ref<T>& r, T* target) {
-    r = Ref<T>(target, r.field());
-}
-template <class T>
-void bind(Ref<T>& r, const Ref<T>& target) {
-    bind(r, target.get_or_null());
-}
-
-void build_levels(Engine& e, GameManager& gm) {
-    Object& levels = make(e, "Levels");
-    row(gm.Levelno, e, levels, "Level_", kLevels, true);
-    Object& starts = make(e, "Start");
+void build_levels(HubBuilder& b, GameManager& gm) {
+    Object& levels = b.make("Levels");
+    b.row(gm.Levelno, levels, "Level_", kLevels, true);
+    Object& starts = b.make("Start");
     for (int i = 0; i < kLevels; ++i) {
-        Object& p = make(e, "Point_" + std::to_string(i), &starts);
+        Object& p = b.make("Point_" + std::to_string(i), &starts);
         p.set_local_position(fixture_start(i));
         p.set_local_rotation(Quat::euler_deg(0, 10.0f * i, 0));
         gm.Startingpoint.push_back(&p);
     }
 }
 
-void build_trucks(Engine& e, GameManager& gm, const FixtureOptions& o) {
-    Object& trucks = make(e, "Trucks");
+void build_trucks(HubBuilder& b, GameManager& gm, const FixtureOptions& o) {
+    Object& trucks = b.make("Trucks");
     for (int t = 0; t < 2; ++t) {
-        Object& truck = make(e, "Truck_" + std::to_string(t), &trucks, false);
+        Object& truck = b.make("Truck_" + std::to_string(t), &trucks, false);
         if (o.truck_bodies) truck.add<RigidBody>();
         if (o.kit_camera) {
             truck.add<VehicleController>();
             truck.add<VehicleCameraConfig>();
         }
-        Object& cargo = make(e, "Cargo", &truck);
-        for (int i = 0; i < kCargoPieces; ++i) make(e, "Piece_" + std::to_string(i), &cargo, false);
+        Object& cargo = b.make("Cargo", &truck);
+        for (int i = 0; i < kCargoPieces; ++i) b.make("Piece_" + std::to_string(i), &cargo, false);
         gm.Truckno.push_back(&truck);
         gm.Truck_Asset.push_back(&cargo);
     }
 }
 
-void build_view(Engine& e, GameManager& gm, const FixtureOptions& o) {
-    Object& canvas = make(e, "Vex_Canvas");
+void build_view(HubBuilder& b, GameManager& gm, const FixtureOptions& o) {
+    Object& canvas = b.make("Vex_Canvas");
     if (o.with_controls) {
         auto& controls = canvas.add<VehicleControlSet>();
-        row(controls.schemes, e, canvas, "Scheme_", VehicleControlSet::kSchemeCount, true);
+        b.row(controls.schemes, canvas, "Scheme_", VehicleControlSet::kSchemeCount, true);
     }
-    bind(gm.Vex_Canvas, &canvas);
-    Object& camera = make(e, "Vex_Camera");
+    b.bind(gm.Vex_Canvas, &canvas);
+    Object& camera = b.make("Vex_Camera");
     if (o.kit_camera && o.follow_camera) camera.add<VehicleCamera>();
-    bind(gm.Vex_Camera, &camera);
-    Object& map = make(e, "Mini_map");
+    b.bind(gm.Vex_Camera, &camera);
+    Object& map = b.make("Mini_map");
     map.add<Minimap>();
-    bind(gm.Mini_map, &map);
-    bind(gm.Envionment, &make(e, "Envionment", nullptr, false));
-    bind(gm.I_Shape, &make(e, "I_Shape"));
+    b.bind(gm.Mini_map, &map);
+    b.bind(gm.Envionment, &b.make("Envionment", nullptr, false));
+    b.bind(gm.I_Shape, &b.make("I_Shape"));
 
-    Object& ui = make(e, "Canvas");
-    bind(gm.m_timerLabel, label(e, ui, "Timer", "timer"));
-    bind(gm.Edit_Time_Text, label(e, ui, "Edit_Time", "edit"));
-    bind(gm.Level_NO_Text_UI, label(e, ui, "Level_No", "level"));
-    Object& start_btn = make(e, "Start_btn", &ui);
+    Object& ui = b.make("Canvas");
+    b.bind(gm.m_timerLabel, b.label(ui, "Timer", "timer"));
+    b.bind(gm.Edit_Time_Text, b.label(ui, "Edit_Time", "edit"));
+    b.bind(gm.Level_NO_Text_UI, b.label(ui, "Level_No", "level"));
+    Object& start_btn = b.make("Start_btn", &ui);
     start_btn.add<Image>();
-    bind(gm.Start_btn, &start_btn);
+    b.bind(gm.Start_btn, &start_btn);
     gm.Red_S.name = "red";
     gm.Green_S.name = "green";
-    bind(gm.Black_Panel, &make(e, "Black_Panel", &ui, false));
+    b.bind(gm.Black_Panel, &b.make("Black_Panel", &ui, false));
 }
 
-void build_sounds(Engine& e, GameManager& gm) {
-    Object& music = make(e, "Music");
-    gm.Gp_Music.push_back(sound(e, music, "Cargo"));
-    gm.Gp_Music.push_back(sound(e, music, "Parking"));
-    Object& sounds = make(e, "Sounds");
-    bind(gm.Fail_Sound, sound(e, sounds, "Fail"));
-    bind(gm.Car_Accident, sound(e, sounds, "Car_Accident"));
-    bind(gm.Truck_Stone_Accident, sound(e, sounds, "Stone"));
-    bind(gm.Crane_Sound, sound(e, sounds, "Crane"));
+void build_sounds(HubBuilder& b, GameManager& gm) {
+    Object& music = b.make("Music");
+    gm.Gp_Music.push_back(b.sound(music, "Cargo"));
+    gm.Gp_Music.push_back(b.sound(music, "Parking"));
+    Object& sounds = b.make("Sounds");
+    b.bind(gm.Fail_Sound, b.sound(sounds, "Fail"));
+    b.bind(gm.Car_Accident, b.sound(sounds, "Car_Accident"));
+    b.bind(gm.Truck_Stone_Accident, b.sound(sounds, "Stone"));
+    b.bind(gm.Crane_Sound, b.sound(sounds, "Crane"));
 }
 
-void build_openings(Engine& e, GameManager& gm) {
-    Object& op = make(e, "Openings");
-    bind(gm.Truck_Accident_Level_4, &make(e, "Accident_4", &op, false));
-    bind(gm.Ending_Level_4, &make(e, "Ending_4", &op));
-    bind(gm.Truck_Level4_End_Accident, &make(e, "Wreck_4", &op));
-    row(gm.Hit_Start_Level_Start, e, op, "Loading_", 4, true);
+void build_openings(HubBuilder& b, GameManager& gm) {
+    Object& op = b.make("Openings");
+    b.bind(gm.Truck_Accident_Level_4, &b.make("Accident_4", &op, false));
+    b.bind(gm.Ending_Level_4, &b.make("Ending_4", &op));
+    b.bind(gm.Truck_Level4_End_Accident, &b.make("Wreck_4", &op));
+    b.row(gm.Hit_Start_Level_Start, op, "Loading_", 4, true);
     for (auto& loading : gm.Hit_Start_Level_Start) loading->add<Animator>().set_enabled(false);
-    row(gm.WoodBox_All_ITem_Start, e, op, "Waiting_", 4, true);
+    b.row(gm.WoodBox_All_ITem_Start, op, "Waiting_", 4, true);
     for (auto* list : {&gm.Level_8_Truck_Accident_Animation, &gm.Level_9_Truck_Accident_Animation}) {
         std::string prefix = list == &gm.Level_8_Truck_Accident_Animation ? "L8_" : "L9_";
-        row(*list, e, op, prefix, 3, true);
+        b.row(*list, op, prefix, 3, true);
         (*list)[0]->set_active(false);
     }
 }
 
-void build_outcome(Engine& e, GP_Manager& gp, GameManager& gm) {
-    Object& ui = *e.find_path("/Canvas");
-    bind(gp.Paused_Panel, &make(e, "Paused_Panel", &ui, false));
-    Object& complete = make(e, "Complete_Panel", &ui, false);
-    bind(gp.Complete_Panel, &complete);
-    bind(gp.Completecointext, label(e, complete, "Coins", "coins"));
-    Object& fail = make(e, "Fail_Panel", &ui, false);
-    bind(gp.Fail_Panel, &fail);
-    bind(gm.Edit_Time_Text_Fail_Panel, label(e, fail, "Time", "fail-time"));
-    bind(gp.Check_Point_Trigger, &make(e, "Check_Point_Trigger", &ui, false));
+void build_outcome(HubBuilder& b, GP_Manager& gp, GameManager& gm) {
+    Object& ui = *b.engine.find_path("/Canvas");
+    b.bind(gp.Paused_Panel, &b.make("Paused_Panel", &ui, false));
+    Object& complete = b.make("Complete_Panel", &ui, false);
+    b.bind(gp.Complete_Panel, &complete);
+    b.bind(gp.Completecointext, b.label(complete, "Coins", "coins"));
+    Object& fail = b.make("Fail_Panel", &ui, false);
+    b.bind(gp.Fail_Panel, &fail);
+    b.bind(gm.Edit_Time_Text_Fail_Panel, b.label(fail, "Time", "fail-time"));
+    b.bind(gp.Check_Point_Trigger, &b.make("Check_Point_Trigger", &ui, false));
     for (int i = 0; i < kLevels; ++i) gp.Coins.push_back(fixture_reward(i));
 }
 
 }  // namespace
 
 void build_gameplay(Engine& e, const FixtureOptions& o) {
-    if (o.with_ads) make(e, "Ads").add<AdService>();
-    auto& gm = make(e, "Hub").add<GameManager>();
-    auto& gp = make(e, "GP").add<GP_Manager>();
-    build_levels(e, gm);
-    build_trucks(e, gm, o);
-    build_view(e, gm, o);
-    build_sounds(e, gm);
-    build_openings(e, gm);
-    build_outcome(e, gp, gm);
+    HubBuilder b(e);
+    if (o.with_ads) b.make("Ads").add<AdService>();
+    auto& gm = b.make("Hub").add<GameManager>();
+    auto& gp = b.make("GP").add<GP_Manager>();
+    build_levels(b, gm);
+    build_trucks(b, gm, o);
+    build_view(b, gm, o);
+    build_sounds(b, gm);
+    build_openings(b, gm);
+    build_outcome(b, gp, gm);
 }
 
 GameplayRun::GameplayRun(PrefMap store, FixtureOptions o, int64_t frame_us) : frame_us_(frame_us) {
@@ -176,24 +141,6 @@ void GameplayRun::run_to(double t) {
     while (h.engine.clock().game_us() < end) step();
 }
 
-GameManager& GameplayRun::gm() const {
-    GameManager* g = obj("/Hub").get<GameManager>();
-    if (!g) throw Fault("no GameManager on /Hub");
-    return *g;
-}
-
-GP_Manager& GameplayRun::gp() const {
-    GP_Manager* g = obj("/GP").get<GP_Manager>();
-    if (!g) throw Fault("no GP_Manager on /GP");
-    return *g;
-}
-
-Object& GameplayRun::obj(std::string_view path) const {
-    Object* o = h.engine.find_path(path);
-    if (!o) throw Fault("fixture has no object " + std::string(path));
-    return *o;
-}
-
 std::string GameplayRun::text(std::string_view path) const {
     Text* t = obj(path).get<Text>();
     if (!t) throw Fault("no Text on " + std::string(path));
@@ -202,15 +149,6 @@ std::string GameplayRun::text(std::string_view path) const {
 
 bool GameplayRun::held(int truck) const {
     return obj("/Trucks/Truck_" + std::to_string(truck)).get<RigidBody>()->is_kinematic();
-}
-
-std::vector<double> GameplayRun::times_of(std::initializer_list<std::string> parts) const {
-    std::vector<double> out;
-    for (const std::string& line : h.lines_with(parts)) {
-        auto at = line.find("\"t\":");
-        out.push_back(std::strtod(line.c_str() + at + 4, nullptr));
-    }
-    return out;
 }
 
 }  // namespace hl::test

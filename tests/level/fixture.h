@@ -9,9 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "level/GP_Manager.h"
-#include "level/GameManager.h"
-#include "support/harness.h"
+#include "support/hub.h"
 
 namespace hl::test {
 
@@ -55,7 +53,7 @@ void build_gameplay(Engine& e, const FixtureOptions& o);
 
 /// One run of the gameplay scene. The scene is built at game time 0 and its
 /// first frame (the setup) runs with the first call to step or run_to.
-class GameplayRun {
+class GameplayRun : public HubRun {
 public:
     explicit GameplayRun(PrefMap store = {}, FixtureOptions o = {}, int64_t frame_us = 50000);
 
@@ -66,18 +64,10 @@ public:
     }
     /// Runs frames until the game clock reaches `t` seconds.
     void run_to(double t);
-    double now() const { return to_s(h.engine.clock().game_us()); }
 
-    GameManager& gm() const;
-    GP_Manager& gp() const;
-    Object& obj(std::string_view path) const;
-    bool shown(std::string_view path) const { return obj(path).active_self(); }
     std::string text(std::string_view path) const;
     bool held(int truck = 0) const;
-    /// Game time of each journal line with all of `parts`, in order.
-    std::vector<double> times_of(std::initializer_list<std::string> parts) const;
 
-    Harness h;
     std::shared_ptr<PrefMap> saved = std::make_shared<PrefMap>();
 
 private:

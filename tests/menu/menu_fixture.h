@@ -159,25 +159,24 @@ struct MenuHarness : Harness {
 
 /// The game time `t` of a journal line.
 inline double time_of(const std::string& line) {
-    auto p = line.find("\"t\":");
-    return p == std::string::npos ? -1.0 : std::stod(line.substr(p + 4));
+    double t = number_of(line, "t");
+    return t == t ? t : -1.0;
 }
 
-/// Checks that each fragment occurs in some journal line, each after the
-/// line that matched the fragment before it. Returns "" or what is missing.
+/// Checks that each step's pieces (see journal.h) are held by some journal
+/// line, each after the line that matched the step before it. Returns "" or what is missing.
 inline std::string in_order(const std::vector<std::string>& journal,
                             const std::vector<std::vector<std::string>>& steps) {
     std::size_t at = 0;
-    for (const auto& parts : steps) {
+    for (const auto& texts : steps) {
+        const std::vector<JournalPiece> parts(texts.begin(), texts.end());
         bool found = false;
         for (; at < journal.size() && !found; ++at) {
-            bool all = true;
-            for (const auto& p : parts) all = all && journal[at].find(p) != std::string::npos;
-            found = all;
+            found = holds_all(journal[at], parts);
         }
         if (!found) {
             std::string what;
-            for (const auto& p : parts) what += p + " ";
+            for (const auto& p : parts) what += p.text() + " ";
             return "not found in order: " + what;
         }
     }

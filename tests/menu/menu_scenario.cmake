@@ -2,27 +2,16 @@
 # select), the mode and the level choice to the load of "Gameplay" 3 s after
 # the level was chosen. The journal must show every panel, store write and ad
 # request in order, and be the same on a second run.
-file(REMOVE_RECURSE ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../support/haulage_run.cmake)
 file(MAKE_DIRECTORY ${WORK}/content/scenes)
 file(COPY ${FIXTURES}/menu.json ${FIXTURES}/gameplay.json DESTINATION ${WORK}/content/scenes)
 
 foreach(run a b)
   file(COPY_FILE ${FIXTURES}/menu_flow_prefs.json ${WORK}/prefs_${run}.json)
-  execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env HAULAGE_CONTENT=${WORK}/content XDG_DATA_HOME=${WORK}/data
-            XDG_STATE_HOME=${WORK}/state
-            ${HAULAGE} --headless --prefs ${WORK}/prefs_${run}.json --scenario ${FIXTURES}/menu_flow.txt
-            --journal ${WORK}/${run}.jsonl --journal-omit-rt
-    RESULT_VARIABLE rc ERROR_VARIABLE err)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "the menu scenario exited with ${rc}: ${err}")
-  endif()
+  haulage_run(${run} ENV HAULAGE_CONTENT=${WORK}/content
+              ARGS --headless --prefs ${WORK}/prefs_${run}.json --scenario ${FIXTURES}/menu_flow.txt)
 endforeach()
-file(READ ${WORK}/a.jsonl a)
-file(READ ${WORK}/b.jsonl b)
-if(NOT a STREQUAL b)
-  message(FATAL_ERROR "two runs of the menu scenario gave different journals")
-endif()
+journals_equal(${WORK}/a.jsonl ${WORK}/b.jsonl "two runs of the menu scenario")
 
 set(P [["ev":"active","path":"]])
 set(T [["ev":"text","path":"/Canvas/Truck_Selection_Panel/]])
@@ -67,52 +56,26 @@ set(steps
   "${P}/Canvas/Mode_Selection_Panel\",\"value\":false"
   "${P}/Canvas/Level_Selection_Panel\",\"value\":true"
   "${P}/Canvas/Level_Selection_Panel/0/Open\",\"value\":true"
-  [["key":"level","value":0]]
+  [[chosen="key":"level","value":0]]
   [["op":"save"]]
   "${P}/Canvas/Loading_Panel\",\"value\":true"
   "${P}/Canvas/Level_Selection_Panel\",\"value\":false"
   [["ev":"ad","op":"ShowRectangleBannerBottomLeft"]]
   [["ev":"ad","op":"ShowInterstitial"]]
-  [["ev":"scene","name":"Gameplay"]])
+  [[loaded="ev":"scene","name":"Gameplay"]])
 
+journal_in_order(${WORK}/a.jsonl ${steps})
 file(STRINGS ${WORK}/a.jsonl lines)
 list(LENGTH lines count)
-set(at 0)
-set(chosen_frame -1)
-set(loaded_frame -1)
-foreach(step IN LISTS steps)
-  set(found FALSE)
-  while(at LESS count AND NOT found)
-    list(GET lines ${at} line)
-    math(EXPR at "${at} + 1")
-    string(FIND "${line}" "${step}" hit)
-    if(NOT hit EQUAL -1)
-      set(found TRUE)
-      string(JSON f GET "${line}" f)
-      if(step MATCHES "\"key\":\"level\"")
-        set(chosen_frame ${f})
-      elseif(step MATCHES "Gameplay")
-        set(loaded_frame ${f})
-      endif()
-    endif()
-  endwhile()
-  if(NOT found)
-    message(FATAL_ERROR "the journal lacks, in order: ${step}\nit holds:\n${a}")
-  endif()
-endforeach()
 
 # 3 s at the headless 1/60 s frame is 180 frames.
-math(EXPR waited "${loaded_frame} - ${chosen_frame}")
+math(EXPR waited "${frame_loaded} - ${frame_chosen}")
 if(NOT waited EQUAL 180)
   message(FATAL_ERROR "Gameplay loaded ${waited} frames after the level choice, not 180")
 endif()
-string(REGEX MATCHALL "\"ev\":\"scene\",\"name\":\"Gameplay\"" loads "${a}")
-list(LENGTH loads n)
+journal_count(${WORK}/a.jsonl n [["ev":"scene","name":"Gameplay"]])
 if(NOT n EQUAL 1)
   message(FATAL_ERROR "Gameplay loaded ${n} times")
 endif()
-string(FIND "${a}" [["ev":"fault"]] fault)
-if(NOT fault EQUAL -1)
-  message(FATAL_ERROR "the run journaled a fault:\n${a}")
-endif()
+journal_lacks(${WORK}/a.jsonl [["ev":"fault"]])
 message(STATUS "menu scenario: ${count} journal lines in order, Gameplay 180 frames after the choice")

@@ -35,7 +35,7 @@ TEST(UrlOpener, OnlyPlainHttpsAddressesAreOpenable) {
         {"https:///path", false, "empty host"},
         {"https://a.example.org/x y", false, "a space would split in some openers"},
         {"https://a.example.org/\n--help", false, "a control character"},
-        {std::string("https://a.example.org/\0x", 25), false, "an embedded NUL"},
+        {std::string("https://a.example.org/\0x", 24), false, "an embedded NUL"},
         {"https://a.example.org/\xc3\xa9", false, "non-ASCII must come percent-encoded"},
         {" https://a.example.org", false, "leading space"},
         {"-https://a.example.org", false, "an option for the opener"},

@@ -282,11 +282,16 @@ TEST(PhysicsSystem, CollidersOfARemovedRigidBodyStaySolid) {
 TEST(PhysicsSystem, CanGoBeforeTheEngine) {
     Scene s;
     s.floor();
-    s.box("Box", {0, 2, 0});
+    Object& box = s.box("Box", {0, 2, 0});
     s.steps(5);
+    const float y = box.position().y;
+    EXPECT_LT(y, 2.0f) << "falling while the system runs";
     s.physics.reset();
+    const uint64_t frames = s.h.engine.frame_count();
     s.steps(5);
-    SUCCEED();
+    EXPECT_EQ(s.h.engine.frame_count(), frames + 5) << "the engine goes on without it";
+    EXPECT_EQ(box.position().y, y) << "nothing moves the box any more";
+    EXPECT_EQ(s.h.count({"\"ev\":\"fault\""}), 0);
 }
 
 TEST(PhysicsSystem, BadShapesAreFaultsNotCrashes) {

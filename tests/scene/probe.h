@@ -66,7 +66,7 @@ public:
         if (sound) sound->play();
         if (label_text) label_text->set_text("hit " + std::to_string(hits));
     }
-    void Say(std::string s) { said.push_back(s); log("say " + s); }
+    void Say(const std::string& s) { said.push_back(s); log("say " + s); }
     void Step(int n) { count += n; }
     void Scale(float f) { speed *= f; }
 

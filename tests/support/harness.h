@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "support/journal.h"
 
 namespace hl::test {
 
@@ -26,18 +27,15 @@ public:
         while (engine.clock().game_us() + 1 < end) engine.frame(dt_us);
     }
 
-    /// Journal lines containing every one of `parts`.
-    std::vector<std::string> lines_with(std::initializer_list<std::string> parts) const {
+    /// Journal lines holding every one of `pieces` (see journal.h).
+    std::vector<std::string> lines_with(const std::vector<JournalPiece>& pieces) const {
         std::vector<std::string> out;
-        for (const auto& l : journal) {
-            bool all = true;
-            for (const auto& p : parts) all = all && l.find(p) != std::string::npos;
-            if (all) out.push_back(l);
-        }
+        for (const auto& l : journal)
+            if (holds_all(l, pieces)) out.push_back(l);
         return out;
     }
-    int count(std::initializer_list<std::string> parts) const {
-        return static_cast<int>(lines_with(parts).size());
+    int count(const std::vector<JournalPiece>& pieces) const {
+        return static_cast<int>(lines_with(pieces).size());
     }
 
     // The journal outlives the engine: tearing the scene down at the end

@@ -29,10 +29,10 @@ constexpr int frames_in(double seconds) {
 }
 
 /// Frames of the journal lines holding every one of `parts`, in order.
-inline std::vector<long> frames_of(const Harness& h, std::initializer_list<std::string> parts) {
+inline std::vector<long> frames_of(const Harness& h, const std::vector<JournalPiece>& parts) {
     std::vector<long> out;
     for (const std::string& l : h.lines_with(parts))
-        out.push_back(std::strtol(l.c_str() + l.find("\"f\":") + 4, nullptr, 10));
+        out.push_back(static_cast<long>(number_of(l, "f")));
     return out;
 }
 
@@ -94,7 +94,7 @@ class TaxiFixture {
     bool riding() const { return passenger->parent() == car_point; }
 
     /// Frame of the first journal line holding every part, or -1.
-    long frame_of(std::initializer_list<std::string> parts) const {
+    long frame_of(const std::vector<JournalPiece>& parts) const {
         auto f = frames_of(h, parts);
         return f.empty() ? -1 : f.front();
     }

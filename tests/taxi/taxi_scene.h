@@ -21,7 +21,7 @@ struct SceneOptions {
 
 class TaxiScene {
   public:
-    explicit TaxiScene(SceneOptions opt = {}) {
+    explicit TaxiScene(const SceneOptions& opt = {}) {
         if (opt.system) system = opt.system(h.engine);
         register_platform_classes();
         register_level_scripts();

@@ -1,7 +1,5 @@
 #include "fixture.h"
 
-#include <cstdlib>
-
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/packs/packs.h"
@@ -16,184 +14,153 @@ namespace hl::test {
 
 namespace {
 
-Object& make(Engine& e, std::string name, Object* parent = nullptr, bool active = true) {
-    Object& o = e.create(std::move(name), parent);
-    if (!active) o.set_active(false);
-    return o;
-}
-
-// Fills a bound reference, keeping the field name it was bound under.
-template <class T>
-void bind(Ref<T>& r, T* target) {
-    r = Ref<T>(target, r.field());
-}
-
-Ref<AudioSource> sound(Engine& e, Object& parent, const std::string& name) {
-    auto& s = make(e, name, &parent).add<AudioSource>();
-    s.clip.name = name;
-    return &s;
-}
-
-Ref<Text> label(Engine& e, Object& parent, const std::string& name) {
-    return &make(e, name, &parent).add<Text>();
-}
-
-// Objects `prefix`0 .. `prefix`n-1 under `parent`, appended to a bound list.
-void row(List<Ref<Object>>& out, Engine& e, Object& parent, const std::string& prefix, int n,
-         bool active, bool animated = false) {
-    for (int i = 0; i < n; ++i) {
-        Object& o = make(e, prefix + std::to_string(i), &parent, active);
-        if (animated) o.add<Animator>().set_enabled(false);
-        out.push_back(&o);
-    }
-}
-
-void build_levels(Engine& e, GameManager& gm) {
-    Object& levels = make(e, "Levels");
-    row(gm.Levelno, e, levels, "Level_", kLevels, true);
-    Object& starts = make(e, "Start");
+void build_levels(HubBuilder& b, GameManager& gm) {
+    Object& levels = b.make("Levels");
+    b.row(gm.Levelno, levels, "Level_", kLevels, true);
+    Object& starts = b.make("Start");
     for (int i = 0; i < kLevels; ++i) {
-        Object& p = make(e, "Point_" + std::to_string(i), &starts);
+        Object& p = b.make("Point_" + std::to_string(i), &starts);
         p.set_local_position({0.0f, 0.5f, -10.0f * i});
         gm.Startingpoint.push_back(&p);
     }
-    bind(gm.Envionment, &make(e, "Envionment"));
-    bind(gm.I_Shape, &make(e, "I_Shape"));
+    b.bind(gm.Envionment, &b.make("Envionment"));
+    b.bind(gm.I_Shape, &b.make("I_Shape"));
 }
 
 // Three trucks, as the garage lists them; only the chosen one is shown, as
 // the level setup leaves it.
-void build_trucks(Engine& e, GameManager& gm, const TruckSceneOptions& o) {
-    Object& trucks = make(e, "Trucks");
-    Object& ui = *e.find_path("/Canvas");
-    Object& marker = make(e, "Crash_Marker", nullptr, false);
+void build_trucks(HubBuilder& b, GameManager& gm, const TruckSceneOptions& o) {
+    Object& trucks = b.make("Trucks");
+    Object& ui = *b.engine.find_path("/Canvas");
+    Object& marker = b.make("Crash_Marker", nullptr, false);
     for (int t = 0; t < kTrucks; ++t) {
-        Object& truck = make(e, "Truck_" + std::to_string(t), &trucks, t == o.truck);
+        Object& truck = b.make("Truck_" + std::to_string(t), &trucks, t == o.truck);
         truck.set_tag("Player");
         auto& body = truck.add<RigidBody>();
         body.mass = 8000.0f;
         body.use_gravity = false;  // the trucks glide: a speed once set holds
         truck.add<BoxCollider>().size = {2.5f, 3.0f, 8.0f};
         auto& tc = truck.add<Truck_Collision>();
-        bind(tc.Hit_Car, &*label(e, ui, "Hit_Car_" + std::to_string(t)));
-        bind(tc.PArticle_1, &marker);
-        Object& cargo = make(e, "Cargo", &truck);
-        for (int i = 0; i < kCargoPieces; ++i) make(e, "Piece_" + std::to_string(i), &cargo, false);
+        b.bind(tc.Hit_Car, &*b.label(ui, "Hit_Car_" + std::to_string(t)));
+        b.bind(tc.PArticle_1, &marker);
+        Object& cargo = b.make("Cargo", &truck);
+        for (int i = 0; i < kCargoPieces; ++i) b.make("Piece_" + std::to_string(i), &cargo, false);
         gm.Truckno.push_back(&truck);
         gm.Truck_Asset.push_back(&cargo);
     }
     // What the level setup fills; its own setup fills the same again.
     Object& chosen = *gm.Truckno[o.truck];
-    bind(gm.Trucks, &chosen);
+    b.bind(gm.Trucks, &chosen);
     for (Object* piece : gm.Truck_Asset[o.truck]->children())
         gm.Wood.push_back(Ref<Object>(piece, "Wood"));
 }
 
-void build_view(Engine& e, GameManager& gm) {
-    Object& view = make(e, "View");
-    Object& camera = make(e, "Vex_Camera", &view);
+void build_view(HubBuilder& b, GameManager& gm) {
+    Object& view = b.make("View");
+    Object& camera = b.make("Vex_Camera", &view);
     camera.add<Camera>();
-    bind(camera.add<VehicleCamera>().target, gm.Trucks.get_or_null());
-    bind(gm.Vex_Camera, &camera);
-    bind(gm.Vex_Canvas, &make(e, "Vex_Canvas", &view));
-    bind(gm.Mini_map, &make(e, "Mini_map", &view));
+    b.bind(camera.add<VehicleCamera>().target, gm.Trucks.get_or_null());
+    b.bind(gm.Vex_Camera, &camera);
+    b.bind(gm.Vex_Canvas, &b.make("Vex_Canvas", &view));
+    b.bind(gm.Mini_map, &b.make("Mini_map", &view));
 }
 
-void build_ui(Engine& e, GameManager& gm, GP_Manager& gp) {
-    Object& ui = make(e, "Canvas");
-    bind(gm.m_timerLabel, &*label(e, ui, "Timer"));
-    bind(gm.Edit_Time_Text, &*label(e, ui, "Edit_Time"));
-    bind(gm.Level_NO_Text_UI, &*label(e, ui, "Level_No"));
-    bind(gm.Black_Panel, &make(e, "Black_Panel", &ui, false));
-    bind(gm.Warning_Panel, &make(e, "Warning_Panel", &ui, false));
-    bind(gp.Paused_Panel, &make(e, "Paused_Panel", &ui, false));
-    Object& complete = make(e, "Complete_Panel", &ui, false);
-    bind(gp.Complete_Panel, &complete);
-    bind(gp.Completecointext, &*label(e, complete, "Coins"));
-    Object& fail = make(e, "Fail_Panel", &ui, false);
-    bind(gp.Fail_Panel, &fail);
-    bind(gm.Edit_Time_Text_Fail_Panel, &*label(e, fail, "Time"));
-    bind(gp.Check_Point_Trigger, &make(e, "Check_Point_Trigger", &ui, false));
+void build_ui(HubBuilder& b, GameManager& gm, GP_Manager& gp) {
+    Object& ui = b.make("Canvas");
+    b.bind(gm.m_timerLabel, &*b.label(ui, "Timer"));
+    b.bind(gm.Edit_Time_Text, &*b.label(ui, "Edit_Time"));
+    b.bind(gm.Level_NO_Text_UI, &*b.label(ui, "Level_No"));
+    b.bind(gm.Black_Panel, &b.make("Black_Panel", &ui, false));
+    b.bind(gm.Warning_Panel, &b.make("Warning_Panel", &ui, false));
+    b.bind(gp.Paused_Panel, &b.make("Paused_Panel", &ui, false));
+    Object& complete = b.make("Complete_Panel", &ui, false);
+    b.bind(gp.Complete_Panel, &complete);
+    b.bind(gp.Completecointext, &*b.label(complete, "Coins"));
+    Object& fail = b.make("Fail_Panel", &ui, false);
+    b.bind(gp.Fail_Panel, &fail);
+    b.bind(gm.Edit_Time_Text_Fail_Panel, &*b.label(fail, "Time"));
+    b.bind(gp.Check_Point_Trigger, &b.make("Check_Point_Trigger", &ui, false));
     for (int i = 0; i < kLevels; ++i) gp.Coins.push_back(100 * (i + 1));
 }
 
-void build_sounds(Engine& e, GameManager& gm) {
-    Object& music = make(e, "Music");
-    gm.Gp_Music.push_back(sound(e, music, "Cargo"));
-    gm.Gp_Music.push_back(sound(e, music, "Parking"));
-    Object& s = make(e, "Sounds");
-    bind(gm.Fail_Sound, &*sound(e, s, "Fail"));
-    bind(gm.Win_Sound, &*sound(e, s, "Win"));
-    bind(gm.Check_Point_Sound, &*sound(e, s, "Check_Point"));
-    bind(gm.Ouch_Sound, &*sound(e, s, "Ouch"));
-    bind(gm.Alert, &*sound(e, s, "Alert"));
-    bind(gm.Police_Siren, &*sound(e, s, "Siren"));
-    bind(gm.Car_Accident, &*sound(e, s, "Car_Accident"));
+void build_sounds(HubBuilder& b, GameManager& gm) {
+    Object& music = b.make("Music");
+    gm.Gp_Music.push_back(b.sound(music, "Cargo"));
+    gm.Gp_Music.push_back(b.sound(music, "Parking"));
+    Object& s = b.make("Sounds");
+    b.bind(gm.Fail_Sound, &*b.sound(s, "Fail"));
+    b.bind(gm.Win_Sound, &*b.sound(s, "Win"));
+    b.bind(gm.Check_Point_Sound, &*b.sound(s, "Check_Point"));
+    b.bind(gm.Ouch_Sound, &*b.sound(s, "Ouch"));
+    b.bind(gm.Alert, &*b.sound(s, "Alert"));
+    b.bind(gm.Police_Siren, &*b.sound(s, "Siren"));
+    b.bind(gm.Car_Accident, &*b.sound(s, "Car_Accident"));
 }
 
 // Everything the sequences show, hide and animate, under /Events.
-void build_events(Engine& e, GameManager& gm) {
-    Object& ev = make(e, "Events");
-    row(gm.Confetti, e, ev, "Confetti_", kEntries, false);
-    row(gm.WoodBox_All_ITem_End, e, ev, "Delivered_", kEntries, false);
-    row(gm.Item_Load_Hit_End, e, ev, "Unloading_", kEntries, true, true);
-    row(gm.Hit_Start_Level_Start, e, ev, "Loading_", kEntries, true, true);
-    row(gm.WoodBox_All_ITem_Start, e, ev, "Waiting_", kEntries, true);
-    row(gm.Police_Cut_Scene, e, ev, "Police_Scene_", kEntries, false);
-    row(gm.Police_Men, e, ev, "Police_Men_", kEntries, false);
-    row(gm.Confetti_Pack, e, ev, "Confetti_Pack_", kTrucks, false);
-    row(gm.Camera_Truck, e, ev, "Finish_Camera_", kTrucks, false);
-    bind(gm.Security_Checking, &make(e, "Security_Checking", &ev, false));
-    bind(gm.Desert_Rock_level_4_End, &make(e, "Desert_Rock", &ev));
-    bind(gm.Car_Destory_Level_1, &make(e, "Wrecked_Car", &ev, false));
-    bind(gm.Level_1_Cut_Scene, &make(e, "Crash_Scene", &ev, false));
-    bind(gm.Level_4_End_Animal, &make(e, "Animals_4", &ev, false));
-    bind(gm.Level_5_Start_Animal_Animation, &make(e, "Animals_5", &ev, false));
-    bind(gm.Level_6_Start_Animal_Animation, &make(e, "Animals_6", &ev, false));
-    bind(gm.Level_8_Start_Animal_Animation, &make(e, "Animals_8", &ev, false));
-    bind(gm.Spark_HIT_Particle_Truck_1, &make(e, "Spark_1", &ev, false));
-    bind(gm.Spark_HIT_Particle_Truck_2, &make(e, "Spark_2", &ev, false));
-    bind(gm.Spark_HIT_Particle_Truck_3, &make(e, "Spark_3", &ev, false));
+void build_events(HubBuilder& b, GameManager& gm) {
+    Object& ev = b.make("Events");
+    b.row(gm.Confetti, ev, "Confetti_", kEntries, false);
+    b.row(gm.WoodBox_All_ITem_End, ev, "Delivered_", kEntries, false);
+    b.row(gm.Item_Load_Hit_End, ev, "Unloading_", kEntries, true, true);
+    b.row(gm.Hit_Start_Level_Start, ev, "Loading_", kEntries, true, true);
+    b.row(gm.WoodBox_All_ITem_Start, ev, "Waiting_", kEntries, true);
+    b.row(gm.Police_Cut_Scene, ev, "Police_Scene_", kEntries, false);
+    b.row(gm.Police_Men, ev, "Police_Men_", kEntries, false);
+    b.row(gm.Confetti_Pack, ev, "Confetti_Pack_", kTrucks, false);
+    b.row(gm.Camera_Truck, ev, "Finish_Camera_", kTrucks, false);
+    b.bind(gm.Security_Checking, &b.make("Security_Checking", &ev, false));
+    b.bind(gm.Desert_Rock_level_4_End, &b.make("Desert_Rock", &ev));
+    b.bind(gm.Car_Destory_Level_1, &b.make("Wrecked_Car", &ev, false));
+    b.bind(gm.Level_1_Cut_Scene, &b.make("Crash_Scene", &ev, false));
+    b.bind(gm.Level_4_End_Animal, &b.make("Animals_4", &ev, false));
+    b.bind(gm.Level_5_Start_Animal_Animation, &b.make("Animals_5", &ev, false));
+    b.bind(gm.Level_6_Start_Animal_Animation, &b.make("Animals_6", &ev, false));
+    b.bind(gm.Level_8_Start_Animal_Animation, &b.make("Animals_8", &ev, false));
+    b.bind(gm.Spark_HIT_Particle_Truck_1, &b.make("Spark_1", &ev, false));
+    b.bind(gm.Spark_HIT_Particle_Truck_2, &b.make("Spark_2", &ev, false));
+    b.bind(gm.Spark_HIT_Particle_Truck_3, &b.make("Spark_3", &ev, false));
 }
 
 // Level 0's route: three checkpoints and a line over four waypoints.
-void build_route(Engine& e) {
-    Object& route = make(e, "Route");
+void build_route(HubBuilder& b) {
+    Object& route = b.make("Route");
     auto& path = route.add<MyPathManager>();
-    Object& checkpoints = make(e, "Checkpoints");
+    Object& checkpoints = b.make("Checkpoints");
     for (int l = 0; l < kLevels; ++l) {
-        Object& group = make(e, "Level_" + std::to_string(l), &checkpoints);
+        Object& group = b.make("Level_" + std::to_string(l), &checkpoints);
         for (int c = 0; c < 3; ++c)
-            make(e, "CP_" + std::to_string(c), &group).set_tag("Check_point");
+            b.make("CP_" + std::to_string(c), &group).set_tag("Check_point");
         path.CheckPointManage.push_back(&group);
     }
-    Object& line = make(e, "Line");
+    Object& line = b.make("Line");
     line.add<LineDrawer>();
     auto& controller = line.add<Line_Controller>();
-    auto& feeder = make(e, "Feeder").add<Lr_Testing>();
-    Object& waypoints = make(e, "Waypoints");
+    auto& feeder = b.make("Feeder").add<Lr_Testing>();
+    Object& waypoints = b.make("Waypoints");
     for (int l = 0; l < kLevels; ++l) {
-        Object& group = make(e, "Level_" + std::to_string(l), &waypoints);
+        Object& group = b.make("Level_" + std::to_string(l), &waypoints);
         for (int w = 0; w < 4; ++w)
-            make(e, "W_" + std::to_string(w), &group).set_local_position({0, 0, 50.0f * w});
+            b.make("W_" + std::to_string(w), &group).set_local_position({0, 0, 50.0f * w});
         feeder.points.push_back(&group);
     }
-    bind(feeder.Line, &controller);
+    b.bind(feeder.Line, &controller);
 }
 
 }  // namespace
 
 void build_truck_scene(Engine& e, const TruckSceneOptions& o) {
-    auto& gm = make(e, "Hub").add<GameManager>();
-    auto& gp = make(e, "GP").add<GP_Manager>();
-    build_ui(e, gm, gp);
-    build_levels(e, gm);
-    build_trucks(e, gm, o);
-    build_view(e, gm);
-    build_sounds(e, gm);
-    build_events(e, gm);
-    build_route(e);
-    make(e, "Road");
+    HubBuilder b(e);
+    auto& gm = b.make("Hub").add<GameManager>();
+    auto& gp = b.make("GP").add<GP_Manager>();
+    build_ui(b, gm, gp);
+    build_levels(b, gm);
+    build_trucks(b, gm, o);
+    build_view(b, gm);
+    build_sounds(b, gm);
+    build_events(b, gm);
+    build_route(b);
+    b.make("Road");
     gm.Level = o.level;
     gm.Truck = o.truck;
     // As the hubs' own first frames do, before any truck event can happen.
@@ -217,12 +184,6 @@ void TruckRun::run_to(double t) {
     while (h.engine.clock().game_us() < end) step();
 }
 
-GameManager& TruckRun::gm() const {
-    GameManager* g = obj("/Hub").get<GameManager>();
-    if (!g) throw Fault("no GameManager on /Hub");
-    return *g;
-}
-
 Truck_Collision& TruckRun::truck() const {
     auto* t = obj("/Trucks/Truck_" + std::to_string(options.truck)).get<Truck_Collision>();
     if (!t) throw Fault("no Truck_Collision on the chosen truck");
@@ -231,12 +192,6 @@ Truck_Collision& TruckRun::truck() const {
 
 bool TruckRun::held() const {
     return truck_object().get<RigidBody>()->is_kinematic();
-}
-
-Object& TruckRun::obj(std::string_view path) const {
-    Object* o = h.engine.find_path(path);
-    if (!o) throw Fault("fixture has no object " + std::string(path));
-    return *o;
 }
 
 std::string TruckRun::label() const {
@@ -292,17 +247,8 @@ void TruckRun::touch(Object& other) {
     h.engine.guard(&t, "on_collision_enter", [&] { t.on_collision_enter(c); });
 }
 
-std::vector<double> TruckRun::times_of(std::initializer_list<std::string> parts) const {
-    std::vector<double> out;
-    for (const std::string& line : h.lines_with(parts)) {
-        auto at = line.find("\"t\":");
-        out.push_back(std::strtod(line.c_str() + at + 4, nullptr));
-    }
-    return out;
-}
-
 std::vector<double> TruckRun::times_since(double t0,
-                                          std::initializer_list<std::string> parts) const {
+                                          const std::vector<JournalPiece>& parts) const {
     std::vector<double> out = times_of(parts);
     for (double& t : out) t -= t0;
     return out;

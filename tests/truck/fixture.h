@@ -11,10 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "level/GP_Manager.h"
-#include "level/GameManager.h"
 #include "platform/physics/physics_system.h"
-#include "support/harness.h"
+#include "support/hub.h"
 #include "truck/Truck_Collision.h"
 
 namespace hl::test {
@@ -37,7 +35,7 @@ void build_truck_scene(Engine& e, const TruckSceneOptions& o);
 
 /// One run of the fixture scene. The scene is built at time 0; its first
 /// frame runs with the first step.
-class TruckRun {
+class TruckRun : public HubRun {
 public:
     explicit TruckRun(TruckSceneOptions o = {});
 
@@ -46,14 +44,10 @@ public:
     void run_to(double t);
     /// Runs frames for `seconds` more.
     void run_for(double seconds) { run_to(now() + seconds); }
-    double now() const { return to_s(h.engine.clock().game_us()); }
 
-    GameManager& gm() const;
     Truck_Collision& truck() const;
     Object& truck_object() const { return truck().object(); }
     bool held() const;
-    Object& obj(std::string_view path) const;
-    bool shown(std::string_view path) const { return obj(path).active_self(); }
     std::string label() const;
 
     /// A new trigger volume with `tag` on the road at `at`, taking part at once.
@@ -70,12 +64,9 @@ public:
     void exit(Object& other);
     void touch(Object& other);
 
-    /// Game time of each journal line with all of `parts`, in order.
-    std::vector<double> times_of(std::initializer_list<std::string> parts) const;
-    /// The same, counted from `t0`.
-    std::vector<double> times_since(double t0, std::initializer_list<std::string> parts) const;
+    /// Game time of each journal line with all of `parts`, counted from `t0`.
+    std::vector<double> times_since(double t0, const std::vector<JournalPiece>& parts) const;
 
-    Harness h;
     TruckSceneOptions options;
     std::unique_ptr<PhysicsSystem> physics;
 

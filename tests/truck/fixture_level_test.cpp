@@ -46,10 +46,10 @@ struct LevelRun {
         if (!o) throw Fault("the fixture level has no " + std::string(path));
         return *o;
     }
-    std::vector<double> times(std::initializer_list<std::string> parts) const {
+    std::vector<double> times(const std::vector<test::JournalPiece>& parts) const {
         std::vector<double> out;
         for (const std::string& l : h.lines_with(parts))
-            out.push_back(std::strtod(l.c_str() + l.find("\"t\":") + 4, nullptr));
+            out.push_back(test::number_of(l, "t"));
         return out;
     }
     std::vector<double> shows(std::string_view path, bool value) const {

@@ -33,7 +33,7 @@ Object& enter_at_entry(TruckRun& run, const std::string& tag) {
     return v;
 }
 
-std::vector<double> times(const TruckRun& run, std::initializer_list<std::string> parts) {
+std::vector<double> times(const TruckRun& run, const std::vector<test::JournalPiece>& parts) {
     return run.times_since(kEntry, parts);
 }
 

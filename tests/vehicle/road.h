@@ -14,7 +14,7 @@ namespace hl::test {
 class Road {
   public:
     /// A flat road, or one climbing toward +Z with the given grade (0.1 = 10%).
-    explicit Road(TruckTuning tuning = TruckTuning::standard(), float grade = 0.0f,
+    explicit Road(const TruckTuning& tuning = TruckTuning::standard(), float grade = 0.0f,
                   float drop = 0.0f) {
         float angle = std::atan(grade);
         incline = Quat::axis_angle({1, 0, 0}, -angle);

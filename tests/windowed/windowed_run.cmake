@@ -1,7 +1,8 @@
 # The executable end to end in a window: a scenario played windowed takes
 # its screenshot and writes the same journal as the same scenario headless.
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
+# Without an X display it says so and ctest counts it skipped, not passed.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/haulage_run.cmake)
+skip_without_display()
 file(WRITE ${WORK}/prefs.json "{\"haulage_prefs\": 1, \"values\": {\"level\": 0, \"Car_no\": 0}}")
 foreach(mode windowed headless)
   set(env XDG_DATA_HOME=${WORK}/data XDG_STATE_HOME=${WORK}/${mode} XDG_CONFIG_HOME=${WORK}/config)

@@ -4,7 +4,7 @@ scripts with every field bound, the driving screen and its panels."""
 import json
 import os
 
-from . import environment, medals, props, trucks, ui
+from . import environment, medals, props, trucks
 from .levels import Level, Refs
 from .scene import Scene, obj, mesh, call
 from .ui import rect, fill, image, group, label, button, dim, card

@@ -5,7 +5,6 @@ taxi door and points."""
 import math
 
 from .scene import obj, mesh
-from . import props
 
 RIDE = 0.73          # the truck's origin rides this high above the road (the vehicle kit's rest height)
 WHEEL_R = 0.5

@@ -19,6 +19,7 @@
 #include "app/frontend/error.h"
 #include "app/windowed/windowed_app.h"
 #include "platform/ui/ui_system.h"
+#include "windowed/windowed_fixture.h"
 
 namespace hl::test {
 
@@ -121,12 +122,6 @@ private:
     fs::path dir_;
     std::unique_ptr<app::WindowedApp> app_;
 };
-
-inline std::string no_display_reason() {
-    if (const char* none = std::getenv("HL_NO_DISPLAY")) return std::string("no X display: ") + none;
-    if (!std::getenv("DISPLAY")) return "no X display: DISPLAY is unset (ctest runs these tests through with_display.sh)";
-    return {};
-}
 
 class ToolsTest : public ::testing::Test {
 protected:

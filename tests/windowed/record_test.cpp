@@ -8,7 +8,7 @@
 #include "app/scenario_run.h"
 #include "app/windowed/player_tools.h"
 #include "app/windowed/recorder.h"
-#include "tools/tools_fixture.h"
+#include "windowed/tools_fixture.h"
 
 namespace hl::test {
 

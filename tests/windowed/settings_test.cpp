@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "app/settings.h"
-#include "tools/tools_fixture.h"
+#include "windowed/tools_fixture.h"
 
 namespace hl::test {
 
@@ -48,7 +48,7 @@ TEST(Bindings, EachActionHasItsKeysAndAKeyBoundTwiceIsAConflict) {
     EXPECT_TRUE(b.key_conflicts(Action::Gas, 0).empty());
 }
 
-TEST(SettingsFile, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
+TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
     const fs::path dir = fs::temp_directory_path() / ("haulage_settings_tools_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const fs::path file = dir / "settings.json";

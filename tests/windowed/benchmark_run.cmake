@@ -1,11 +1,8 @@
 # haulage --benchmark, briefly: it must drive and print every figure line.
 # The figures themselves are not checked here (speed is for the benchmark).
-file(REMOVE_RECURSE ${WORK})
-file(MAKE_DIRECTORY ${WORK})
-if(DEFINED ENV{HL_NO_DISPLAY})
-  message(STATUS "skipped: $ENV{HL_NO_DISPLAY}")
-  return()
-endif()
+# Without an X display it says so and ctest counts it skipped, not passed.
+include(${CMAKE_CURRENT_LIST_DIR}/../support/haulage_run.cmake)
+skip_without_display()
 execute_process(
   COMMAND ${CMAKE_COMMAND} -E env XDG_DATA_HOME=${WORK}/data XDG_STATE_HOME=${WORK}/state XDG_CONFIG_HOME=${WORK}/config
           ${HAULAGE} --benchmark --seconds 2 --size 640x360
