@@ -195,8 +195,8 @@ Object& Engine::copy(const Object& original, Vec3 position, Quat rotation) {
     std::map<const Entity*, Entity*> m;
     map_tree(original, o, m);
     remap_tree(o, m);
-    o.local_pos_ = position;
-    o.local_rot_ = rotation;
+    o.set_local_position(position);
+    o.set_local_rotation(rotation);
     born(o);
     return o;
 }
