@@ -26,8 +26,15 @@ void Object::set_active(bool active) {
     engine_->object_activation_changed(*this, was);
 }
 
+void Object::set_tag(std::string t) {
+    tag_ = std::move(t);
+    ++engine_->tag_epoch_;
+}
+
 void Object::refresh_hierarchy(bool parent_active) {
-    active_in_hierarchy_ = born_ && !dying_ && parent_active && active_self_;
+    bool now = born_ && !dying_ && parent_active && active_self_;
+    if (now != active_in_hierarchy_) ++engine_->tag_epoch_;
+    active_in_hierarchy_ = now;
     for (Object* c : children_) c->refresh_hierarchy(active_in_hierarchy_);
 }
 

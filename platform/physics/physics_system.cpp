@@ -80,6 +80,8 @@ PhysicsSystem::Entry& PhysicsSystem::add_entry(phys::BodyId id, Entry e) {
     Entry& added = *entries_.insert(it, std::move(e));
     followers_[&follows].push_back(id);
     follows.add_transform_watcher(*this);
+    if (added.body_of)
+        rigid_bodies_.insert(std::upper_bound(rigid_bodies_.begin(), rigid_bodies_.end(), id), id);
     return added;
 }
 
@@ -222,6 +224,7 @@ void PhysicsSystem::remove_body(phys::BodyId id) {
             followers_.erase(it);
         }
     }
+    if (e->body_of) std::erase(rigid_bodies_, id);
     entries_.erase(entries_.begin() + (e - entries_.data()));
 }
 
@@ -324,9 +327,10 @@ void PhysicsSystem::sync_in() {
 }
 
 void PhysicsSystem::write_back() {
-    for (Entry& e : entries_) {
+    for (phys::BodyId id : rigid_bodies_) {
+        Entry& e = *entry(id);
         RigidBody* rb = e.body_of;
-        if (!rb || !world_.dynamic(e.id)) continue;
+        if (!world_.dynamic(e.id)) continue;
         Quat q = world_.rotation(e.id);
         Object& o = rb->object();
         // The body's own place is no news to it; what follows the object

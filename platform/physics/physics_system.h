@@ -122,6 +122,7 @@ class PhysicsSystem : public System, private TransformWatcher {
     // objects moved since the last step (in any order; each once).
     std::unordered_map<const Object*, std::vector<phys::BodyId>> followers_;
     std::vector<phys::BodyId> moved_, placing_;
+    std::vector<phys::BodyId> rigid_bodies_;  // the entries of rigid bodies, sorted
     // The dynamic body being written back: its own object's move is no news.
     phys::BodyId writing_back_ = phys::kNoBody;
 };
