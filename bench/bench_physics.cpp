@@ -391,38 +391,33 @@ struct InEngine {
     }
 };
 
-void BM_StepThroughEngine(benchmark::State& state) {
-    InEngine w(scene(), false);
-    for (auto _ : state) w.engine.frame(10000);  // one fixed step a frame
-    Vec3 p = w.truck->position();
-    state.counters["truck_off_circle_m"] = std::fabs(std::hypot(p.x - kCx, p.z - kCz) - kRadius);
-}
-BENCHMARK(BM_StepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-void BM_StepBareBullet(benchmark::State& state) {
-    Bare w(scene());
-    for (auto _ : state) w.step();
-    btVector3 p = w.chassis->getCenterOfMassPosition();
-    state.counters["truck_off_circle_m"] =
-        std::fabs(std::hypot(p.x() - kCx, p.z() - kCz) - kRadius);
-}
-BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-void BM_DeepThroughEngine(benchmark::State& state) {
-    InEngine w(deep_scene(), true);
+/// Steps the world, one fixed step a frame, through the engine or through
+/// Bullet alone, and reports how well the truck kept to its circle.
+void through_engine(benchmark::State& state, const Scene& s, bool deep) {
+    InEngine w(s, deep);
     for (auto _ : state) w.engine.frame(10000);
     Vec3 p = w.truck->position();
     state.counters["truck_off_circle_m"] = std::fabs(std::hypot(p.x - kCx, p.z - kCz) - kRadius);
 }
-BENCHMARK(BM_DeepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_DeepBareBullet(benchmark::State& state) {
-    Bare w(deep_scene());
+void bare_bullet(benchmark::State& state, const Scene& s) {
+    Bare w(s);
     for (auto _ : state) w.step();
     btVector3 p = w.chassis->getCenterOfMassPosition();
     state.counters["truck_off_circle_m"] =
         std::fabs(std::hypot(p.x() - kCx, p.z() - kCz) - kRadius);
 }
+
+void BM_StepThroughEngine(benchmark::State& state) { through_engine(state, scene(), false); }
+BENCHMARK(BM_StepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StepBareBullet(benchmark::State& state) { bare_bullet(state, scene()); }
+BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_DeepThroughEngine(benchmark::State& state) { through_engine(state, deep_scene(), true); }
+BENCHMARK(BM_DeepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_DeepBareBullet(benchmark::State& state) { bare_bullet(state, deep_scene()); }
 BENCHMARK(BM_DeepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// Prints the usual table, then our layer's and the whole engine's cost as
