@@ -9,7 +9,7 @@
 // stepped through the whole engine and through Bullet alone on the same
 // bodies. Run from the release build:
 //   cmake --preset release -DHL_BENCHMARKS=ON && cmake --build build/release --target bench_physics
-//   build/release/bench/bench_physics
+//   build/release/bench/bench_physics [--benchmark_repetitions=5]
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -438,11 +438,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
 
   private:
+    /// With --benchmark_repetitions, the medians.
+    const double* time_of(const std::string& name) const {
+        for (const char* suffix : {"/min_time:2.000_median", "/min_time:2.000"})
+            if (auto it = times_.find(name + suffix); it != times_.end()) return &it->second;
+        return nullptr;
+    }
     void ratio(const char* what, const std::string& ours, const std::string& bare) const {
-        auto a = times_.find(ours + "/min_time:2.000");
-        auto b = times_.find(bare + "/min_time:2.000");
-        if (a != times_.end() && b != times_.end() && b->second > 0)
-            std::printf("%s: %.2f (target <= 1.30)\n", what, a->second / b->second);
+        const double* a = time_of(ours);
+        const double* b = time_of(bare);
+        if (a && b && *b > 0) std::printf("%s: %.2f (target <= 1.30)\n", what, *a / *b);
     }
 
     std::map<std::string, double> times_;
