@@ -2,11 +2,14 @@
 //
 // An object has a name, a tag, its own active flag, a transform (local
 // position, rotation and scale under an optional parent, with ordered
-// children) and components. World values are cached: a local change or a
-// new parent marks the object and its subtree stale, and the next read
-// recomputes them from the parent's, so a still tree costs nothing to read. A component is active when it is enabled and its
+// children) and components. A component is active when it is enabled and its
 // object is active in the hierarchy; scripts receive the lifecycle calls that
 // follow from that (see docs/frame.md).
+//
+// World values are cached: a local change or a new parent marks the object
+// and its subtree stale, and the next read recomputes them from the parent's,
+// so a still tree costs nothing to read. A read may thus write the cache:
+// objects belong to the engine's thread.
 #pragma once
 
 #include <memory>
