@@ -4,9 +4,12 @@
 // our layer (hl::phys::World with hl::TruckModel: events, drag, drivetrain,
 // anti-roll) and through Bullet alone, set up the same way (sleeping volumes,
 // no forced bounding-box updates, wheel rays that skip the volumes), so the
-// ratio is what our layer costs on top. Run from the release build:
+// ratio is what our layer costs on top. The shipped levels' shape, three
+// times the boxes with every collider three levels below the scene root, is
+// stepped through the whole engine and through Bullet alone on the same
+// bodies. Run from the release build:
 //   cmake --preset release -DHL_BENCHMARKS=ON && cmake --build build/release --target bench_physics
-//   build/release/bench/bench_physics
+//   build/release/bench/bench_physics [--benchmark_repetitions=5]
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
@@ -39,6 +42,7 @@ constexpr float kSpeed = 30.0f / 3.6f;
 
 struct Scene {
     static constexpr int kSamples = 501;  // 1 km at 2 m
+    int box_count;
     static constexpr float kSpacing = 2.0f;
     std::vector<float> heights;
     std::vector<Vec3> boxes;      // centres of 2 m boxes
@@ -51,7 +55,7 @@ struct Scene {
         return 1.5f * std::sin(x / 45.0f) * std::cos(z / 60.0f);
     }
 
-    Scene() {
+    explicit Scene(int boxes_wanted) : box_count(boxes_wanted) {
         for (int r = 0; r < kSamples; ++r)
             for (int c = 0; c < kSamples; ++c)
                 heights.push_back(
@@ -61,7 +65,7 @@ struct Scene {
             seed = seed * 1664525u + 1013904223u;
             return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
         };
-        while (boxes.size() < 500) {
+        while (boxes.size() < static_cast<std::size_t>(box_count)) {
             float x = 20.0f + 960.0f * next(), z = 20.0f + 960.0f * next();
             float d = std::hypot(x - kCx, z - kCz);
             if (d > kRadius - 15.0f && d < kRadius + 15.0f) continue;  // keep the road clear
@@ -82,7 +86,13 @@ struct Scene {
 };
 
 const Scene& scene() {
-    static const Scene s;
+    static const Scene s(500);
+    return s;
+}
+
+/// The shape of a shipped level: about 1,600 colliders.
+const Scene& deep_scene() {
+    static const Scene s(1500);
     return s;
 }
 
@@ -201,11 +211,9 @@ struct Bare {
         return raw;
     }
 
-    Bare()
-        : chassis_box(btVector3(scene().tuning.chassis_half_extents.x,
-                                scene().tuning.chassis_half_extents.y,
-                                scene().tuning.chassis_half_extents.z)) {
-        const Scene& s = scene();
+    explicit Bare(const Scene& s)
+        : chassis_box(btVector3(s.tuning.chassis_half_extents.x, s.tuning.chassis_half_extents.y,
+                                s.tuning.chassis_half_extents.z)) {
         const hl::TruckTuning& t = s.tuning;
         world =
             std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config);
@@ -311,35 +319,59 @@ BENCHMARK(BM_StepOurLayer)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// The same world as scene objects with collider components, the truck driven
 /// by the kit's controller: what one fixed step costs the game, objects and
-/// events included.
+/// events included. Deep, each box and volume sits three levels below the
+/// scene root as in a shipped level (level, district, block), the groups
+/// moved and turned, the collider placed at the same world pose.
 struct InEngine {
     hl::Engine engine;
     hl::PhysicsSystem physics{engine};
     hl::Object* truck = nullptr;
+    std::vector<hl::Object*> blocks;
 
-    InEngine() {
-        const Scene& s = scene();
+    /// The parent for the i-th collider: the scene root when flat.
+    hl::Object* parent_for(std::size_t i) {
+        if (blocks.empty()) return nullptr;
+        return blocks[i % blocks.size()];
+    }
+    hl::Object& place(const char* name, std::size_t i, Vec3 at, Quat rot = {}) {
+        hl::Object* parent = parent_for(i);
+        hl::Object& o = engine.create(name, parent);
+        o.set_position_quiet(at);
+        o.set_rotation(rot);
+        return o;
+    }
+
+    InEngine(const Scene& s, bool deep) {
+        if (deep) {
+            hl::Object& level = engine.create("Level");
+            for (int d = 0; d < 4; ++d) {
+                hl::Object& district = engine.create("District", &level);
+                district.set_local_position({100.0f * static_cast<float>(d), 0.0f, 50.0f});
+                district.set_local_rotation(Quat::axis_angle({0, 1, 0}, 0.3f * static_cast<float>(d)));
+                for (int b = 0; b < 10; ++b) {
+                    hl::Object& block = engine.create("Block", &district);
+                    block.set_local_position({10.0f * static_cast<float>(b), 0.5f, -7.0f * static_cast<float>(b)});
+                    block.set_local_rotation(Quat::axis_angle({0, 1, 0}, 0.1f * static_cast<float>(b)));
+                    blocks.push_back(&block);
+                }
+            }
+        }
         hl::Object& ground = engine.create("Ground");
         auto& field = ground.add<hl::TerrainCollider>();
         field.columns = field.rows = Scene::kSamples;
         field.spacing = Scene::kSpacing;
         field.heights = hl::List<float>(s.heights);
         engine.born(ground);
-        for (Vec3 b : s.boxes) {
-            hl::Object& o = engine.create("Box");
-            o.set_local_position(b);
-            o.add<hl::BoxCollider>().size = {2, 2, 2};
-            engine.born(o);
-        }
+        for (std::size_t i = 0; i < s.boxes.size(); ++i)
+            place("Box", i, s.boxes[i]).add<hl::BoxCollider>().size = {2, 2, 2};
         for (std::size_t i = 0; i < s.volumes.size(); ++i) {
-            hl::Object& o = engine.create("Volume");
-            o.set_local_position(s.volumes[i]);
-            o.set_local_rotation(Quat::axis_angle({0, 1, 0}, -s.headings[i]));
-            auto& v = o.add<hl::BoxCollider>();
+            auto& v = place("Volume", i, s.volumes[i], Quat::axis_angle({0, 1, 0}, -s.headings[i]))
+                          .add<hl::BoxCollider>();
             v.size = {8, 6, 3};
             v.is_trigger = true;
-            engine.born(o);
         }
+        for (hl::Object* root : std::vector<hl::Object*>(engine.roots()))
+            if (root != &ground) engine.born(*root);
         truck = &engine.create("Truck");
         truck->set_local_position(s.start());
         truck->add<hl::RigidBody>().mass = s.tuning.mass;
@@ -359,40 +391,65 @@ struct InEngine {
     }
 };
 
-void BM_StepThroughEngine(benchmark::State& state) {
-    InEngine w;
-    for (auto _ : state) w.engine.frame(10000);  // one fixed step a frame
+/// Steps the world, one fixed step a frame, through the engine or through
+/// Bullet alone, and reports how well the truck kept to its circle.
+void through_engine(benchmark::State& state, const Scene& s, bool deep) {
+    InEngine w(s, deep);
+    for (auto _ : state) w.engine.frame(10000);
     Vec3 p = w.truck->position();
     state.counters["truck_off_circle_m"] = std::fabs(std::hypot(p.x - kCx, p.z - kCz) - kRadius);
 }
-BENCHMARK(BM_StepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_StepBareBullet(benchmark::State& state) {
-    Bare w;
+void bare_bullet(benchmark::State& state, const Scene& s) {
+    Bare w(s);
     for (auto _ : state) w.step();
     btVector3 p = w.chassis->getCenterOfMassPosition();
     state.counters["truck_off_circle_m"] =
         std::fabs(std::hypot(p.x() - kCx, p.z() - kCz) - kRadius);
 }
+
+void BM_StepThroughEngine(benchmark::State& state) { through_engine(state, scene(), false); }
+BENCHMARK(BM_StepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_StepBareBullet(benchmark::State& state) { bare_bullet(state, scene()); }
 BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-/// Prints the usual table, then our layer's cost as a multiple of Bullet's.
+void BM_DeepThroughEngine(benchmark::State& state) { through_engine(state, deep_scene(), true); }
+BENCHMARK(BM_DeepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_DeepBareBullet(benchmark::State& state) { bare_bullet(state, deep_scene()); }
+BENCHMARK(BM_DeepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+/// Prints the usual table, then our layer's and the whole engine's cost as
+/// multiples of Bullet's, in CPU time: each case runs on one thread, and on a
+/// busy machine the wall clock also counts the time others had the core.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedCPUTime();
         ConsoleReporter::ReportRuns(runs);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        auto ours = times_.find("BM_StepOurLayer/min_time:2.000");
-        auto bare = times_.find("BM_StepBareBullet/min_time:2.000");
-        if (ours != times_.end() && bare != times_.end() && bare->second > 0)
-            std::printf("our layer / bare Bullet per step: %.2f (target <= 1.30)\n",
-                        ours->second / bare->second);
+        ratio("our layer / bare Bullet per step", "BM_StepOurLayer", "BM_StepBareBullet");
+        ratio("whole engine / bare Bullet per step", "BM_StepThroughEngine", "BM_StepBareBullet");
+        ratio("whole engine / bare Bullet per step, shipped level's shape", "BM_DeepThroughEngine",
+              "BM_DeepBareBullet");
     }
 
   private:
+    /// With --benchmark_repetitions, the medians.
+    const double* time_of(const std::string& name) const {
+        for (const char* suffix : {"/min_time:2.000_median", "/min_time:2.000"})
+            if (auto it = times_.find(name + suffix); it != times_.end()) return &it->second;
+        return nullptr;
+    }
+    void ratio(const char* what, const std::string& ours, const std::string& bare) const {
+        const double* a = time_of(ours);
+        const double* b = time_of(bare);
+        if (a && b && *b > 0) std::printf("%s: %.2f (target <= 1.30)\n", what, *a / *b);
+    }
+
     std::map<std::string, double> times_;
 };
 

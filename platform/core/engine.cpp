@@ -195,8 +195,8 @@ Object& Engine::copy(const Object& original, Vec3 position, Quat rotation) {
     std::map<const Entity*, Entity*> m;
     map_tree(original, o, m);
     remap_tree(o, m);
-    o.local_pos_ = position;
-    o.local_rot_ = rotation;
+    o.set_local_position(position);
+    o.set_local_rotation(rotation);
     born(o);
     return o;
 }
@@ -264,17 +264,24 @@ void Engine::apply_structural_changes() {
     }
 }
 
-std::vector<Object*> Engine::find_with_tag(std::string_view tag) const {
-    std::vector<Object*> out;
-    for (auto& o : objects_)
-        if (o->active_in_hierarchy_ && o->tag_ == tag) out.push_back(o.get());
-    return out;
+const std::vector<Object*>& Engine::tagged(std::string_view tag) const {
+    auto it = tagged_.find(tag);
+    if (it == tagged_.end()) it = tagged_.emplace(std::string(tag), Tagged{}).first;
+    Tagged& t = it->second;
+    if (t.epoch != tag_epoch_) {
+        t.objects.clear();
+        for (auto& o : objects_)
+            if (o->active_in_hierarchy_ && o->tag_ == tag) t.objects.push_back(o.get());
+        t.epoch = tag_epoch_;
+    }
+    return t.objects;
 }
 
+std::vector<Object*> Engine::find_with_tag(std::string_view tag) const { return tagged(tag); }
+
 Object* Engine::find_one_with_tag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (o->active_in_hierarchy_ && o->tag_ == tag) return o.get();
-    return nullptr;
+    const std::vector<Object*>& found = tagged(tag);
+    return found.empty() ? nullptr : found.front();
 }
 
 Object* Engine::find_path(std::string_view path) const {

@@ -3,7 +3,9 @@
 // one frame in the order written in docs/frame.md (Engine::frame).
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -196,6 +198,15 @@ private:
     std::vector<Object*> destroy_queue_;
     std::vector<Component*> destroy_components_;
     bool scripts_dirty_ = false;
+    // find_with_tag's answers, each good while tag_epoch_ stays where it was
+    // then: it moves on whenever an object's tag or activity changes.
+    struct Tagged {
+        std::uint64_t epoch = 0;
+        std::vector<Object*> objects;
+    };
+    const std::vector<Object*>& tagged(std::string_view tag) const;
+    mutable std::map<std::string, Tagged, std::less<>> tagged_;
+    std::uint64_t tag_epoch_ = 1;
 
     struct SceneEntry {
         std::string name;

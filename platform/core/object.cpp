@@ -28,39 +28,94 @@ void Object::set_active(bool active) {
     engine_->object_activation_changed(*this, was);
 }
 
+void Object::set_tag(std::string t) {
+    tag_ = std::move(t);
+    ++engine_->tag_epoch_;
+}
+
 void Object::refresh_hierarchy(bool parent_active) {
-    active_in_hierarchy_ = born_ && !dying_ && parent_active && active_self_;
+    bool now = born_ && !dying_ && parent_active && active_self_;
+    if (now != active_in_hierarchy_) ++engine_->tag_epoch_;
+    active_in_hierarchy_ = now;
     for (Object* c : children_) c->refresh_hierarchy(active_in_hierarchy_);
 }
 
+void Object::world_changed() {
+    if (world_stale_) return;
+    world_stale_ = true;
+    for (TransformWatcher* w : watchers_) w->moved(*this);
+    for (Object* c : children_) c->world_changed();
+}
+
+void Object::refresh_world() const {
+    if (!world_stale_) return;
+    if (!parent_) {
+        world_pos_ = local_pos_;
+        world_rot_ = local_rot_;
+        world_scale_ = local_scale_;
+    } else {
+        parent_->refresh_world();
+        world_pos_ = parent_->world_pos_ +
+                     parent_->world_rot_.rotate(hl::scale(parent_->world_scale_, local_pos_));
+        world_rot_ = (parent_->world_rot_ * local_rot_).normalized();
+        world_scale_ = hl::scale(parent_->world_scale_, local_scale_);
+    }
+    world_stale_ = false;
+}
+
+void Object::set_local_position(Vec3 p) {
+    local_pos_ = p;
+    world_changed();
+}
+
+void Object::set_local_rotation(Quat q) {
+    local_rot_ = q;
+    world_changed();
+}
+
+void Object::set_local_scale(Vec3 s) {
+    local_scale_ = s;
+    world_changed();
+}
+
 Vec3 Object::position() const {
-    if (!parent_) return local_pos_;
-    return parent_->transform_point(local_pos_);
+    refresh_world();
+    return world_pos_;
 }
 
 Quat Object::rotation() const {
-    if (!parent_) return local_rot_;
-    return (parent_->rotation() * local_rot_).normalized();
+    refresh_world();
+    return world_rot_;
 }
 
 Vec3 Object::lossy_scale() const {
-    if (!parent_) return local_scale_;
-    return hl::scale(parent_->lossy_scale(), local_scale_);
+    refresh_world();
+    return world_scale_;
 }
 
 Vec3 Object::transform_point(Vec3 local) const {
-    return position() + rotation().rotate(hl::scale(lossy_scale(), local));
+    refresh_world();
+    return world_pos_ + world_rot_.rotate(hl::scale(world_scale_, local));
 }
 
 Vec3 Object::inverse_transform_point(Vec3 world) const {
-    Vec3 d = rotation().conjugate().rotate(world - position());
-    Vec3 s = lossy_scale();
+    refresh_world();
+    Vec3 d = world_rot_.conjugate().rotate(world - world_pos_);
+    Vec3 s = world_scale_;
     auto inv = [](float v, float k) { return k != 0 ? v / k : 0.0f; };
     return {inv(d.x, s.x), inv(d.y, s.y), inv(d.z, s.z)};
 }
 
+void Object::add_transform_watcher(TransformWatcher& w) {
+    if (std::find(watchers_.begin(), watchers_.end(), &w) == watchers_.end()) watchers_.push_back(&w);
+    // Read now, so that the next change is told.
+    refresh_world();
+}
+
+void Object::remove_transform_watcher(TransformWatcher& w) { std::erase(watchers_, &w); }
+
 void Object::set_position_quiet(Vec3 p) {
-    local_pos_ = parent_ ? parent_->inverse_transform_point(p) : p;
+    set_local_position(parent_ ? parent_->inverse_transform_point(p) : p);
 }
 
 void Object::set_position(Vec3 p) {
@@ -69,7 +124,7 @@ void Object::set_position(Vec3 p) {
 }
 
 void Object::set_rotation(Quat q) {
-    local_rot_ = parent_ ? (parent_->rotation().conjugate() * q).normalized() : q;
+    set_local_rotation(parent_ ? (parent_->rotation().conjugate() * q).normalized() : q);
 }
 
 Object& Object::child(long long index) const {
@@ -95,6 +150,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
     (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
+    world_changed();
     if (keep_world) {
         set_position_quiet(wp);
         set_rotation(wr);

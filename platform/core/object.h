@@ -5,6 +5,11 @@
 // children) and components. A component is active when it is enabled and its
 // object is active in the hierarchy; scripts receive the lifecycle calls that
 // follow from that (see docs/frame.md).
+//
+// World values are cached: a local change or a new parent marks the object
+// and its subtree stale, and the next read recomputes them from the parent's,
+// so a still tree costs nothing to read. A read may thus write the cache:
+// objects belong to the engine's thread.
 #pragma once
 
 #include <memory>
@@ -25,6 +30,19 @@ class Script;
 
 void init_component(Component& c, const ClassInfo& info);
 
+/// Told when an object's world transform goes stale: its own local
+/// transform, an ancestor's, or its parent changed. It is told once, at the
+/// first such change after the transform was last read; reading it (say
+/// `position()`) arms the next call. `moved` runs inside the change: it may
+/// note the object, not change or read the tree.
+class TransformWatcher {
+public:
+    virtual void moved(Object& o) = 0;
+
+protected:
+    ~TransformWatcher() = default;
+};
+
 class Object final : public Entity {
 public:
     Engine& engine() const { return *engine_; }
@@ -32,7 +50,7 @@ public:
     const std::string& name() const { return name_; }
     void set_name(std::string n) { name_ = std::move(n); }
     const std::string& tag() const { return tag_; }
-    void set_tag(std::string t) { tag_ = std::move(t); }
+    void set_tag(std::string t);
     /// Path from the scene root, as "/Canvas/Panel".
     std::string path() const;
 
@@ -48,9 +66,9 @@ public:
     Vec3 local_position() const { return local_pos_; }
     Quat local_rotation() const { return local_rot_; }
     Vec3 local_scale() const { return local_scale_; }
-    void set_local_position(Vec3 p) { local_pos_ = p; }
-    void set_local_rotation(Quat q) { local_rot_ = q; }
-    void set_local_scale(Vec3 s) { local_scale_ = s; }
+    void set_local_position(Vec3 p);
+    void set_local_rotation(Quat q);
+    void set_local_scale(Vec3 s);
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossy_scale() const;
@@ -65,6 +83,9 @@ public:
     Vec3 up() const { return rotation().rotate(Vec3::up()); }
     Vec3 transform_point(Vec3 local) const;
     Vec3 inverse_transform_point(Vec3 world) const;
+    /// Tells `w` of this object's moves from now on (see TransformWatcher).
+    void add_transform_watcher(TransformWatcher& w);
+    void remove_transform_watcher(TransformWatcher& w);
 
     Object* parent() const { return parent_; }
     const std::vector<Object*>& children() const { return children_; }
@@ -105,6 +126,10 @@ private:
     friend class Component;
     explicit Object(Engine& e);
     void refresh_hierarchy(bool parent_active);
+    /// The local transform or the parent changed: the world values of this
+    /// object and its subtree are stale.
+    void world_changed();
+    void refresh_world() const;
 
     Engine* engine_;
     std::string name_, tag_ = "Untagged";
@@ -114,6 +139,12 @@ private:
     bool dying_ = false;
     Vec3 local_pos_{}, local_scale_{1, 1, 1};
     Quat local_rot_{};
+    // The world transform, valid while world_stale_ is clear. A stale
+    // object's subtree is stale too, so marking stops at a stale object.
+    mutable Vec3 world_pos_{}, world_scale_{1, 1, 1};
+    mutable Quat world_rot_{};
+    mutable bool world_stale_ = true;
+    std::vector<TransformWatcher*> watchers_;
     Object* parent_ = nullptr;
     std::vector<Object*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -41,6 +41,7 @@ PhysicsSystem::~PhysicsSystem() {
     auto users = std::move(users_);
     for (auto& [key, release] : users) release();
     engine_.for_each_object([&](Object& o) {
+        if (followers_.count(&o)) o.remove_transform_watcher(*this);
         for (const auto& c : o.components()) {
             if (auto* rb = dynamic_cast<RigidBody*>(c.get()); rb && rb->system_ == this) {
                 rb->system_ = nullptr;
@@ -75,7 +76,13 @@ PhysicsSystem::Entry& PhysicsSystem::add_entry(phys::BodyId id, Entry e) {
     // The world hands out ever larger ids, so this is almost always the end.
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const Entry& x, phys::BodyId v) { return x.id < v; });
-    return *entries_.insert(it, std::move(e));
+    Object& follows = *e.follows;
+    Entry& added = *entries_.insert(it, std::move(e));
+    followers_[&follows].push_back(id);
+    follows.add_transform_watcher(*this);
+    if (added.body_of)
+        rigid_bodies_.insert(std::upper_bound(rigid_bodies_.begin(), rigid_bodies_.end(), id), id);
+    return added;
 }
 
 RigidBody* PhysicsSystem::rigid_body_for(const Collider& c) const {
@@ -208,7 +215,17 @@ void PhysicsSystem::attach_lone(Collider& c) {
 
 void PhysicsSystem::remove_body(phys::BodyId id) {
     if (world_.valid(id)) world_.remove(id);
-    std::erase_if(entries_, [id](const Entry& e) { return e.id == id; });
+    Entry* e = entry(id);
+    if (!e) return;
+    if (auto it = followers_.find(e->follows); it != followers_.end()) {
+        std::erase(it->second, id);
+        if (it->second.empty()) {
+            e->follows->remove_transform_watcher(*this);
+            followers_.erase(it);
+        }
+    }
+    if (e->body_of) std::erase(rigid_bodies_, id);
+    entries_.erase(entries_.begin() + (e - entries_.data()));
 }
 
 void PhysicsSystem::attach(Collider& c) {
@@ -276,26 +293,52 @@ void PhysicsSystem::detach(RigidBody& rb) {
 
 // ---------------------------------------------------------------- stepping
 
-void PhysicsSystem::sync_in() {
-    for (Entry& e : entries_) {
-        Vec3 p;
-        Quat q;
-        body_pose(e, p, q);
-        if (p == e.position && q == e.rotation) continue;
-        e.position = p;
-        e.rotation = q;
-        world_.set_transform(e.id, p, q);
+void PhysicsSystem::moved(Object& o) {
+    auto it = followers_.find(&o);
+    if (it == followers_.end()) return;
+    for (phys::BodyId id : it->second) {
+        if (id == writing_back_) continue;
+        Entry* e = entry(id);
+        if (!e || e->moved) continue;
+        e->moved = true;
+        moved_.push_back(id);
     }
 }
 
+void PhysicsSystem::sync_in() {
+    if (moved_.empty()) return;
+    // In id order, as every pass; reading each pose arms its object's next
+    // move.
+    placing_.swap(moved_);
+    std::sort(placing_.begin(), placing_.end());
+    for (phys::BodyId id : placing_) {
+        Entry* e = entry(id);
+        if (!e || !e->moved) continue;
+        e->moved = false;
+        Vec3 p;
+        Quat q;
+        body_pose(*e, p, q);
+        if (p == e->position && q == e->rotation) continue;
+        e->position = p;
+        e->rotation = q;
+        world_.set_transform(e->id, p, q);
+    }
+    placing_.clear();
+}
+
 void PhysicsSystem::write_back() {
-    for (Entry& e : entries_) {
+    for (phys::BodyId id : rigid_bodies_) {
+        Entry& e = *entry(id);
         RigidBody* rb = e.body_of;
-        if (!rb || !world_.dynamic(e.id)) continue;
+        if (!world_.dynamic(e.id)) continue;
         Quat q = world_.rotation(e.id);
         Object& o = rb->object();
+        // The body's own place is no news to it; what follows the object
+        // (a volume on the truck, a child's collider) hears of the move.
+        writing_back_ = e.id;
         o.set_rotation(q);
         o.set_position_quiet(world_.position(e.id) - q.rotate(rb->center_of_mass));
+        writing_back_ = phys::kNoBody;
         // What the object now says, so rounding is not taken for a move.
         body_pose(e, e.position, e.rotation);
     }

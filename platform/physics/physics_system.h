@@ -3,8 +3,11 @@
 // step's trigger and contact events to the scripts.
 //
 // One fixed step:
-//   1. Static colliders, volumes and kinematic bodies take their objects'
-//      places; a dynamic body whose object a script moved is placed there.
+//   1. Bodies whose objects moved since the last step take their objects'
+//      places: static colliders, volumes and kinematic bodies, and a dynamic
+//      body whose object a script moved. The system watches the objects it
+//      follows and keeps a list of the bodies whose objects moved, so bodies
+//      that stay put cost nothing.
 //   2. The world steps once.
 //   3. Dynamic bodies write their places back to their objects.
 //   4. Events go out in the world's order (exits, enters, stays, contact
@@ -22,6 +25,7 @@
 
 #include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -36,7 +40,7 @@ struct RaycastHit {
     float distance = 0;
 };
 
-class PhysicsSystem : public System {
+class PhysicsSystem : public System, private TransformWatcher {
   public:
     /// Adds itself to `engine`; takes itself out again when destroyed.
     explicit PhysicsSystem(Engine& engine, phys::WorldConfig cfg = {});
@@ -83,6 +87,7 @@ class PhysicsSystem : public System {
         std::vector<Ref<Collider>> parts;  // the colliders, in part order
         Vec3 position{};                   // the body's place last exchanged
         Quat rotation{};
+        bool moved = false;                // on moved_, to be placed
     };
     struct Side {
         Object* owner = nullptr;
@@ -99,6 +104,7 @@ class PhysicsSystem : public System {
     void rebuild(RigidBody& rb);
     void attach_lone(Collider& c);
     void remove_body(phys::BodyId id);
+    void moved(Object& o) override;
     void sync_in();
     void write_back();
     void dispatch(const std::vector<phys::Event>& events);
@@ -112,6 +118,13 @@ class PhysicsSystem : public System {
     phys::World world_;
     std::vector<std::pair<const void*, std::function<void()>>> users_;
     std::vector<Entry> entries_;  // sorted by id: a fixed order for every pass
+    // The bodies that follow each watched object, and the bodies whose
+    // objects moved since the last step (in any order; each once).
+    std::unordered_map<const Object*, std::vector<phys::BodyId>> followers_;
+    std::vector<phys::BodyId> moved_, placing_;
+    std::vector<phys::BodyId> rigid_bodies_;  // the entries of rigid bodies, sorted
+    // The dynamic body being written back: its own object's move is no news.
+    phys::BodyId writing_back_ = phys::kNoBody;
 };
 
 }  // namespace hl

@@ -242,6 +242,20 @@ TEST(Lifecycle, FindByTagSeesOnlyActiveObjectsInSceneOrder) {
     EXPECT_EQ(e.find_with_tag("Player"), (std::vector<Object*>{&a, &b}));
     EXPECT_TRUE(e.find_with_tag("player").empty()) << "tags compare case and all";
     EXPECT_EQ(e.find_path("/b"), &b);
+
+    // Answers are kept between changes; each change is seen at once.
+    c.set_active(true);
+    EXPECT_EQ(e.find_with_tag("Player"), (std::vector<Object*>{&a, &b, &c})) << "shown";
+    a.set_tag("Untagged");
+    EXPECT_EQ(e.find_one_with_tag("Player"), &b) << "retagged";
+    Object& d = e.create("d", &c);
+    d.set_tag("Player");
+    EXPECT_EQ(e.find_with_tag("Player").size(), 2u) << "not born yet";
+    h.frames(1);
+    EXPECT_EQ(e.find_with_tag("Player"), (std::vector<Object*>{&b, &c, &d})) << "born";
+    e.destroy(c);
+    h.frames(1);
+    EXPECT_EQ(e.find_with_tag("Player"), (std::vector<Object*>{&b})) << "destroyed with its child";
 }
 
 }  // namespace

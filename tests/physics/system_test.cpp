@@ -8,6 +8,7 @@
 
 #include "platform/physics/physics_system.h"
 #include "support/harness.h"
+#include "support/world_pose.h"
 
 namespace hl {
 namespace {
@@ -97,6 +98,61 @@ TEST(PhysicsSystem, ABoxFallsOntoTheFloorAndItsObjectFollows) {
     EXPECT_NEAR(box.position().y, 0.5f, 0.02f);
     EXPECT_EQ(floor.position(), (Vec3{0, -0.5f, 0})) << "static colliders stay put";
     EXPECT_EQ(count("Box:contact:Floor"), 1);
+}
+
+/// Only bodies whose objects moved are placed each step: every way an
+/// object can move, however deep, still reaches its body.
+TEST(PhysicsSystem, BodiesFollowTheirObjectsWhereverTheMoveCameFrom) {
+    Scene s;
+    s.floor();
+    Engine& e = s.h.engine;
+    Object& group = e.create("Group");
+    Object& sub = e.create("Sub", &group);
+    Object& zone = e.create("Zone", &sub);
+    zone.set_local_position({2, 0, 0});
+    zone.add<BoxCollider>().is_trigger = true;
+    e.born(group);
+    Object& crate = s.box("Crate", {0, 3, 0});
+    Object& tag = e.create("Tag", &crate);
+    tag.set_local_position({0, 1, 0});
+    tag.add<BoxCollider>().is_trigger = true;
+    e.born(tag);
+    Object& other = e.create("Other");
+    other.set_local_position({-30, 0, 0});
+    e.born(other);
+    std::vector<Object*> watched{&zone, &tag};
+    const std::pair<const char*, std::function<void()>> moves[] = {
+        // A volume on a body is placed before the step that moves the body:
+        // it follows one step behind, so the crate is let come to rest.
+        {"the crate falls and rests, its volume with it", [&] { s.steps(300); }},
+        {"the root above moves", [&] { group.set_local_position({5, 0, 0}); }},
+        {"the middle turns", [&] { sub.set_local_rotation(Quat::axis_angle({0, 1, 0}, 1.0f)); }},
+        {"the root is hidden, moved and shown",
+         [&] {
+             group.set_active(false);
+             group.set_local_position({0, 0, 12});
+             s.steps(1);
+             group.set_active(true);
+         }},
+        {"a copy is made at a place of its own",
+         [&] { watched.push_back(&e.copy(group, {40, 0, 0}, {}).child(0).child(0)); }},
+        {"the volume goes under another root", [&] { zone.set_parent(&other, false); }},
+        {"the crate is put somewhere else", [&] { crate.set_position({8, 0.5f, 8}); }},
+    };
+    for (const auto& [what, move] : moves) {
+        SCOPED_TRACE(what);
+        move();
+        s.steps(2);
+        for (Object* o : watched) {
+            phys::BodyId id = o->get<BoxCollider>()->body();
+            ASSERT_NE(id, phys::kNoBody) << o->path();
+            Vec3 at = s.physics->world().position(id), want = test::world_position(*o);
+            EXPECT_NEAR(at.x, want.x, 1e-3f) << o->path();
+            EXPECT_NEAR(at.y, want.y, 1e-3f) << o->path();
+            EXPECT_NEAR(at.z, want.z, 1e-3f) << o->path();
+        }
+    }
+    EXPECT_NEAR(crate.position().x, 8.0f, 1e-3f) << "the crate was put";
 }
 
 TEST(PhysicsSystem, AContactNormalPushesEachSideAwayFromTheOther) {
