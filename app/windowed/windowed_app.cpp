@@ -345,6 +345,10 @@ void WindowedApp::turn(int64_t real_dt_us) {
             shown_first_ = true;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created_).count();
             game_.engine().log().write(LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+        } else if (mixer_) {
+            // The sounds not played yet are decoded one a frame after the
+            // first frame, off the start-up's path.
+            mixer_->decode_next();
         }
     }
     frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
