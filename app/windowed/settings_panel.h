@@ -3,7 +3,7 @@
 // Esc where there is nothing to go back to. While it is open it takes every
 // pointer, key and gamepad button; the game behind it keeps its frames.
 //
-// Left, the settings: fullscreen, render scale, the three volumes, the
+// Left, the settings: fullscreen, render scale, graphics quality, the three volumes, the
 // driving controls' scheme, house ads, the frame-rate counter. Right, the
 // bindings: two keys and two gamepad buttons per action. A slot pressed (or
 // chosen with Enter) waits for the next key or button, which takes the
@@ -35,6 +35,7 @@ public:
   enum Row {
       Fullscreen,
       RenderScale,
+      GraphicsQuality,
       MasterVolume,
       MusicVolume,
       EffectsVolume,
@@ -44,7 +45,7 @@ public:
       RearInset,
       RollingBrake
   };
-  static constexpr int kRowCount = 10;
+  static constexpr int kRowCount = 11;
 
   /// One thing on the panel a player can press.
   struct Item {

@@ -52,6 +52,33 @@ Settings load_settings(const WindowedConfig& c, std::vector<std::pair<LogLevel, 
     return s;
 }
 
+/// What each graphics quality draws. High is the full look; Low keeps a
+/// software rasteriser on two cores at 60 frames a second: the world at
+/// half the resolution (the UI stays sharp), the minimaps redrawn every
+/// third frame and the rear view and mirrors at half their pixels, a
+/// smaller shadow map drawn every other frame, no shadow lookup outside its
+/// box, the fog brought in and the coarse terrain nearer.
+struct QualityLook {
+    float world_scale;
+    frontend::FrameDetail detail;
+};
+
+QualityLook look_of(Quality q) {
+    QualityLook l{1.0f, {}};
+    switch (q) {
+        case Quality::Low:
+            l.world_scale = 0.5f;
+            l.detail = {512, 2, true, 3, 0.5f, 320.0f, 0.5f};
+            break;
+        case Quality::Medium:
+            l.world_scale = 0.75f;
+            l.detail = {1024, 1, true, 2, 0.75f, 450.0f, 0.75f};
+            break;
+        case Quality::High: break;
+    }
+    return l;
+}
+
 /// The command line as the player's settings amend it.
 Options with_settings(Options o, const Settings& s) {
     o.ads = o.ads && s.show_ads;
@@ -96,7 +123,16 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         bridge_->set_assets([this] { return game_.current_assets(); });
         bridge_->apply(settings_);
     }
+    if (config_.pick_quality && !settings_.quality) {
+        const std::string gl = window_.gl_renderer();
+        settings_.quality = quality_for_renderer(gl);
+        log(LogLevel::Info, std::string("graphics quality ") + to_string(*settings_.quality) + ", picked for " + gl);
+        std::string why;
+        if (!settings_.save(settings_file(), &why)) log(LogLevel::Warning, "settings not saved: " + why);
+    }
 }
+
+Quality WindowedApp::quality() const { return options_.quality.value_or(settings_.quality.value_or(Quality::High)); }
 
 WindowedApp::~WindowedApp() {
     if (started_) {
@@ -322,7 +358,10 @@ void WindowedApp::draw() {
     f.width = window_.drawable_width();
     f.height = window_.drawable_height();
     f.ui_scale = window_.pixel_ratio();
-    f.world_scale = options_.render_scale > 0 ? static_cast<float>(options_.render_scale) : settings_.render_scale;
+    const QualityLook look = look_of(quality());
+    f.world_scale = look.world_scale *
+                    (options_.render_scale > 0 ? static_cast<float>(options_.render_scale) : settings_.render_scale);
+    f.detail = look.detail;
     f.scene = &scene_;
     frontend::WorldView main;
     main.camera = camera_.camera;
@@ -661,6 +700,7 @@ int run_windowed(const Options& options) {
         frontend::require_display();
         WindowedConfig config;
         config.remember_window = true;
+        config.pick_quality = true;
         WindowedApp app(options, config);
         if (!app.start()) return 1;
         if (!lock.held()) app.engine().log().write(LogLevel::Warning, "running without a lock on the data folder: " + lock.why());

@@ -62,6 +62,10 @@ struct WindowedConfig {
     /// the size and fullscreen the player leaves the window in: the game as
     /// players run it. Tests keep the size their options give.
     bool remember_window = false;
+    /// With no graphics quality in the settings yet, pick one from the GL
+    /// renderer and keep it there: the game as players run it. Tests draw
+    /// at High unless their settings say otherwise.
+    bool pick_quality = false;
 };
 
 class WindowedApp : private SettingsOpener {
@@ -106,6 +110,8 @@ public:
     InputMap& input() { return *input_; }
     HouseAds& ads() { return *board_; }
     const Settings& settings() const { return settings_; }
+    /// The graphics quality drawn at: --quality, else the settings'.
+    Quality quality() const;
     const CameraChoice& camera() const { return camera_; }
     const frontend::RenderStats& render_stats() const { return render_stats_; }
     frontend::Mixer* mixer() { return mixer_.get(); }

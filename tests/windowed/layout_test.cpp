@@ -160,10 +160,10 @@ std::vector<std::pair<std::string, Rect>> panel_texts(WindowedGame& g) {
 std::vector<std::string> panel_overflows(WindowedGame& g) {
     using Item = app::SettingsPanel::Item;
     const app::SettingsPanel& p = g.app().settings_panel();
-    // The panel's frame: 265 reference units left of the first value (40
+    // The panel's frame: 265 reference units left of the first value (37
     // high), 40 right of the Done button.
     const Rect first = p.box({Item::Value, 0, 0}), done = p.box({Item::Done, 0, 0});
-    const float scale = first.h / 40;
+    const float scale = first.h / 37;
     const float left = first.x - 265 * scale, right = done.x + done.w + 40 * scale;
     std::vector<std::string> out;
     const auto texts = panel_texts(g);
