@@ -525,4 +525,39 @@ RenderStats Renderer::render(const Frame& frame) {
     return r.stats;
 }
 
+void Renderer::warm_up(const Frame& like) {
+    Scene scene;
+    if (like.scene) scene.environment = like.scene->environment;
+    scene.environment.shadows = true;
+    scene.meshes.push_back({Primitive::Box, glm::mat4(1.0f), {0.5f, 0.5f, 0.5f, 1.0f}});
+    scene.meshes.push_back({Primitive::Sphere, glm::translate(glm::mat4(1.0f), glm::vec3(2, 0, 0)), {0.5f, 0.5f, 0.5f, 0.5f}});
+    scene.routes.push_back({{glm::vec3(0, 0, 0), glm::vec3(0, 0, 5), glm::vec3(1, 0, 10)}});
+    UiList no_ui;
+    Frame f;
+    f.width = like.width;
+    f.height = like.height;
+    f.ui_scale = like.ui_scale;
+    f.world_scale = like.world_scale;
+    f.detail = like.detail;
+    f.scene = &scene;
+    f.ui = &no_ui;
+    // The driving view, a map in a corner and a mirrored inset beside it.
+    WorldView main;
+    main.camera = Camera::look_at(glm::vec3(0, 3, -6), glm::vec3(0));
+    f.views.push_back(main);
+    WorldView map;
+    map.camera = Camera::top_down(glm::vec3(0), 50);
+    map.rect = {0, 0, 64, 64};
+    map.sky = map.fog = map.particles = false;
+    f.views.push_back(map);
+    WorldView inset = main;
+    inset.rect = {80, 0, 64, 36};
+    inset.mirrored = true;
+    f.views.push_back(inset);
+    render(f);
+    // Nothing of the made-up world is kept for the next frame.
+    impl_->shadow_drawn = -1;
+    impl_->view_targets.clear();
+}
+
 }  // namespace hl::frontend

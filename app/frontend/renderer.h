@@ -263,6 +263,11 @@ public:
 
     /// Draws one frame into the bound framebuffer. Reports what it drew.
     RenderStats render(const Frame& frame);
+    /// Draws a small made-up world through every pass, view kind and target
+    /// that frames like `like` use, so that a software rasteriser compiles
+    /// its shaders for them now rather than in the first frame that needs
+    /// them. Leaves the back buffer to be drawn over; keeps nothing of it.
+    void warm_up(const Frame& like);
 
     MeshId upload_mesh(const MeshData& mesh);
     /// Replaces an uploaded mesh's data; ignores unknown ids.

@@ -370,6 +370,12 @@ void WindowedApp::draw() {
     hud_.views(static_cast<float>(window_.width()), static_cast<float>(window_.height()), f.views);
     f.ui = &ui_;
     f.fade = {0, 0, 0, fade_.black()};
+    // The first frame compiles only what the menu draws; the second, the
+    // rest of what the game will draw at this quality, behind the menu.
+    if (shown_first_ && warmed_ != quality()) {
+        renderer_.warm_up(f);
+        warmed_ = quality();
+    }
     render_stats_ = renderer_.render(f);
     if (after_draw) after_draw();
 }

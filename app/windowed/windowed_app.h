@@ -24,6 +24,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -178,6 +179,7 @@ private:
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
+    std::optional<Quality> warmed_;  // the quality the renderer's shaders were warmed up for
     Options options_;
     WindowedConfig config_;
     std::future<ParsedScenes> scenes_ahead_;  // parsed while the window opens
