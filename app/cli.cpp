@@ -129,6 +129,13 @@ const std::array kOptions{
                               ? std::string()
                               : bad("--render-scale wants a number from 0.25 to 1", v);
                }},
+    OptionSpec{"--quality", "LEVEL",
+               "Graphics quality for this run: low, medium or high (default: the settings', which the first "
+               "start picks from the graphics driver).",
+               [](Options& o, const char* v) {
+                   o.quality = quality_from(v);
+                   return o.quality ? std::string() : bad("--quality wants low, medium or high", v);
+               }},
     OptionSpec{"--version", nullptr, "Print the version and exit.", set_flag<&Options::version>},
     OptionSpec{"--help", nullptr, "Print this text and exit.", set_flag<&Options::help>, "-h"},
 };

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/quality.h"
+
 namespace hl::app {
 
 struct Options {
@@ -31,6 +33,7 @@ struct Options {
     int width = 1280, height = 720;
     bool size_given = false;  // --size was given: it wins over the saved window size
     double render_scale = 0;  // windowed: the world's resolution for this run; 0 keeps the setting
+    std::optional<Quality> quality;  // windowed: the graphics quality for this run; nothing keeps the setting
     double seconds = -1;      // run time limit; negative: until the game quits
     double dt = 1.0 / 60.0;   // headless frame time
 };

@@ -111,6 +111,17 @@ Key named(const char* name, Field<T> f, Parse parse, const char* names) {
             [f](const Settings& s) { return json(to_string(f.read(s))); }};
 }
 
+/// The graphics quality by name; a file without the key has none picked yet.
+Key quality(const char* name) {
+    return {name,
+            [](const json& v, Settings& s, const Complain& complain) {
+                std::optional<Quality> q = v.is_string() ? quality_from(v.get<std::string>()) : std::nullopt;
+                if (q) s.quality = q;
+                else complain("", "\"low\", \"medium\" or \"high\"");
+            },
+            [](const Settings& s) { return s.quality ? json(to_string(*s.quality)) : json(); }};
+}
+
 template <std::size_t N>
 void read_names(const json& j, const char* list, const std::string& under, std::array<std::string, N>& out,
                 bool keys, const Complain& complain) {
@@ -176,6 +187,7 @@ const std::vector<Key>& keys() {
         flag("vsync", field(&Settings::vsync)),
         whole("maxFps", field(&Settings::max_fps), 0, 1000),
         fraction("renderScale", field(&Settings::render_scale), 0.25f, 1.0f),
+        quality("quality"),
         fraction("masterVolume", field(&Settings::master_volume), 0, 1),
         fraction("musicVolume", field(&Settings::music_volume), 0, 1),
         fraction("effectsVolume", field(&Settings::effects_volume), 0, 1),
@@ -286,7 +298,9 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
 
 std::string Settings::to_json() const {
     json j = json::object();
-    for (const Key& k : keys()) j[k.name] = k.write(*this);
+    // A key without a value (no quality picked yet) is left out.
+    for (const Key& k : keys())
+        if (json v = k.write(*this); !v.is_null()) j[k.name] = std::move(v);
     return j.dump(2) + "\n";
 }
 

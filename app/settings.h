@@ -6,11 +6,13 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/bindings.h"
+#include "app/quality.h"
 #include "platform/vehicle/truck_tuning.h"
 #include "platform/vehicle/vehicle_camera.h"
 
@@ -27,6 +29,9 @@ struct Settings {
     /// The world is drawn at this fraction of the window's resolution (the UI
     /// stays sharp): lower it on slow machines.
     float render_scale = 1.0f;
+    /// The graphics quality (app/quality.h); nothing until the first start
+    /// has picked one from the GL renderer, and then the player's choice.
+    std::optional<Quality> quality;
     float master_volume = 1.0f;
     float music_volume = 0.6f;
     float effects_volume = 1.0f;

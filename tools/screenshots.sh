@@ -12,6 +12,7 @@
 # (driving_*_WxH.png).
 # Usage: tools/screenshots.sh [OUT_DIR] [SIZE...] (default: shots, all four
 # sizes and the extras; naming sizes takes only their standard sets);
+# The shots show the full look (--quality high) on any renderer.
 # HAULAGE=path picks the build. tools/screenshots.sh OUT_DIR extras takes only
 # the extras; tools/screenshots.sh OUT_DIR ghost takes parking level 1
 # raced against the ghost of a first run (ghost_road, ghost_gap, at 1280x720
@@ -45,14 +46,14 @@ shoot() {  # size, scenario, scene, level, truck
   echo "{\"haulage_prefs\": 1, \"values\": {\"level\": $4, \"Car_no\": $5, $progress}}" > "$prefs"
   rm -rf "$tmp/data" "$tmp/state" "$tmp/config"
   (cd "$dir" && XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" XDG_CONFIG_HOME="$tmp/config" \
-     HAULAGE_CONTENT="$root/content" xvfb-run -a -s "-screen 0 ${screen}x24" "$bin" "${window[@]}" \
+     HAULAGE_CONTENT="$root/content" xvfb-run -a -s "-screen 0 ${screen}x24" "$bin" "${window[@]}" --quality high \
      --scene "$3" --prefs "$prefs" --autopilot --scenario "$root/tools/shots/$2.txt" 2>/dev/null)
 }
 extra() {  # scenario, scene, level, truck: at 1280x720 into the folder's top
   local prefs="$tmp/$1.json"
   echo "{\"haulage_prefs\": 1, \"values\": {\"level\": $3, \"Car_no\": $4}}" > "$prefs"
   (cd "$out" && XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" HAULAGE_CONTENT="$root/content" \
-     xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --size 1280x720 --scene "$2" --prefs "$prefs" \
+     xvfb-run -a -s "-screen 0 1280x720x24" "$bin" --quality high --size 1280x720 --scene "$2" --prefs "$prefs" \
      --autopilot --scenario "$root/tools/shots/$1.txt" 2>/dev/null)
 }
 drive() {  # window size
@@ -60,7 +61,7 @@ drive() {  # window size
   mkdir -p "$dir"
   echo '{"haulage_prefs": 1, "values": {"level": 0, "Car_no": 0}}' > "$prefs"
   (cd "$dir" && XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state" HAULAGE_CONTENT="$root/content" \
-     xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" --size "$1" --scene Gameplay --prefs "$prefs" \
+     xvfb-run -a -s "-screen 0 1920x1080x24" "$bin" --quality high --size "$1" --scene Gameplay --prefs "$prefs" \
      --scenario "$root/tools/shots/driving.txt" 2>/dev/null)
   for f in "$dir"/*.png; do mv "$f" "$out/$(basename "$f" .png)_$1.png"; done
 }

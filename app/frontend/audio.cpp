@@ -101,6 +101,31 @@ bool Mixer::open_device() {
 
 // ---- Clips -------------------------------------------------------------------
 
+Mix_Chunk* Mixer::decode(const std::string& path) {
+    Mix_Chunk* chunk = nullptr;
+    if (config_.read) {
+        std::string bytes, why;
+        if (!config_.read(path, bytes, why)) {
+            say("audio: cannot load " + path + ": " + why);
+            return nullptr;
+        }
+        // The chunk is decoded from the bytes and keeps none of them.
+        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    } else {
+        SDL_RWops* file = open_for_reading(path);
+        chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
+    }
+    if (!chunk) say("audio: cannot load " + path + ": " + Mix_GetError());
+    return chunk;
+}
+
+void Mixer::decode(Clip& c) {
+    if (!c.pending) return;
+    c.pending = false;
+    c.chunk = decode(c.path);
+    c.failed = !c.chunk;
+}
+
 bool Mixer::load_clip(const std::string& name, const std::string& path) {
     if (!open_) return false;
     if (name.rfind("music", 0) == 0) {
@@ -109,30 +134,16 @@ bool Mixer::load_clip(const std::string& name, const std::string& path) {
             say("audio: cannot load " + path + ": no such file");
             return false;
         }
-        clips_[name] = Clip{nullptr, path};
+        clips_[name] = Clip{nullptr, path, true};
         return true;
     }
-    Mix_Chunk* chunk = nullptr;
-    if (config_.read) {
-        std::string bytes, why;
-        if (!config_.read(path, bytes, why)) {
-            say("audio: cannot load " + path + ": " + why);
-            return false;
-        }
-        // The chunk is decoded from the bytes and keeps none of them.
-        chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-    } else {
-        SDL_RWops* file = open_for_reading(path);
-        chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
-    }
-    if (!chunk) {
-        say("audio: cannot load " + path + ": " + Mix_GetError());
-        return false;
-    }
+    Mix_Chunk* chunk = decode(path);
+    if (!chunk) return false;
     auto it = clips_.find(name);
     if (it != clips_.end()) {
         for (std::size_t ch = 0; ch < owner_.size(); ++ch)
-            if (Mix_GetChunk(static_cast<int>(ch)) == it->second.chunk) Mix_HaltChannel(static_cast<int>(ch));
+            if (it->second.chunk && Mix_GetChunk(static_cast<int>(ch)) == it->second.chunk)
+                Mix_HaltChannel(static_cast<int>(ch));
         if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
         it->second = {chunk, path};
     } else {
@@ -143,15 +154,43 @@ bool Mixer::load_clip(const std::string& name, const std::string& path) {
 
 int Mixer::load_folder(const std::string& folder) {
     namespace fs = std::filesystem;
+    if (!open_) return 0;
     std::error_code ec;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder, ec))
         if (entry.is_regular_file() && entry.path().extension() == ".wav") files.push_back(entry.path());
     if (ec) say("audio: cannot read the folder " + folder + ": " + ec.message());
     std::sort(files.begin(), files.end());
-    int loaded = 0;
-    for (const fs::path& p : files) loaded += load_clip(p.stem().string(), p.string()) ? 1 : 0;
-    return loaded;
+    for (const fs::path& p : files) {
+        const std::string name = p.stem().string();
+        Clip c{nullptr, p.string(), name.rfind("music", 0) == 0};
+        c.pending = !c.music;
+        auto it = clips_.find(name);
+        if (it == clips_.end()) {
+            clips_.emplace(name, std::move(c));
+            continue;
+        }
+        // Taken again: what plays the old sound stops, and the new file waits.
+        for (std::size_t ch = 0; ch < owner_.size(); ++ch)
+            if (it->second.chunk && Mix_GetChunk(static_cast<int>(ch)) == it->second.chunk)
+                Mix_HaltChannel(static_cast<int>(ch));
+        if (it->second.chunk) Mix_FreeChunk(it->second.chunk);
+        it->second = std::move(c);
+    }
+    return static_cast<int>(files.size());
+}
+
+bool Mixer::decode_next() {
+    for (auto& [name, c] : clips_) {
+        if (!c.pending) continue;
+        decode(c);
+        return true;
+    }
+    return false;
+}
+
+int Mixer::pending_clips() const {
+    return static_cast<int>(std::count_if(clips_.begin(), clips_.end(), [](const auto& c) { return c.second.pending; }));
 }
 
 bool Mixer::has_clip(std::string_view name) const { return clips_.find(name) != clips_.end(); }
@@ -163,7 +202,10 @@ std::vector<std::string> Mixer::clip_names() const {
 }
 
 const Mixer::Clip* Mixer::clip(const std::string& name) {
-    if (auto it = clips_.find(name); it != clips_.end()) return &it->second;
+    if (auto it = clips_.find(name); it != clips_.end()) {
+        decode(it->second);
+        return it->second.failed ? nullptr : &it->second;
+    }
     if (open_ && std::find(missing_.begin(), missing_.end(), name) == missing_.end()) {
         missing_.push_back(name);
         say("audio: no clip named '" + name + "'");
@@ -210,7 +252,7 @@ void Mixer::apply_all_volumes() {
 }
 
 void Mixer::start(SourceId id, Source& s, const Clip& c, int loops, float volume, bool main) {
-    if (!c.chunk) {
+    if (c.music) {
         say("audio: '" + c.path + "' is music: play it with play_music");
         return;
     }

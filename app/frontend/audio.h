@@ -54,11 +54,19 @@ public:
     /// The SDL audio driver in use ("pulseaudio", "alsa", "dummy", "disk" ...).
     const std::string& driver() const { return driver_; }
 
-    /// Loads every .wav in `folder`, each named by its file name without
-    /// the extension. Returns how many loaded. Clips whose names start with
-    /// "music" are streamed from their files by play_music, not decoded here.
+    /// Takes every .wav in `folder`, each named by its file name without
+    /// the extension. Returns how many were found. Nothing is decoded yet,
+    /// which keeps it out of the start-up: a clip is decoded when first
+    /// played, or by decode_next beforehand; one that will not decode is
+    /// reported then, once. Clips whose names start with "music" are
+    /// streamed from their files by play_music, never decoded.
     int load_folder(const std::string& folder);
+    /// Loads one clip, decoded now; false, after saying why, when it cannot.
     bool load_clip(const std::string& name, const std::string& path);
+    /// Decodes one clip of load_folder's not decoded yet; false when none is left.
+    bool decode_next();
+    /// How many clips wait to be decoded.
+    int pending_clips() const;
     bool has_clip(std::string_view name) const;
     std::vector<std::string> clip_names() const;
 
@@ -113,11 +121,17 @@ private:
     struct Clip {
         Mix_Chunk* chunk = nullptr;
         std::string path;
+        bool music = false;
+        bool pending = false;  // to be decoded at first use
+        bool failed = false;   // would not decode, and was reported
     };
 
     bool open_device();
     void say(const std::string& line) const;
     const Clip* clip(const std::string& name);
+    /// Reads and decodes a sound file; nullptr after saying why.
+    Mix_Chunk* decode(const std::string& path);
+    void decode(Clip& c);
     int free_channel();
     void start(SourceId id, Source& s, const Clip& c, int loops, float volume, bool main);
     void apply_volume(int channel);

@@ -38,25 +38,6 @@ gl::Texture make_white_texture() {
     return t;
 }
 
-void make_shadow_target(gl::Framebuffer& fbo, gl::Texture& tex, int size) {
-    tex = gl::make_texture();
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    fbo = gl::make_framebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
-    glDrawBuffer(GL_NONE);
-    glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-}
-
 // A unit quad as a triangle strip, corners from `lo` to `hi`.
 gl::Buffer make_corner_buffer(float lo, float hi) {
     const float corners[8] = {lo, lo, hi, lo, lo, hi, hi, hi};
@@ -148,6 +129,25 @@ glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
 std::string joined(const char* a, const char* b) { return std::string(a) + b; }
 
 }  // namespace
+
+void make_shadow_target(gl::Framebuffer& fbo, gl::Texture& tex, int size) {
+    tex = gl::make_texture();
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    fbo = gl::make_framebuffer();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, tex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
 
 // ---- Camera ----------------------------------------------------------------
 
@@ -261,6 +261,7 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
     instance_buffer = gl::make_buffer();
     config.shadow_map_size = std::clamp(config.shadow_map_size, 256, 8192);
     make_shadow_target(shadow_fbo, shadow_map, config.shadow_map_size);
+    shadow_size = config.shadow_map_size;
     setup_sky(sky_vao, sky_vertices, sky_count);
     setup_route(route_vao, route_vertices);
     setup_particles(particle_vao, particle_corners, particle_instances);
@@ -427,6 +428,8 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
     glBindFramebuffer(GL_FRAMEBUFFER, world_fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
+    // A first view over the whole target clears it itself.
+    if (!frame.views.empty() && frame.views.front().rect.empty()) return;
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -468,14 +471,17 @@ private:
 RenderStats Renderer::render(const Frame& frame) {
     Impl& r = *impl_;
     r.stats = {};
+    r.detail = frame.detail;
+    ++r.frame_count;
     PassClock clock(r.config.time_passes);
     clock.lap();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, frame.width, frame.height);
     glDisable(GL_SCISSOR_TEST);
-    // A first view over the whole frame clears it anyway; clearing a frame
-    // costs about a millisecond on a software rasteriser.
-    const bool covered = frame.scene && !frame.views.empty() && frame.views.front().rect.empty() && frame.world_scale > 0.999f;
+    // A first view over the whole frame clears it anyway, or is scaled up
+    // over all of it; clearing a frame costs about a millisecond on a
+    // software rasteriser. The UI draws without depth.
+    const bool covered = frame.scene && !frame.views.empty() && frame.views.front().rect.empty();
     if (!covered) {
         glDepthMask(GL_TRUE);
         glClearColor(0, 0, 0, 1);
@@ -485,17 +491,30 @@ RenderStats Renderer::render(const Frame& frame) {
         const Scene& scene = *frame.scene;
         auto focus = std::find_if(frame.views.begin(), frame.views.end(),
                                   [](const WorldView& v) { return v.camera.projection == Projection::Perspective; });
-        r.shadow.on = false;
-        if (scene.environment.shadows)
-            r.draw_shadow_map(scene, (focus != frame.views.end() ? *focus : frame.views.front()).camera);
+        r.shadow_pass(scene, (focus != frame.views.end() ? *focus : frame.views.front()).camera, frame.detail);
         r.stats.shadow_ms = clock.lap();
         r.build_particles(scene);
         r.bind_world_target(frame);
+        // With targets of their own, views in part of the frame go in after
+        // the world is scaled up, at the frame's own resolution.
+        const bool own_targets = frame.detail.own_view_targets();
         for (const WorldView& view : frame.views) {
-            r.draw_view(frame, scene, view);
+            if (own_targets && !view.rect.empty()) continue;
+            r.draw_view(view.scene ? *view.scene : scene, view, pixel_rect(frame, view.rect, r.target_scale),
+                        view.rect.empty());
             if (r.config.time_passes) r.stats.view_ms.push_back(clock.lap());
         }
         r.present_world_target(frame);
+        r.stats.scale_ms = clock.lap();
+        if (own_targets) {
+            for (std::size_t i = 0; i < frame.views.size(); ++i) {
+                if (frame.views[i].rect.empty()) continue;
+                r.draw_view_target(frame, scene, frame.views[i], i);
+                if (r.config.time_passes) r.stats.view_ms.push_back(clock.lap());
+            }
+        } else {
+            r.view_targets.clear();
+        }
     }
     glViewport(0, 0, frame.width, frame.height);
     r.draw_ui(frame);
@@ -504,6 +523,41 @@ RenderStats Renderer::render(const Frame& frame) {
     r.stats.ui_ms = clock.lap();
     glBindVertexArray(0);
     return r.stats;
+}
+
+void Renderer::warm_up(const Frame& like) {
+    Scene scene;
+    if (like.scene) scene.environment = like.scene->environment;
+    scene.environment.shadows = true;
+    scene.meshes.push_back({Primitive::Box, glm::mat4(1.0f), {0.5f, 0.5f, 0.5f, 1.0f}});
+    scene.meshes.push_back({Primitive::Sphere, glm::translate(glm::mat4(1.0f), glm::vec3(2, 0, 0)), {0.5f, 0.5f, 0.5f, 0.5f}});
+    scene.routes.push_back({{glm::vec3(0, 0, 0), glm::vec3(0, 0, 5), glm::vec3(1, 0, 10)}});
+    UiList no_ui;
+    Frame f;
+    f.width = like.width;
+    f.height = like.height;
+    f.ui_scale = like.ui_scale;
+    f.world_scale = like.world_scale;
+    f.detail = like.detail;
+    f.scene = &scene;
+    f.ui = &no_ui;
+    // The driving view, a map in a corner and a mirrored inset beside it.
+    WorldView main;
+    main.camera = Camera::look_at(glm::vec3(0, 3, -6), glm::vec3(0));
+    f.views.push_back(main);
+    WorldView map;
+    map.camera = Camera::top_down(glm::vec3(0), 50);
+    map.rect = {0, 0, 64, 64};
+    map.sky = map.fog = map.particles = false;
+    f.views.push_back(map);
+    WorldView inset = main;
+    inset.rect = {80, 0, 64, 36};
+    inset.mirrored = true;
+    f.views.push_back(inset);
+    render(f);
+    // Nothing of the made-up world is kept for the next frame.
+    impl_->shadow_drawn = -1;
+    impl_->view_targets.clear();
 }
 
 }  // namespace hl::frontend

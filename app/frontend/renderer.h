@@ -192,6 +192,28 @@ private:
     std::vector<Item> items_;
 };
 
+/// What a frame may draw coarser or less often, for machines that cannot
+/// afford the full look; the defaults are the full look.
+struct FrameDetail {
+    /// The shadow map's size in texels; 0: RendererConfig::shadow_map_size.
+    int shadow_map_size = 0;
+    /// The shadow map is redrawn every this many frames and kept in between.
+    int shadow_every = 1;
+    /// Meshes wholly outside the shadow map's box go without the shadow lookup.
+    bool shadow_box_only = false;
+    /// Views in part of the frame are drawn into targets of their own and
+    /// put into the frame at full resolution: map views redrawn every this
+    /// many frames, the others (rear view, mirrors) at `inset_scale` of their pixels.
+    int map_every = 1;
+    float inset_scale = 1;
+    /// Nothing drawn beyond this distance, the fog brought in to end there; 0: the environment's fog.
+    float draw_distance = 0;
+    /// MeshInstance::far_distance times this: the coarser terrain nearer.
+    float far_scale = 1;
+
+    bool own_view_targets() const { return map_every > 1 || inset_scale < 0.999f; }
+};
+
 struct Frame {
     int width = 0, height = 0;  // drawable pixels
     float ui_scale = 1;         // drawable pixels per UI unit
@@ -202,6 +224,7 @@ struct Frame {
     std::vector<WorldView> views;
     const UiList* ui = nullptr;
     Color fade{0, 0, 0, 0};  // a full-screen overlay over everything, strength = alpha
+    FrameDetail detail;
 };
 
 struct RenderStats {
@@ -214,6 +237,8 @@ struct RenderStats {
     /// With RendererConfig::time_passes: milliseconds spent in the shadow
     /// pass, in each world view, and in the UI (each pass waits for the GPU).
     double shadow_ms = 0, ui_ms = 0;
+    /// The world's scale-up into the frame (Frame::world_scale below 1).
+    double scale_ms = 0;
     std::vector<double> view_ms;
 };
 
@@ -238,6 +263,11 @@ public:
 
     /// Draws one frame into the bound framebuffer. Reports what it drew.
     RenderStats render(const Frame& frame);
+    /// Draws a small made-up world through every pass, view kind and target
+    /// that frames like `like` use, so that a software rasteriser compiles
+    /// its shaders for them now rather than in the first frame that needs
+    /// them. Leaves the back buffer to be drawn over; keeps nothing of it.
+    void warm_up(const Frame& like);
 
     MeshId upload_mesh(const MeshData& mesh);
     /// Replaces an uploaded mesh's data; ignores unknown ids.

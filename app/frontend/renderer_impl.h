@@ -111,6 +111,24 @@ struct ShadowSetup {
     float normal_offset = 0;
 };
 
+struct PixelRect {
+    int x, y, w, h;  // GL convention: origin bottom left
+};
+
+/// A view's rectangle in the pixels of a target `scale` times the frame's size.
+PixelRect pixel_rect(const Frame& f, const ScreenRect& r, float scale);
+
+/// A depth texture of `size` squared for the shadow map, and its framebuffer.
+void make_shadow_target(gl::Framebuffer& fbo, gl::Texture& tex, int size);
+
+/// A view drawn into a target of its own (FrameDetail::own_view_targets).
+struct ViewTarget {
+    gl::Framebuffer fbo;
+    gl::Texture color, depth;
+    int width = 0, height = 0;
+    long long drawn = -1;  // the frame it was last drawn in
+};
+
 struct Renderer::Impl {
     explicit Impl(const RendererConfig& config);
 
@@ -122,9 +140,16 @@ struct Renderer::Impl {
 
     // World (world_pass.cpp).
     void draw_shadow_map(const Scene& scene, const Camera& focus_camera);
+    /// Draws the shadow map when due by `detail`, or keeps the last one.
+    void shadow_pass(const Scene& scene, const Camera& focus_camera, const FrameDetail& detail);
     void build_particles(const Scene& scene);
-    void draw_view(const Frame& frame, const Scene& scene, const WorldView& view);
-    void collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent, DrawList& out);
+    /// Into `px` of the bound target; `whole_target` when the view covers all of it.
+    void draw_view(const Scene& scene, const WorldView& view, PixelRect px, bool whole_target);
+    /// A view in part of the frame through its own target, then into the frame.
+    void draw_view_target(const Frame& frame, const Scene& scene, const WorldView& view, std::size_t index);
+    /// Into `out`; with `unshadowed`, what lies wholly outside the shadow map's box goes there instead.
+    void collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent, DrawList& out,
+                 DrawList* unshadowed = nullptr);
     void draw_list(const DrawList& list);
     void draw_routes(const Scene& scene, const glm::mat4& view_proj, float width_scale);
     /// Over the whole view, or with `rows_needed` only the grid's rows that
@@ -154,7 +179,9 @@ struct Renderer::Impl {
     gl::Texture white;
 
     gl::Buffer instance_buffer;
-    DrawList opaque, transparent;
+    DrawList opaque, transparent, opaque_unshadowed;
+    FrameDetail detail;  // this frame's
+    long long frame_count = 0;
     std::vector<std::pair<std::uint64_t, int>> sort_keys;
     std::vector<InstanceData> staged;
     std::vector<MeshId> staged_meshes;
@@ -169,7 +196,11 @@ struct Renderer::Impl {
 
     gl::Framebuffer shadow_fbo;
     gl::Texture shadow_map;
+    int shadow_size = 0;
     ShadowSetup shadow;
+    long long shadow_drawn = -1;  // the frame the shadow map was last drawn in; -1: none to keep
+
+    std::vector<ViewTarget> view_targets;  // by the view's place in Frame::views
 
     gl::VertexArray sky_vao;
     gl::Buffer sky_vertices;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -38,11 +39,19 @@ void point_instances(GLuint buffer, int first) {
     glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + 64));
 }
 
-struct PixelRect {
-    int x, y, w, h;  // GL convention: origin bottom left
+/// The environment's fog, brought in to end at the frame's draw distance.
+struct Fog {
+    float start, end;
 };
+Fog fog_of(const Environment& env, const FrameDetail& detail) {
+    if (detail.draw_distance <= 0 || detail.draw_distance >= env.fog_end || env.fog_end <= env.fog_start)
+        return {env.fog_start, env.fog_end};
+    const float k = detail.draw_distance / env.fog_end;
+    return {env.fog_start * k, detail.draw_distance};
+}
 
-// The view's rectangle in the pixels of a target `scale` times the frame's size.
+}  // namespace
+
 PixelRect pixel_rect(const Frame& f, const ScreenRect& r, float scale) {
     const int width = std::max(static_cast<int>(std::lround(static_cast<float>(f.width) * scale)), 1);
     const int height = std::max(static_cast<int>(std::lround(static_cast<float>(f.height) * scale)), 1);
@@ -52,8 +61,6 @@ PixelRect pixel_rect(const Frame& f, const ScreenRect& r, float scale) {
     int top = static_cast<int>(std::lround(r.y * s)), h = static_cast<int>(std::lround(r.h * s));
     return {x, height - top - h, std::max(w, 1), std::max(h, 1)};
 }
-
-}  // namespace
 
 Frustum::Frustum(const glm::mat4& m) {
     auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
@@ -74,8 +81,14 @@ bool Frustum::sphere_outside(glm::vec3 c, float radius) const {
 // ---- Collecting instances ----------------------------------------------------
 
 void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent_pass,
-                             DrawList& out) {
+                             DrawList& out, DrawList* unshadowed) {
     out.clear();
+    if (unshadowed) unshadowed->clear();
+    // What the shadow map's box holds none of needs no lookup: such
+    // instances sort after the rest, marked by the key's top bit.
+    constexpr std::uint64_t kOutsideShadow = std::uint64_t{1} << 63;
+    std::optional<Frustum> shadow_box;
+    if (unshadowed) shadow_box.emplace(shadow.view_proj);
     sort_keys.clear();
     staged.clear();
     staged_meshes.clear();
@@ -106,8 +119,9 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
             key = ~static_cast<std::uint64_t>(bits);  // far to near, for blending
         } else {
             // By order and mesh, then near to far, so that hidden pixels fail the depth test early.
-            key = static_cast<std::uint64_t>(std::clamp(order, 0, 255)) << 56 |
+            key = static_cast<std::uint64_t>(std::clamp(order, 0, 127)) << 56 |
                   static_cast<std::uint64_t>(id & 0xffffffu) << 32 | bits;
+            if (shadow_box && shadow_box->sphere_outside(centre, radius)) key |= kOutsideShadow;
         }
         sort_keys.emplace_back(key, static_cast<int>(staged.size()));
         staged.push_back(instance_of(model, color, emissive));
@@ -125,7 +139,7 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
         if (inst.far_mesh && mesh(inst.far_mesh)) {
             const GpuMesh* near_mesh = mesh(inst.mesh);
             glm::vec3 c = glm::vec3(inst.model * glm::vec4(near_mesh ? near_mesh->centre : glm::vec3(0), 1.0f));
-            if (cull.map_view || glm::length(c - cull.eye) > inst.far_distance) id = inst.far_mesh;
+            if (cull.map_view || glm::length(c - cull.eye) > inst.far_distance * detail.far_scale) id = inst.far_mesh;
         }
         consider(id, inst.model, inst.tint, inst.emissive, false, 0, inst.order);
     }
@@ -133,10 +147,11 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
     out.instances.reserve(staged.size());
     for (const auto& [key, index] : sort_keys) {
         MeshId id = staged_meshes[static_cast<std::size_t>(index)];
-        out.instances.push_back(staged[static_cast<std::size_t>(index)]);
-        if (out.batches.empty() || out.batches.back().mesh != id)
-            out.batches.push_back({id, static_cast<int>(out.instances.size()) - 1, 0});
-        ++out.batches.back().count;
+        DrawList& list = unshadowed && (key & kOutsideShadow) ? *unshadowed : out;
+        list.instances.push_back(staged[static_cast<std::size_t>(index)]);
+        if (list.batches.empty() || list.batches.back().mesh != id)
+            list.batches.push_back({id, static_cast<int>(list.instances.size()) - 1, 0});
+        ++list.batches.back().count;
     }
 }
 
@@ -159,7 +174,7 @@ void Renderer::Impl::draw_list(const DrawList& list) {
 void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     const Environment& env = scene.environment;
     const float range = std::max(env.shadow_range, 1.0f);
-    const int size = config.shadow_map_size;
+    const int size = shadow_size;
     glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction) : glm::vec3(0, 1, 0);
     glm::vec3 forward = glm::length(cam.forward) > 1e-6f ? glm::normalize(cam.forward) : glm::vec3(0, 0, 1);
     const glm::vec3 focus = cam.position + forward * (range * 0.6f);
@@ -204,6 +219,24 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+void Renderer::Impl::shadow_pass(const Scene& scene, const Camera& cam, const FrameDetail& d) {
+    if (!scene.environment.shadows) {
+        shadow.on = false;
+        shadow_drawn = -1;
+        return;
+    }
+    const int size = std::clamp(d.shadow_map_size > 0 ? d.shadow_map_size : config.shadow_map_size, 256, 8192);
+    if (size != shadow_size) {
+        make_shadow_target(shadow_fbo, shadow_map, size);
+        shadow_size = size;
+        shadow_drawn = -1;
+    }
+    // In between, the last map and the box it was drawn for stay in use.
+    if (shadow_drawn >= 0 && frame_count - shadow_drawn < std::max(d.shadow_every, 1)) return;
+    draw_shadow_map(scene, cam);
+    shadow_drawn = frame_count;
+}
+
 // ---- Lit meshes --------------------------------------------------------------
 
 void Renderer::Impl::set_lit_uniforms(const gl::Program& p, const Scene& scene, const WorldView& view,
@@ -226,14 +259,55 @@ void Renderer::Impl::set_lit_uniforms(const gl::Program& p, const Scene& scene, 
     gl::set_uniform(p.uniform("u_ground_ambient"), rgb(env.ground_ambient) * env.ambient_strength);
     gl::set_uniform(p.uniform("u_camera"), view.camera.position);
     gl::set_uniform(p.uniform("u_fog_color"), rgb(env.fog));
-    float span = env.fog_end - env.fog_start;
+    const Fog f = fog_of(env, detail);
+    float span = f.end - f.start;
     bool fog = view.fog && span > 0 && view.camera.projection == Projection::Perspective;
-    gl::set_uniform(p.uniform("u_fog"), fog ? glm::vec2(env.fog_start, 1.0f / span) : glm::vec2(0.0f));
+    gl::set_uniform(p.uniform("u_fog"), fog ? glm::vec2(f.start, 1.0f / span) : glm::vec2(0.0f));
 }
 
-void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, const WorldView& view) {
+void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_scene, const WorldView& view,
+                                      std::size_t index) {
     const Scene& scene = view.scene ? *view.scene : frame_scene;
-    PixelRect px = pixel_rect(frame, view.rect, target_scale);
+    const PixelRect to = pixel_rect(frame, view.rect, 1.0f);
+    const bool map = view.camera.projection == Projection::Orthographic;
+    const float scale = map ? 1.0f : std::clamp(detail.inset_scale, 0.25f, 1.0f);
+    const int w = std::max(static_cast<int>(std::lround(static_cast<float>(to.w) * scale)), 1);
+    const int h = std::max(static_cast<int>(std::lround(static_cast<float>(to.h) * scale)), 1);
+    if (view_targets.size() <= index) view_targets.resize(index + 1);
+    ViewTarget& t = view_targets[index];
+    if (!t.fbo || t.width != w || t.height != h) {
+        t.fbo = gl::make_framebuffer();
+        t.color = gl::make_texture();
+        t.depth = gl::make_texture();
+        glBindTexture(GL_TEXTURE_2D, t.color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glBindTexture(GL_TEXTURE_2D, t.depth);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
+        t.width = w;
+        t.height = h;
+        t.drawn = -1;
+    }
+    // A map moves slowly under its truck: it is redrawn every few frames.
+    const int every = map ? std::max(detail.map_every, 1) : 1;
+    if (t.drawn < 0 || frame_count - t.drawn >= every) {
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        draw_view(scene, view, {0, 0, w, h}, true);
+        t.drawn = frame_count;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, w, h, to.x, to.y, to.x + to.w, to.y + to.h, GL_COLOR_BUFFER_BIT,
+                      w == to.w && h == to.h ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::Impl::draw_view(const Scene& scene, const WorldView& view, PixelRect px, bool whole_target) {
     glViewport(px.x, px.y, px.w, px.h);
     glScissor(px.x, px.y, px.w, px.h);
     glEnable(GL_SCISSOR_TEST);
@@ -245,7 +319,6 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     // of the target would clear by drawing, so it draws the whole sky
     // instead and clears only depth.
     const bool with_sky = view.sky && cam.projection == Projection::Perspective;
-    const bool whole_target = view.rect.empty();
     const Color below = scene.environment.sky_horizon;
     if (with_sky && whole_target) glClearColor(below.r * 0.92f, below.g * 0.92f, below.b * 0.92f, 1.0f);
     else glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
@@ -258,9 +331,9 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
         flip * cam.projection_matrix(static_cast<float>(px.w) / static_cast<float>(px.h)) *
         cam.view();
     // Beyond the end of the fog everything has the fog's colour: nothing to draw.
-    const bool fogged = view.fog && cam.projection == Projection::Perspective &&
-                        scene.environment.fog_end > scene.environment.fog_start;
-    Cull cull{Frustum(view_proj), cam.position, view.min_size * 0.5f, fogged ? scene.environment.fog_end : 1e30f,
+    const Fog fog = fog_of(scene.environment, detail);
+    const bool fogged = view.fog && cam.projection == Projection::Perspective && fog.end > fog.start;
+    Cull cull{Frustum(view_proj), cam.position, view.min_size * 0.5f, fogged ? fog.end : 1e30f,
               cam.projection == Projection::Orthographic};
     cull.pixels_per_unit = cam.projection == Projection::Perspective
                                ? static_cast<float>(px.h) * 0.5f / std::tan(glm::radians(std::clamp(cam.fov_deg, 1.0f, 179.0f)) * 0.5f)
@@ -276,9 +349,14 @@ void Renderer::Impl::draw_view(const Frame& frame, const Scene& frame_scene, con
     // Map views go without shadows: from straight above they would only be
     // a patch of darker ground around the focus.
     const gl::Program& lit_program = shadow.on && !cull.map_view ? lit : lit_unshadowed;
+    const bool split = &lit_program == &lit && detail.shadow_box_only;
     set_lit_uniforms(lit_program, scene, view, view_proj);
-    collect(scene, cull, false, false, opaque);
+    collect(scene, cull, false, false, opaque, split ? &opaque_unshadowed : nullptr);
     draw_list(opaque);
+    if (split && !opaque_unshadowed.instances.empty()) {
+        set_lit_uniforms(lit_unshadowed, scene, view, view_proj);
+        draw_list(opaque_unshadowed);
+    }
 
     draw_routes(scene, view_proj, view.route_width_scale);
     if (with_sky) draw_sky(scene, view_proj, whole_target);

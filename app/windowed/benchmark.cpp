@@ -106,6 +106,10 @@ std::string format_figures(const BenchmarkFigures& f) {
     s += "frame ms: median " + fixed(f.median_ms, 2) + ", p99 " + fixed(f.p99_ms, 2) + ", worst " + fixed(f.worst_ms, 2) +
          "\n";
     s += "physics: " + fixed(f.physics_us, 1) + " us a step over " + std::to_string(f.physics_steps) + " steps\n";
+    if (f.level_start_ms > 0)
+        s += "level start: " + fixed(f.level_start_ms, 1) +
+             " ms, the frame that left the loading panel for the level (" +
+             fixed(f.median_ms > 0 ? f.level_start_ms / f.median_ms : 0.0, 1) + "x the median frame)\n";
     s += "peak RSS: " + fixed(f.peak_rss_mb, 1) + " MB\n";
     return s;
 }
@@ -125,6 +129,7 @@ int run_benchmark(const Options& given) {
     const double seconds = given.seconds >= 0 ? given.seconds : kDefaultSeconds;
     WindowedConfig c;
     c.settings_file = dir / "settings.json";
+    c.pick_quality = true;
 
     BenchmarkFigures f;
     int status = 0;
@@ -140,7 +145,7 @@ int run_benchmark(const Options& given) {
 
         std::cout << "benchmark: cargo level 1 under the autopilot for " << seconds << " s of game time, "
                   << app.window().drawable_width() << "x" << app.window().drawable_height() << ", "
-                  << app.window().gl_renderer() << ", " << cores() << " cores"
+                  << app.window().gl_renderer() << ", " << cores() << " cores, quality " << to_string(app.quality())
                   << (std::getenv("LP_NUM_THREADS") ? std::string(", LP_NUM_THREADS=") + std::getenv("LP_NUM_THREADS")
                                                     : std::string())
                   << std::endl;
@@ -153,7 +158,7 @@ int run_benchmark(const Options& given) {
         }
         bool measuring = false;
         struct {
-            double shadow = 0, main = 0, maps = 0, ui = 0;
+            double shadow = 0, main = 0, maps = 0, scale = 0, ui = 0;
             double draws = 0, triangles = 0, instances = 0;
         } passes;
         std::vector<double> frame_ms;
@@ -173,13 +178,20 @@ int run_benchmark(const Options& given) {
         ScenarioResult r = scenario->play(
             app.engine(),
             [&] {
+                const std::string scene_before = app.engine().scene_name();
                 const auto t0 = Clock::now();
                 app.step(dt);
-                if (!measuring) return;
+                if (!measuring) {
+                    // The last change of scene before the drive is the level's start.
+                    if (app.engine().scene_name() != scene_before)
+                        f.level_start_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                    return;
+                }
                 frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 const frontend::RenderStats& rs = app.render_stats();
                 passes.shadow += rs.shadow_ms;
                 passes.ui += rs.ui_ms;
+                passes.scale += rs.scale_ms;
                 passes.draws += rs.draw_calls;
                 passes.triangles += static_cast<double>(rs.triangles);
                 passes.instances += rs.instances;
@@ -209,7 +221,8 @@ int run_benchmark(const Options& given) {
         if (o.time_passes && f.frames > 0) {
             const double n = f.frames;
             std::cout << "passes ms a frame: shadow " << fixed(passes.shadow / n, 2) << ", view " << fixed(passes.main / n, 2)
-                      << ", minimap " << fixed(passes.maps / n, 2) << ", UI " << fixed(passes.ui / n, 2) << "\n"
+                      << ", minimap and insets " << fixed(passes.maps / n, 2) << ", scale-up " << fixed(passes.scale / n, 2)
+                      << ", UI " << fixed(passes.ui / n, 2) << "\n"
                       << "drawn a frame: " << fixed(passes.draws / n, 0) << " draw calls, " << fixed(passes.instances / n, 0)
                       << " mesh instances, " << fixed(passes.triangles / n / 1000.0, 1) << "k triangles\n";
         }

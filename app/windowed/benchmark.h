@@ -15,6 +15,7 @@
 //   fps: median 84.2
 //   frame ms: median 11.9, p99 17.3, worst 25.0
 //   physics: 310.2 us a step over 1800 steps
+//   level start: 41.0 ms, the frame that left the loading panel for the level (2.9x the median frame)
 //   peak RSS: 182.4 MB
 #pragma once
 
@@ -34,6 +35,8 @@ struct BenchmarkFigures {
     int physics_steps = 0;
     double peak_rss_mb = 0;
     double distance_m = 0;  // how far the truck went while measured
+    /// The frame that left the loading panel for the level (milliseconds).
+    double level_start_ms = 0;
 };
 
 /// The figures of a list of frame times (milliseconds).

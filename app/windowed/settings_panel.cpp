@@ -16,8 +16,8 @@ namespace {
 // window and centred.
 constexpr float kRefW = 1280, kRefH = 720;
 constexpr float kPanelX = 130, kPanelY = 50, kPanelW = 1020, kPanelH = 620;
-constexpr float kRowY = 150, kRowH = 41;
-constexpr float kLabelX = 165, kLabelW = 225, kValueX = 420, kValueW = 210, kValueH = 37;
+constexpr float kRowY = 150, kRowH = 37;
+constexpr float kLabelX = 165, kLabelW = 225, kValueX = 420, kValueW = 210, kValueH = 33;
 constexpr float kBindLabelX = 670, kSlotX = 820, kSlotW = 76, kSlotGap = 6;
 constexpr float kFooterY = 604, kButtonH = 44;
 constexpr float kStepW = 40;  // the "<" and ">" ends of a value
@@ -31,9 +31,9 @@ constexpr Color kConflict{0.95f, 0.30f, 0.25f, 1.0f};
 constexpr Color kDoneColor{0.16f, 0.55f, 0.30f, 1.0f};
 
 constexpr std::array<const char*, SettingsPanel::kRowCount> kRowLabels{
-    "Fullscreen",       "Render scale", "Master volume", "Music volume", "Effects volume",
-    "Driving controls", "Ads",          "FPS counter",   "Rear view",    "Rolling brake",
-    "Ghost"};
+    "Fullscreen",     "Render scale",     "Graphics quality", "Master volume", "Music volume",
+    "Effects volume", "Driving controls", "Ads",              "FPS counter",   "Rear view",
+    "Rolling brake",  "Ghost"};
 
 /// When the rear-view inset shows, in the order the row steps through.
 constexpr std::array<RearView, 3> kRearViews{RearView::Reverse, RearView::Always, RearView::Off};
@@ -144,6 +144,7 @@ std::string SettingsPanel::value_text(Row r) const {
     switch (r) {
         case Fullscreen: return s.fullscreen ? "On" : "Off";
         case RenderScale: return percent(s.render_scale);
+        case GraphicsQuality: return quality_label(s.quality.value_or(Quality::High));
         case MasterVolume: return percent(s.master_volume);
         case MusicVolume: return percent(s.music_volume);
         case EffectsVolume: return percent(s.effects_volume);
@@ -203,6 +204,11 @@ void SettingsPanel::step(Row r, int dir) {
     switch (r) {
         case Fullscreen: s.fullscreen = !s.fullscreen; break;
         case RenderScale: s.render_scale = stepped(s.render_scale, 0.1f, 0.5f, 1.0f, dir); break;
+        case GraphicsQuality: {
+            const int at = static_cast<int>(s.quality.value_or(Quality::High));
+            s.quality = static_cast<Quality>(((at + dir) % 3 + 3) % 3);
+            break;
+        }
         case MasterVolume: s.master_volume = stepped(s.master_volume, 0.1f, 0.0f, 1.0f, dir); break;
         case MusicVolume: s.music_volume = stepped(s.music_volume, 0.1f, 0.0f, 1.0f, dir); break;
         case EffectsVolume: s.effects_volume = stepped(s.effects_volume, 0.1f, 0.0f, 1.0f, dir); break;

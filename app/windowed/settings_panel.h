@@ -3,8 +3,9 @@
 // Esc where there is nothing to go back to. While it is open it takes every
 // pointer, key and gamepad button; the game behind it keeps its frames.
 //
-// Left, the settings: fullscreen, render scale, the three volumes, the
-// driving controls' scheme, house ads, the frame-rate counter. Right, the
+// Left, the settings: fullscreen, render scale, graphics quality, the three
+// volumes, the driving controls' scheme, house ads, the frame-rate counter,
+// the rear view, the rolling brake and the ghost. Right, the
 // bindings: two keys and two gamepad buttons per action. A slot pressed (or
 // chosen with Enter) waits for the next key or button, which takes the
 // slot; Backspace or Delete empties it, Esc leaves it as it was. A key or
@@ -35,6 +36,7 @@ public:
   enum Row {
       Fullscreen,
       RenderScale,
+      GraphicsQuality,
       MasterVolume,
       MusicVolume,
       EffectsVolume,
@@ -45,7 +47,7 @@ public:
       RollingBrake,
       Ghosts
   };
-  static constexpr int kRowCount = 11;
+  static constexpr int kRowCount = 12;
 
   /// One thing on the panel a player can press.
   struct Item {

@@ -53,6 +53,33 @@ Settings load_settings(const WindowedConfig& c, std::vector<std::pair<LogLevel, 
     return s;
 }
 
+/// What each graphics quality draws. High is the full look; Low keeps a
+/// software rasteriser on two cores at 60 frames a second: the world at
+/// half the resolution (the UI stays sharp), the minimaps redrawn every
+/// third frame and the rear view and mirrors at half their pixels, a
+/// smaller shadow map drawn every other frame, no shadow lookup outside its
+/// box, the fog brought in and the coarse terrain nearer.
+struct QualityLook {
+    float world_scale;
+    frontend::FrameDetail detail;
+};
+
+QualityLook look_of(Quality q) {
+    QualityLook l{1.0f, {}};
+    switch (q) {
+        case Quality::Low:
+            l.world_scale = 0.5f;
+            l.detail = {512, 2, true, 3, 0.5f, 320.0f, 0.5f};
+            break;
+        case Quality::Medium:
+            l.world_scale = 0.75f;
+            l.detail = {1024, 1, true, 2, 0.75f, 450.0f, 0.75f};
+            break;
+        case Quality::High: break;
+    }
+    return l;
+}
+
 /// The command line as the player's settings amend it.
 Options with_settings(Options o, const Settings& s) {
     o.ads = o.ads && s.show_ads;
@@ -97,7 +124,16 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         bridge_->set_assets([this] { return game_.current_assets(); });
         bridge_->apply(settings_);
     }
+    if (config_.pick_quality && !settings_.quality) {
+        const std::string gl = window_.gl_renderer();
+        settings_.quality = quality_for_renderer(gl);
+        log(LogLevel::Info, std::string("graphics quality ") + to_string(*settings_.quality) + ", picked for " + gl);
+        std::string why;
+        if (!settings_.save(settings_file(), &why)) log(LogLevel::Warning, "settings not saved: " + why);
+    }
 }
+
+Quality WindowedApp::quality() const { return options_.quality.value_or(settings_.quality.value_or(Quality::High)); }
 
 WindowedApp::~WindowedApp() {
     if (started_) {
@@ -327,7 +363,10 @@ void WindowedApp::draw() {
     f.width = window_.drawable_width();
     f.height = window_.drawable_height();
     f.ui_scale = window_.pixel_ratio();
-    f.world_scale = options_.render_scale > 0 ? static_cast<float>(options_.render_scale) : settings_.render_scale;
+    const QualityLook look = look_of(quality());
+    f.world_scale = look.world_scale *
+                    (options_.render_scale > 0 ? static_cast<float>(options_.render_scale) : settings_.render_scale);
+    f.detail = look.detail;
     f.scene = &scene_;
     frontend::WorldView main;
     main.camera = camera_.camera;
@@ -336,6 +375,12 @@ void WindowedApp::draw() {
     hud_.views(static_cast<float>(window_.width()), static_cast<float>(window_.height()), f.views);
     f.ui = &ui_;
     f.fade = {0, 0, 0, fade_.black()};
+    // The first frame compiles only what the menu draws; the second, the
+    // rest of what the game will draw at this quality, behind the menu.
+    if (shown_first_ && warmed_ != quality()) {
+        renderer_.warm_up(f);
+        warmed_ = quality();
+    }
     render_stats_ = renderer_.render(f);
     if (after_draw) after_draw();
 }
@@ -350,6 +395,10 @@ void WindowedApp::turn(int64_t real_dt_us) {
             shown_first_ = true;
             const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created_).count();
             game_.engine().log().write(LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+        } else if (mixer_) {
+            // The sounds not played yet are decoded one a frame after the
+            // first frame, off the start-up's path.
+            mixer_->decode_next();
         }
     }
     frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
@@ -662,6 +711,7 @@ int run_windowed(const Options& options) {
         frontend::require_display();
         WindowedConfig config;
         config.remember_window = true;
+        config.pick_quality = true;
         WindowedApp app(options, config);
         if (!app.start()) return 1;
         if (!lock.held()) app.engine().log().write(LogLevel::Warning, "running without a lock on the data folder: " + lock.why());

@@ -24,6 +24,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +64,10 @@ struct WindowedConfig {
     /// the size and fullscreen the player leaves the window in: the game as
     /// players run it. Tests keep the size their options give.
     bool remember_window = false;
+    /// With no graphics quality in the settings yet, pick one from the GL
+    /// renderer and keep it there: the game as players run it. Tests draw
+    /// at High unless their settings say otherwise.
+    bool pick_quality = false;
 };
 
 class WindowedApp : private SettingsOpener {
@@ -107,6 +112,8 @@ public:
     InputMap& input() { return *input_; }
     HouseAds& ads() { return *board_; }
     const Settings& settings() const { return settings_; }
+    /// The graphics quality drawn at: --quality, else the settings'.
+    Quality quality() const;
     const CameraChoice& camera() const { return camera_; }
     const frontend::RenderStats& render_stats() const { return render_stats_; }
     frontend::Mixer* mixer() { return mixer_.get(); }
@@ -175,6 +182,7 @@ private:
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
+    std::optional<Quality> warmed_;  // the quality the renderer's shaders were warmed up for
     Options options_;
     WindowedConfig config_;
     std::future<ParsedScenes> scenes_ahead_;  // parsed while the window opens

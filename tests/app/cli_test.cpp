@@ -24,6 +24,9 @@ TEST(CommandLine, AcceptsTheDocumentedOptions) {
     EXPECT_EQ(r.options.scene, "Gameplay");
     EXPECT_EQ(r.options.width, 800);
     EXPECT_EQ(r.options.height, 600);
+    EXPECT_EQ(parse({}).options.quality, std::nullopt);  // the settings' quality
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::High})
+        EXPECT_EQ(parse({"--quality", to_string(q)}).options.quality, q) << to_string(q);
     auto v = parse({"--validate", "a.json", "b.json", "--headless"});
     EXPECT_EQ(v.options.validate_files, (std::vector<std::string>{"a.json", "b.json"}));
     EXPECT_TRUE(v.options.headless);
@@ -53,6 +56,8 @@ TEST(CommandLine, RejectsBadInputWithAReason) {
         {{"--dt", "2"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '2'"},
         {{"--render-scale", "nan"}, "--render-scale wants a number from 0.25 to 1, not 'nan'"},
         {{"--render-scale", "0.1"}, "--render-scale wants a number from 0.25 to 1, not '0.1'"},
+        {{"--quality", "ultra"}, "--quality wants low, medium or high, not 'ultra'"},
+        {{"--quality", "High"}, "--quality wants low, medium or high, not 'High'"},
         {{"--size", "big"}, "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not 'big'"},
         {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not '10x10'"},
         {{"--size", "99999999999x600"},
@@ -64,6 +69,25 @@ TEST(CommandLine, RejectsBadInputWithAReason) {
     for (const auto& row : rows) EXPECT_EQ(parse(row.args).error, row.error) << row.args.back();
     // The smallest frame time the clock can count is accepted.
     EXPECT_EQ(parse({"--dt", "0.000001"}).error, "");
+}
+
+TEST(GraphicsQuality, AFirstStartPicksLowForASoftwareRasteriserAndHighOtherwise) {
+    const struct {
+        const char* renderer;
+        Quality picked;
+    } rows[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", Quality::Low},
+        {"softpipe", Quality::Low},
+        {"Software Rasterizer (swrast)", Quality::Low},
+        {"Mesa X11 SWRAST", Quality::Low},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", Quality::High},
+        {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", Quality::High},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", Quality::High},
+        {"virgl (Mesa Intel(R) Xe Graphics)", Quality::High},
+        {"", Quality::High},
+    };
+    for (const auto& row : rows) EXPECT_EQ(quality_for_renderer(row.renderer), row.picked) << row.renderer;
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::High}) EXPECT_EQ(quality_from(to_string(q)), q);
 }
 
 TEST(CommandLine, HelpAndManPageComeFromTheOptionTable) {

@@ -131,6 +131,33 @@ TEST(Mixer, LoadsEveryGeneratedSound) {
     EXPECT_EQ(log.lines.size(), 1u);
 }
 
+TEST(Mixer, ClipsAreDecodedAtFirstUseOrOneByOneAndABadFileIsReportedOnce) {
+    DiskOutput disk;
+    Logged log;
+    Mixer m(log.config());
+    ASSERT_EQ(m.load_folder(kSounds), kGeneratedSounds);
+    const int waiting = m.pending_clips();
+    EXPECT_EQ(waiting, kGeneratedSounds - 2);  // the two music loops stream
+    m.play(1, "horn");
+    EXPECT_TRUE(m.playing(1));
+    EXPECT_EQ(m.pending_clips(), waiting - 1);
+    while (m.decode_next()) {}
+    EXPECT_EQ(m.pending_clips(), 0);
+    EXPECT_TRUE(log.lines.empty());
+
+    const std::string dir = ::testing::TempDir() + "/frontend_bad_wav_" + std::to_string(::getpid());
+    fs::create_directories(dir);
+    std::ofstream(dir + "/broken.wav") << "not a sound";
+    ASSERT_EQ(m.load_folder(dir), 1);
+    EXPECT_TRUE(m.has_clip("broken"));
+    m.play(2, "broken");
+    m.play(3, "broken");
+    EXPECT_FALSE(m.playing(2));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_NE(log.lines[0].find("cannot load " + dir + "/broken.wav"), std::string::npos) << log.lines[0];
+    fs::remove_all(dir);
+}
+
 TEST(Mixer, PlaysAndFallsSilentUnderTheGlobalPause) {
     DiskOutput disk;
     Logged log;

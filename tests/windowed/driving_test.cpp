@@ -47,6 +47,42 @@ TEST_F(DrivingWindow, TheFollowViewShowsTruckRouteHudAndMinimap) {
     EXPECT_GT(count_in(img, centre, [](Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }), 20) << "the arrow";
 }
 
+TEST_F(DrivingWindow, AtLowQualityTheWorldIsDrawnCoarserAndTheUiStaysAtFullResolution) {
+    auto shot_at = [&](const char* quality) {
+        auto g = open("driving.json", kLevelOne, false, std::string(R"({"quality": ")") + quality + "\"}");
+        EXPECT_TRUE(g && g->started);
+        if (!g) return frontend::Image{};
+        EXPECT_EQ(g->app().quality(), app::quality_from(quality));
+        g->frames(60);
+        frontend::Image img = g->shot(std::string("quality_") + quality);
+        EXPECT_EQ(g->count("\"ev\":\"fault\""), 0);
+        return img;
+    };
+    const frontend::Image low = shot_at("low"), high = shot_at("high");
+    ASSERT_FALSE(low.empty() || high.empty());
+
+    const Rect lower{0, WindowedGame::kHeight * 0.45f, WindowedGame::kWidth, WindowedGame::kHeight * 0.55f};
+    EXPECT_GT(count_in(low, lower, reddish), 1500) << "the truck's cab before the camera";
+    EXPECT_GT(differing(low, high, lower), 500) << "the world is drawn otherwise";
+    // The HUD is drawn over the world at the window's own pixels: an opaque
+    // button is the same pixel for pixel at both qualities, and the
+    // countdown's digits are as sharp (the box behind them lets the world through).
+    auto g = open("driving.json", kLevelOne);
+    ASSERT_TRUE(g && g->started);
+    const Rect pause = g->rect("/Canvas/HUD/Pause");
+    EXPECT_EQ(differing(low, high, {pause.x + 2, pause.y + 2, pause.w - 4, pause.h - 4}), 0);
+    const Rect timer = g->rect("/Canvas/HUD/Timer");
+    auto digits = [&](const frontend::Image& img) {
+        return count_in(img, timer, [](Color c) { return luminance(c) > 0.9f; });
+    };
+    EXPECT_GT(digits(low), 150);
+    EXPECT_NEAR(digits(low), digits(high), digits(high) * 0.03);
+    // The minimap has a target of its own at full resolution: grass and road.
+    const Rect map = g->rect("/Canvas/Mini_map");
+    EXPECT_GT(count_in(low, map, [](Color c) { return c.g > c.r + 0.12f && c.g > c.b + 0.12f; }),
+              static_cast<int>(map.w * map.h * 0.3f));
+}
+
 TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     auto g = open("driving.json", kLevelOne, /*audio=*/true);
     ASSERT_TRUE(g && g->started);

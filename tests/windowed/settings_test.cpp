@@ -13,6 +13,7 @@ namespace {
 using app::Action;
 using app::Bindings;
 using app::Settings;
+using app::Quality;
 using Panel = app::SettingsPanel;
 using Item = Panel::Item;
 
@@ -55,6 +56,7 @@ TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaul
     Settings s;
     s.control_scheme = 2;
     s.render_scale = 0.7f;
+    s.quality = Quality::Medium;
     s.bindings.of(Action::Gas).keys = {"I", ""};
     s.bindings.of(Action::Handbrake).pads = {"y", "rightshoulder"};
     s.parking_view = CameraView::Top;
@@ -68,6 +70,7 @@ TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaul
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(back.control_scheme, 2);
     EXPECT_FLOAT_EQ(back.render_scale, 0.7f);
+    EXPECT_EQ(back.quality, Quality::Medium);
     EXPECT_EQ(back.bindings, s.bindings);
     EXPECT_EQ(back.parking_view, CameraView::Top);
     EXPECT_EQ(back.cargo_view, CameraView::Chase);
@@ -89,7 +92,8 @@ TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaul
           Case{R"({"bindings": {"back": {"pad": [3]}}})", "/bindings/back/pad"},
           Case{R"({"parkingView": "bird"})", "/parkingView"},
           Case{R"({"cargoView": "top"})", "/cargoView"}, Case{R"({"rearView": true})", "/rearView"},
-          Case{R"({"rollingBrake": 1})", "/rollingBrake"}}) {
+          Case{R"({"rollingBrake": 1})", "/rollingBrake"}, Case{R"({"quality": "ultra"})", "/quality"},
+          Case{R"({"quality": "Low"})", "/quality"}, Case{R"({"quality": 0})", "/quality"}}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(file) << c.json;
@@ -97,10 +101,20 @@ TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaul
         Settings bad = Settings::load(file, &problems);
         EXPECT_EQ(bad.control_scheme, Settings::kLevelScheme) << c.json;
         EXPECT_EQ(bad.bindings, Bindings::defaults()) << c.json;
+        EXPECT_EQ(bad.quality, std::nullopt) << c.json;  // still to be picked at the next start
         ASSERT_EQ(problems.size(), 1u) << c.json;
         EXPECT_NE(problems[0].find(c.key), std::string::npos) << problems[0];
     }
     fs::remove_all(dir);
+}
+
+TEST(SettingsFile, NoQualityPickedYetLeavesTheKeyOut) {
+    EXPECT_EQ(Settings{}.to_json().find("quality"), std::string::npos);
+    Settings s;
+    bool parsed = false;
+    EXPECT_TRUE(Settings::read(R"({"quality": "low"})", s, parsed).empty());
+    EXPECT_EQ(s.quality, Quality::Low);
+    EXPECT_NE(s.to_json().find(R"("quality": "low")"), std::string::npos);
 }
 
 class SettingsPanelTest : public ToolsTest {};
