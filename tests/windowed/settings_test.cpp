@@ -108,7 +108,7 @@ TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaul
     fs::remove_all(dir);
 }
 
-TEST(SettingsFile, NoQualityPickedYetLeavesTheKeyOut) {
+TEST(SettingsFileQuality, NoQualityPickedYetLeavesTheKeyOut) {
     EXPECT_EQ(Settings{}.to_json().find("quality"), std::string::npos);
     Settings s;
     bool parsed = false;
