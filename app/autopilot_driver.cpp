@@ -46,7 +46,8 @@ void AutopilotDriver::set_enabled(bool on) {
 VehicleController* AutopilotDriver::current_vehicle() const {
     if (const GameManager* gm = GameManager::Instance.get_or_null())
         if (const Object* trucks = gm->Trucks.get_or_null())
-            if (VehicleController* v = trucks->get<VehicleController>(); v && v->is_active()) return v;
+            if (VehicleController* v = trucks->get<VehicleController>(); v && v->is_active())
+                return v;
     // The truck taken (or found without a route) before stays while it is
     // active, so the scene is not searched every frame.
     for (const Ref<VehicleController>& kept : {vehicle_, refused_})

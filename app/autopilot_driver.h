@@ -21,7 +21,7 @@
 namespace hl::app {
 
 class AutopilotDriver : public System {
-public:
+  public:
     /// Adds itself to `engine`; takes itself out again when destroyed.
     explicit AutopilotDriver(Engine& engine);
     ~AutopilotDriver() override;
@@ -44,7 +44,7 @@ public:
     void input(Engine&) override;
     void scene_unloading(Engine&) override;
 
-private:
+  private:
     struct Route {
         std::vector<Vec3> points;
         std::string source;

@@ -24,7 +24,9 @@ constexpr std::array<ActionInfo, kActionCount> kInfo{{
     {"lookBack", "Look back", "B"},
 }};
 
-const ActionInfo& info(Action a) { return kInfo[static_cast<std::size_t>(a)]; }
+const ActionInfo& info(Action a) {
+    return kInfo[static_cast<std::size_t>(a)];
+}
 
 template <std::size_t N>
 bool holds(const std::array<std::string, N>& slots, std::string_view name) {
@@ -33,9 +35,15 @@ bool holds(const std::array<std::string, N>& slots, std::string_view name) {
 
 }  // namespace
 
-const char* action_key(Action a) { return info(a).key; }
-const char* action_label(Action a) { return info(a).label; }
-const char* engine_key(Action a) { return info(a).engine; }
+const char* action_key(Action a) {
+    return info(a).key;
+}
+const char* action_label(Action a) {
+    return info(a).label;
+}
+const char* engine_key(Action a) {
+    return info(a).engine;
+}
 
 bool is_driving_key(std::string_view name) {
     for (const ActionInfo& i : kInfo)
@@ -43,7 +51,9 @@ bool is_driving_key(std::string_view name) {
     return name == "W" || name == "A" || name == "S" || name == "D";
 }
 
-bool is_reserved_key(std::string_view name) { return name == "F3" || name == "F11" || name == "F12"; }
+bool is_reserved_key(std::string_view name) {
+    return name == "F3" || name == "F11" || name == "F12";
+}
 
 Bindings Bindings::defaults() {
     Bindings b;

@@ -80,17 +80,18 @@ const std::array kOptions{
                               ? std::string()
                               : bad("--seconds wants a number of seconds from 0 to 1000000", v);
                }},
-    OptionSpec{"--dt", "S",
-               "Headless frame time in seconds, from 0.000001 to 1 (default 1/60): the clock counts whole "
-               "microseconds.",
-               [](Options& o, const char* v) {
-                   double dt = 0;
-                   // A frame that rounds to 0 us would never advance the clock.
-                   if (!number_in(v, dt, 0, 1) || to_us(dt) < 1)
-                       return bad("--dt wants a frame time in seconds from 0.000001 to 1", v);
-                   o.dt = dt;
-                   return std::string();
-               }},
+    OptionSpec{
+        "--dt", "S",
+        "Headless frame time in seconds, from 0.000001 to 1 (default 1/60): the clock counts whole "
+        "microseconds.",
+        [](Options& o, const char* v) {
+            double dt = 0;
+            // A frame that rounds to 0 us would never advance the clock.
+            if (!number_in(v, dt, 0, 1) || to_us(dt) < 1)
+                return bad("--dt wants a frame time in seconds from 0.000001 to 1", v);
+            o.dt = dt;
+            return std::string();
+        }},
     OptionSpec{"--scenario", "FILE", "Play the scenario file FILE.", set_text<&Options::scenario>},
     OptionSpec{"--record", "FILE", "Record the run's inputs as a scenario file.",
                set_text<&Options::record>},
@@ -121,7 +122,9 @@ const std::array kOptions{
                    o.size_given = true;
                    return parse_size(v, o.width, o.height)
                               ? std::string()
-                              : bad("--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720", v);
+                              : bad("--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as "
+                                    "1280x720",
+                                    v);
                }},
     OptionSpec{"--render-scale", "S", "Draw the world at S (0.25 to 1) of the window's resolution.",
                [](Options& o, const char* v) {
@@ -130,7 +133,8 @@ const std::array kOptions{
                               : bad("--render-scale wants a number from 0.25 to 1", v);
                }},
     OptionSpec{"--quality", "LEVEL",
-               "Graphics quality for this run: low, medium or high (default: the settings', which the first "
+               "Graphics quality for this run: low, medium or high (default: the settings', which "
+               "the first "
                "start picks from the graphics driver).",
                [](Options& o, const char* v) {
                    o.quality = quality_from(v);
@@ -183,7 +187,8 @@ constexpr const char* kKeysNote =
 constexpr Entry kFiles[] = {
     {"$XDG_DATA_HOME/haulage/prefs.json", "saved progress (default ~/.local/share/haulage/)"},
     {"$XDG_DATA_HOME/haulage/records.json", "personal bests and medals, beside the saved progress"},
-    {"$XDG_DATA_HOME/haulage/ghosts/", "the ghost of the best run of each level and truck, beside the records"},
+    {"$XDG_DATA_HOME/haulage/ghosts/",
+     "the ghost of the best run of each level and truck, beside the records"},
     {"$XDG_CONFIG_HOME/haulage/settings.json",
      "settings: window size, fullscreen, sound, controls (default ~/.config/haulage/)"},
     {"$XDG_STATE_HOME/haulage/haulage.log",

@@ -33,9 +33,10 @@ struct Options {
     int width = 1280, height = 720;
     bool size_given = false;  // --size was given: it wins over the saved window size
     double render_scale = 0;  // windowed: the world's resolution for this run; 0 keeps the setting
-    std::optional<Quality> quality;  // windowed: the graphics quality for this run; nothing keeps the setting
-    double seconds = -1;      // run time limit; negative: until the game quits
-    double dt = 1.0 / 60.0;   // headless frame time
+    std::optional<Quality>
+        quality;          // windowed: the graphics quality for this run; nothing keeps the setting
+    double seconds = -1;  // run time limit; negative: until the game quits
+    double dt = 1.0 / 60.0;  // headless frame time
 };
 
 /// One command-line option. `parse` reads the option's value (null for a

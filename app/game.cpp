@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -27,10 +27,14 @@ namespace fs = std::filesystem;
 namespace {
 const char* level_name(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -38,21 +42,23 @@ const char* level_name(LogLevel l) {
 // Saves through the file backend and logs why a save failed, so a player
 // who loses progress can find the reason in the log.
 class LoggedBackend : public PrefsBackend {
-public:
+  public:
     LoggedBackend(fs::path file, Log& log) : file_(std::move(file)), log_(log) {}
     bool save(const PrefMap& values) override {
         if (file_.save(values)) {
             last_error_.clear();
             return true;
         }
-        // A store held for the whole run refuses every save the same way: once in the log is enough.
-        if (file_.error() != last_error_) log_.write(LogLevel::Error, "could not save progress: " + file_.error());
+        // A store held for the whole run refuses every save the same way: once in the log is
+        // enough.
+        if (file_.error() != last_error_)
+            log_.write(LogLevel::Error, "could not save progress: " + file_.error());
         last_error_ = file_.error();
         return false;
     }
     FilePrefsBackend& file() { return file_; }
 
-private:
+  private:
     FilePrefsBackend file_;
     Log& log_;
     std::string last_error_;
@@ -62,7 +68,7 @@ private:
 // start, one just after it adds the lap, so scripts' fixed updates (which run
 // before every system's step) are not counted.
 class StepLap : public System {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
     /// Without `sum` the lap starts here; with it, it ends here and is added.
     StepLap(Engine& e, std::shared_ptr<Clock::time_point> start, StepTiming* sum)
@@ -75,11 +81,12 @@ public:
             *start_ = Clock::now();
             return;
         }
-        sum_->total_ns += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *start_).count();
+        sum_->total_ns +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - *start_).count();
         ++sum_->steps;
     }
 
-private:
+  private:
     Engine* engine_ = nullptr;
     std::shared_ptr<Clock::time_point> start_;
     StepTiming* sum_;
@@ -131,7 +138,9 @@ std::string shown_path(const std::string& path) {
 
 // The scene shown when the content has no scenes at all: the engine still
 // runs and journals, so a broken install is visible rather than silent.
-void build_empty_scene(Engine& e) { e.create("Empty"); }
+void build_empty_scene(Engine& e) {
+    e.create("Empty");
+}
 }  // namespace
 
 Game::Game(const Options& options) : options_(options) {}
@@ -159,7 +168,8 @@ bool Game::finish() {
     // must have reached the file.
     if (journal_file_.is_open()) {
         journal_file_.stream().flush();
-        if (journal_file_.failed() && !failed_) engine_.log().write(LogLevel::Error, journal_file_.why());
+        if (journal_file_.failed() && !failed_)
+            engine_.log().write(LogLevel::Error, journal_file_.why());
         failed_ = failed_ || journal_file_.failed();
     }
     return !failed_;
@@ -184,7 +194,8 @@ void Game::open_log() {
         if (log_file_.failed()) return;
         log_file_.stream() << level_name(level) << ": " << line << '\n';
         log_file_.stream().flush();
-        if (log_file_.failed()) std::cerr << "haulage: " << log_file_.why() << "; logging to the terminal only\n";
+        if (log_file_.failed())
+            std::cerr << "haulage: " << log_file_.why() << "; logging to the terminal only\n";
     });
 }
 
@@ -196,28 +207,34 @@ void Game::open_store() {
     for (std::size_t i = 0; i < loaded.dropped.size() && i < kDroppedShown; ++i)
         engine_.log().write(LogLevel::Warning, file.string() + ": left out " + loaded.dropped[i]);
     if (loaded.dropped.size() > kDroppedShown)
-        engine_.log().write(LogLevel::Warning, file.string() + ": and " +
-                                                   std::to_string(loaded.dropped.size() - kDroppedShown) +
-                                                   " more entries left out");
+        engine_.log().write(LogLevel::Warning,
+                            file.string() + ": and " +
+                                std::to_string(loaded.dropped.size() - kDroppedShown) +
+                                " more entries left out");
     if (loaded.swept > 0)
         engine_.log().write(LogLevel::Info, "removed " + std::to_string(loaded.swept) +
-                                                " temporary files of interrupted saves beside " + file.string());
+                                                " temporary files of interrupted saves beside " +
+                                                file.string());
     engine_.prefs().replace_all(std::move(loaded.values));
     auto backend = std::make_unique<LoggedBackend>(file, engine_.log());
     if (loaded.unreadable) {
-        backend->file().hold("not saving, so as not to replace a file that could not be read at start");
-        notice_ = "Saved progress could not be read, so this run will not save. See " + shown_path(log_path_);
+        backend->file().hold(
+            "not saving, so as not to replace a file that could not be read at start");
+        notice_ = "Saved progress could not be read, so this run will not save. See " +
+                  shown_path(log_path_);
     }
     engine_.prefs().set_backend(std::move(backend));
     // The records live beside the saved progress, so a run with a store of
     // its own (--prefs) never touches the player's records.
-    const fs::path records = options_.records.empty() ? file.parent_path() / "records.json" : fs::path(options_.records);
+    const fs::path records =
+        options_.records.empty() ? file.parent_path() / "records.json" : fs::path(options_.records);
     systems_.push_back(std::make_unique<RecordsBook>(engine_, records));
     systems_.push_back(std::make_unique<GhostRecorder>(engine_, records));
 }
 
 struct Game::StepClock {
-    std::shared_ptr<StepLap::Clock::time_point> start = std::make_shared<StepLap::Clock::time_point>();
+    std::shared_ptr<StepLap::Clock::time_point> start =
+        std::make_shared<StepLap::Clock::time_point>();
     StepTiming sum;
 };
 
@@ -258,9 +275,11 @@ bool Game::add_scenes() {
         ParsedScenes parsed = ahead_.get();
         problems = std::move(parsed.problems);
         for (auto& file : parsed.files) {
-            if (const SceneFile* other = scenes_->find(file->name()); other && other->file() != file->file()) {
-                problems.push_back({file->file(), "/scene", "the scene name \"" + file->name() + "\" is taken by " +
-                                                                other->file()});
+            if (const SceneFile* other = scenes_->find(file->name());
+                other && other->file() != file->file()) {
+                problems.push_back(
+                    {file->file(), "/scene",
+                     "the scene name \"" + file->name() + "\" is taken by " + other->file()});
                 continue;
             }
             scenes_->add(std::move(file));
@@ -290,7 +309,8 @@ std::future<ParsedScenes> parse_scenes_ahead() {
         options.follow_links = false;
         options.contracts = true;
         for (const std::string& p : paths)
-            if (auto f = SceneFile::load(p, out.problems, options)) out.files.push_back(std::move(f));
+            if (auto f = SceneFile::load(p, out.problems, options))
+                out.files.push_back(std::move(f));
         return out;
     });
 }

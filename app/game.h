@@ -25,7 +25,9 @@ namespace hl::app {
 struct StepTiming {
     int64_t total_ns = 0;
     int steps = 0;
-    double us_per_step() const { return steps > 0 ? static_cast<double>(total_ns) / steps / 1000.0 : 0.0; }
+    double us_per_step() const {
+        return steps > 0 ? static_cast<double>(total_ns) / steps / 1000.0 : 0.0;
+    }
 };
 
 /// The content folder's scene files, parsed and checked.
@@ -39,7 +41,7 @@ struct ParsedScenes {
 std::future<ParsedScenes> parse_scenes_ahead();
 
 class Game {
-public:
+  public:
     explicit Game(const Options& options);
     ~Game();
 
@@ -72,7 +74,9 @@ public:
     AutopilotDriver& autopilot() { return *autopilot_; }
     SceneLibrary& scenes() { return *scenes_; }
     /// The assets of the running scene; nullptr before start() or for a scene built in code.
-    const SceneAssets* current_assets() const { return scenes_ ? scenes_->current_assets() : nullptr; }
+    const SceneAssets* current_assets() const {
+        return scenes_ ? scenes_->current_assets() : nullptr;
+    }
     /// The UI pointer routing; set its window size to the window's (logical) size.
     UiSystem& ui() { return *ui_; }
     PhysicsSystem& physics() { return *physics_; }
@@ -81,7 +85,7 @@ public:
     const Options& options() const { return options_; }
     const std::string& log_path() const { return log_path_; }
 
-private:
+  private:
     void open_log();
     void open_store();
     void add_systems();

@@ -12,7 +12,9 @@ namespace hl::app {
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
-void on_signal(int) { g_stop = 1; }
+void on_signal(int) {
+    g_stop = 1;
+}
 }  // namespace
 
 int run_headless(const Options& options) {
@@ -20,7 +22,8 @@ int run_headless(const Options& options) {
     // runs with a store of their own (--prefs) need no lock.
     InstanceLock lock;
     if (options.prefs.empty() && lock.take(data_dir()) == InstanceLock::Result::HeldElsewhere) {
-        std::cerr << "haulage: the game is already running (" << lock.why() << "); give --prefs FILE to run beside it\n";
+        std::cerr << "haulage: the game is already running (" << lock.why()
+                  << "); give --prefs FILE to run beside it\n";
         return 1;
     }
     Game game(options);
@@ -34,8 +37,10 @@ int run_headless(const Options& options) {
     if (!options.scenario.empty()) {
         // --seconds caps the whole run; without it the run ends with the scenario.
         int status = play_scenario(game, [&] {
-            if (out_of_time() || g_stop) e.quit();
-            else game.frame(dt);
+            if (out_of_time() || g_stop)
+                e.quit();
+            else
+                game.frame(dt);
         });
         if (status != 0 || end < 0) return game.finish() ? status : 1;
     }

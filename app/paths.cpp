@@ -24,9 +24,15 @@ fs::path executable_dir() {
 }
 }  // namespace
 
-fs::path data_dir() { return xdg("XDG_DATA_HOME", ".local/share"); }
-fs::path config_dir() { return xdg("XDG_CONFIG_HOME", ".config"); }
-fs::path state_dir() { return xdg("XDG_STATE_HOME", ".local/state"); }
+fs::path data_dir() {
+    return xdg("XDG_DATA_HOME", ".local/share");
+}
+fs::path config_dir() {
+    return xdg("XDG_CONFIG_HOME", ".config");
+}
+fs::path state_dir() {
+    return xdg("XDG_STATE_HOME", ".local/state");
+}
 
 std::vector<fs::path> content_candidates() {
     const fs::path exe = executable_dir();

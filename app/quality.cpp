@@ -14,9 +14,13 @@ constexpr std::array<const char*, 3> kLabels = {"Low", "Medium", "High"};
 
 }  // namespace
 
-const char* to_string(Quality q) { return kNames[static_cast<std::size_t>(q)]; }
+const char* to_string(Quality q) {
+    return kNames[static_cast<std::size_t>(q)];
+}
 
-const char* quality_label(Quality q) { return kLabels[static_cast<std::size_t>(q)]; }
+const char* quality_label(Quality q) {
+    return kLabels[static_cast<std::size_t>(q)];
+}
 
 std::optional<Quality> quality_from(std::string_view name) {
     for (std::size_t i = 0; i < kNames.size(); ++i)

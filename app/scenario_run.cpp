@@ -11,7 +11,8 @@ int play_scenario(Game& game, const std::function<void()>& frame, const Scenario
         return 1;
     }
     ScenarioHooks with_game = hooks;
-    if (!with_game.autopilot) with_game.autopilot = [&game](bool on) { game.autopilot().set_enabled(on); };
+    if (!with_game.autopilot)
+        with_game.autopilot = [&game](bool on) { game.autopilot().set_enabled(on); };
     ScenarioResult result = scenario->play(game.engine(), frame, with_game);
     if (!result.ok) {
         game.engine().log().write(LogLevel::Error, result.message);

@@ -44,7 +44,8 @@ struct Field {
 
 template <class T>
 Field<T> field(T Settings::*m) {
-    return {[m](Settings& s) -> T& { return s.*m; }, [m](const Settings& s) -> const T& { return s.*m; }};
+    return {[m](Settings& s) -> T& { return s.*m; },
+            [m](const Settings& s) -> const T& { return s.*m; }};
 }
 
 template <class T, class Part>
@@ -61,8 +62,10 @@ std::function<json(const Settings&)> as_is(Field<T> f) {
 Key flag(const char* name, const Field<bool>& f) {
     return {name,
             [f](const json& v, Settings& s, const Complain& complain) {
-                if (v.is_boolean()) f.get(s) = v.get<bool>();
-                else complain("", "true or false");
+                if (v.is_boolean())
+                    f.get(s) = v.get<bool>();
+                else
+                    complain("", "true or false");
             },
             as_is(f)};
 }
@@ -72,10 +75,13 @@ Key whole(const char* name, const Field<int>& f, int lo, int hi) {
     return {name,
             [=](const json& v, Settings& s, const Complain& complain) {
                 // Unsigned first: one above the largest int64 would read as negative.
-                if (v.is_number_unsigned()) f.get(s) = static_cast<int>(std::min<uint64_t>(v.get<uint64_t>(), hi));
+                if (v.is_number_unsigned())
+                    f.get(s) = static_cast<int>(std::min<uint64_t>(v.get<uint64_t>(), hi));
                 else if (v.is_number_integer())
                     f.get(s) = static_cast<int>(std::clamp<int64_t>(v.get<int64_t>(), lo, hi));
-                else complain("", "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+                else
+                    complain("", "a whole number from " + std::to_string(lo) + " to " +
+                                     std::to_string(hi));
             },
             as_is(f)};
 }
@@ -83,20 +89,28 @@ Key whole(const char* name, const Field<int>& f, int lo, int hi) {
 Key fraction(const char* name, const Field<float>& f, float lo, float hi) {
     return {name,
             [=](const json& v, Settings& s, const Complain& complain) {
-                if (v.is_number()) f.get(s) = static_cast<float>(std::clamp(v.get<double>(), double(lo), double(hi)));
-                else complain("", "a number from " + number_text(lo) + " to " + number_text(hi));
+                if (v.is_number())
+                    f.get(s) =
+                        static_cast<float>(std::clamp(v.get<double>(), double(lo), double(hi)));
+                else
+                    complain("", "a number from " + number_text(lo) + " to " + number_text(hi));
             },
             as_is(f)};
 }
 
 Key scheme(const char* name, const Field<int>& f) {
-    return {name,
-            [f](const json& v, Settings& s, const Complain& complain) {
-                const int64_t n = v.is_number_integer() ? v.get<int64_t>() : -2;
-                if (n == Settings::kLevelScheme || n == 0 || n == 2 || n == 3) f.get(s) = static_cast<int>(n);
-                else complain("", "-1 (as each level sets it), 0 (buttons), 2 (steering wheel) or 3 (joystick)");
-            },
-            as_is(f)};
+    return {
+        name,
+        [f](const json& v, Settings& s, const Complain& complain) {
+            const int64_t n = v.is_number_integer() ? v.get<int64_t>() : -2;
+            if (n == Settings::kLevelScheme || n == 0 || n == 2 || n == 3)
+                f.get(s) = static_cast<int>(n);
+            else
+                complain(
+                    "",
+                    "-1 (as each level sets it), 0 (buttons), 2 (steering wheel) or 3 (joystick)");
+        },
+        as_is(f)};
 }
 
 /// A value written by name ("chase"); `parse` gives nothing for a name it does not take.
@@ -105,8 +119,10 @@ Key named(const char* name, Field<T> f, Parse parse, const char* names) {
     return {name,
             [=](const json& v, Settings& s, const Complain& complain) {
                 std::optional<T> n = v.is_string() ? parse(v.get<std::string>()) : std::nullopt;
-                if (n) f.get(s) = *n;
-                else complain("", names);
+                if (n)
+                    f.get(s) = *n;
+                else
+                    complain("", names);
             },
             [f](const Settings& s) { return json(to_string(f.read(s))); }};
 }
@@ -115,24 +131,29 @@ Key named(const char* name, Field<T> f, Parse parse, const char* names) {
 Key quality(const char* name) {
     return {name,
             [](const json& v, Settings& s, const Complain& complain) {
-                std::optional<Quality> q = v.is_string() ? quality_from(v.get<std::string>()) : std::nullopt;
-                if (q) s.quality = q;
-                else complain("", "\"low\", \"medium\" or \"high\"");
+                std::optional<Quality> q =
+                    v.is_string() ? quality_from(v.get<std::string>()) : std::nullopt;
+                if (q)
+                    s.quality = q;
+                else
+                    complain("", "\"low\", \"medium\" or \"high\"");
             },
             [](const Settings& s) { return s.quality ? json(to_string(*s.quality)) : json(); }};
 }
 
 template <std::size_t N>
-void read_names(const json& j, const char* list, const std::string& under, std::array<std::string, N>& out,
-                bool keys, const Complain& complain) {
+void read_names(const json& j, const char* list, const std::string& under,
+                std::array<std::string, N>& out, bool keys, const Complain& complain) {
     auto it = j.find(list);
     if (it == j.end()) return;
     bool ok = it->is_array() && it->size() <= N;
     if (ok)
-        for (const json& n : *it) ok = ok && n.is_string() && !(keys && is_reserved_key(n.get<std::string>()));
+        for (const json& n : *it)
+            ok = ok && n.is_string() && !(keys && is_reserved_key(n.get<std::string>()));
     if (!ok) {
-        complain(under + "/" + list, "a list of at most " + std::to_string(N) +
-                                         (keys ? " key names other than F3, F11 and F12" : " button names"));
+        complain(under + "/" + list,
+                 "a list of at most " + std::to_string(N) +
+                     (keys ? " key names other than F3, F11 and F12" : " button names"));
         return;
     }
     std::array<std::string, N> slots{};
@@ -167,7 +188,8 @@ Key bindings(const char* name) {
         };
         json b = json::object();
         for (Action a : kActions)
-            b[action_key(a)] = {{"keys", list(s.bindings.of(a).keys)}, {"pad", list(s.bindings.of(a).pads)}};
+            b[action_key(a)] = {{"keys", list(s.bindings.of(a).keys)},
+                                {"pad", list(s.bindings.of(a).pads)}};
         return b;
     };
     return {name, read, write};
@@ -197,8 +219,10 @@ const std::vector<Key>& keys() {
         flag("showGhost", field(&Settings::show_ghost)),
         scheme("controlScheme", field(&Settings::control_scheme)),
         named("cargoView", field(&Settings::cargo_view), road_view, "\"chase\" or \"cab\""),
-        named("parkingView", field(&Settings::parking_view), camera_view_from, "\"chase\", \"cab\" or \"top\""),
-        named("rearView", field(&Settings::rear_view), rear_view_from, "\"off\", \"reverse\" or \"always\""),
+        named("parkingView", field(&Settings::parking_view), camera_view_from,
+              "\"chase\", \"cab\" or \"top\""),
+        named("rearView", field(&Settings::rear_view), rear_view_from,
+              "\"off\", \"reverse\" or \"always\""),
         flag("rollingBrake", field(&Settings::aids, &DrivingAids::rolling_brake)),
         fraction("steerBySpeed", field(&Settings::aids, &DrivingAids::steer_by_speed), 0, 2),
         flag("reversedSteering", field(&Settings::aids, &DrivingAids::reversed_steering)),
@@ -210,19 +234,21 @@ const std::vector<Key>& keys() {
 /// The parser's document builder, keeping where a parse failed: numbers too
 /// large for a double are reported by the parser without a place.
 class Builder : public nlohmann::detail::json_sax_dom_parser<json> {
-public:
+  public:
     Builder(std::string_view text, json& doc) : json_sax_dom_parser(doc, false), text_(text) {}
     bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex) {
         std::string what = ex.what();
         if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
-        if (what.starts_with("parse error at ")) what = what.substr(15);
-        else what = text_place(text_, pos) + ": " + what;
+        if (what.starts_with("parse error at "))
+            what = what.substr(15);
+        else
+            what = text_place(text_, pos) + ": " + what;
         error = "not valid JSON at " + what;
         return false;
     }
     std::string error;
 
-private:
+  private:
     std::string_view text_;
 };
 
@@ -232,7 +258,8 @@ std::vector<std::string> Settings::read(std::string_view text, Settings& s, bool
     json doc;
     Builder builder(text, doc);
     parsed = json::sax_parse(text.begin(), text.end(), &builder) && builder.error.empty();
-    if (!parsed) return {printable(builder.error.empty() ? std::string("not valid JSON") : builder.error)};
+    if (!parsed)
+        return {printable(builder.error.empty() ? std::string("not valid JSON") : builder.error)};
     if (!doc.is_object()) {
         parsed = false;
         return {"top level: expected an object of settings, found " +
@@ -260,7 +287,9 @@ std::string joined(const std::vector<std::string>& lines) {
 
 }  // namespace
 
-fs::path default_settings_path() { return config_dir() / "settings.json"; }
+fs::path default_settings_path() {
+    return config_dir() / "settings.json";
+}
 
 Settings Settings::load(const fs::path& file, std::vector<std::string>* problems) {
     Settings s;
@@ -289,7 +318,8 @@ Settings Settings::load(const fs::path& file, std::vector<std::string>* problems
     } else {
         fate += ", the file as it was is kept as " + moved_to.filename().string();
         if (parsed) {
-            if (std::string err = replace_file(file, s.to_json()); !err.empty()) fate += " (" + err + ")";
+            if (std::string err = replace_file(file, s.to_json()); !err.empty())
+                fate += " (" + err + ")";
         }
     }
     warn(joined(wrong) + fate);

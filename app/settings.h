@@ -67,7 +67,8 @@ struct Settings {
     /// "<name>.corrupt" (".corrupt.1", ... beside earlier ones) and, when it
     /// parsed, replaced by the settings as read; an unreadable file, a
     /// non-regular one or one over the size cap stays where it is.
-    static Settings load(const std::filesystem::path& file, std::vector<std::string>* problems = nullptr);
+    static Settings load(const std::filesystem::path& file,
+                         std::vector<std::string>* problems = nullptr);
     /// Replaces the file atomically (a uniquely named temporary file, synced,
     /// renamed over it, the folder synced), creating the folder; false with
     /// the reason in `why` on failure, the old file untouched.

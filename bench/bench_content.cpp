@@ -15,7 +15,9 @@
 
 namespace {
 
-std::string content() { return HL_BENCH_CONTENT_DIR; }
+std::string content() {
+    return HL_BENCH_CONTENT_DIR;
+}
 
 void BM_ReadAndCheckGameplay(benchmark::State& state) {
     hl::app::register_all_classes();
@@ -38,9 +40,11 @@ struct Run {
     std::filesystem::path dir;
     std::unique_ptr<hl::app::Game> game;
     explicit Run(int level, bool autopilot) {
-        dir = std::filesystem::temp_directory_path() / ("haulage_bench_" + std::to_string(::getpid()));
+        dir = std::filesystem::temp_directory_path() /
+              ("haulage_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        std::ofstream(dir / "prefs.json") << "{\"haulage_prefs\": 1, \"values\": {\"level\": " << level << "}}";
+        std::ofstream(dir / "prefs.json")
+            << "{\"haulage_prefs\": 1, \"values\": {\"level\": " << level << "}}";
         ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
         ::setenv("HAULAGE_CONTENT", content().c_str(), 1);
         hl::app::Options o;

@@ -8,7 +8,7 @@
 namespace {
 
 class Idle : public hl::Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Idle";
     static void describe(hl::Describe<Idle>&) {}
     void update() override {}
@@ -36,8 +36,8 @@ void BM_IdleFrame(benchmark::State& state) {
     hl::Engine e;
     build(e, 5000, 1000, 1000);
     for (auto _ : state) e.frame(16667);
-    state.counters["ns_per_script"] =
-        benchmark::Counter(1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_script"] = benchmark::Counter(
+        1000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 

@@ -347,11 +347,14 @@ struct InEngine {
             for (int d = 0; d < 4; ++d) {
                 hl::Object& district = engine.create("District", &level);
                 district.set_local_position({100.0f * static_cast<float>(d), 0.0f, 50.0f});
-                district.set_local_rotation(Quat::axis_angle({0, 1, 0}, 0.3f * static_cast<float>(d)));
+                district.set_local_rotation(
+                    Quat::axis_angle({0, 1, 0}, 0.3f * static_cast<float>(d)));
                 for (int b = 0; b < 10; ++b) {
                     hl::Object& block = engine.create("Block", &district);
-                    block.set_local_position({10.0f * static_cast<float>(b), 0.5f, -7.0f * static_cast<float>(b)});
-                    block.set_local_rotation(Quat::axis_angle({0, 1, 0}, 0.1f * static_cast<float>(b)));
+                    block.set_local_position(
+                        {10.0f * static_cast<float>(b), 0.5f, -7.0f * static_cast<float>(b)});
+                    block.set_local_rotation(
+                        Quat::axis_angle({0, 1, 0}, 0.1f * static_cast<float>(b)));
                     blocks.push_back(&block);
                 }
             }
@@ -408,16 +411,24 @@ void bare_bullet(benchmark::State& state, const Scene& s) {
         std::fabs(std::hypot(p.x() - kCx, p.z() - kCz) - kRadius);
 }
 
-void BM_StepThroughEngine(benchmark::State& state) { through_engine(state, scene(), false); }
+void BM_StepThroughEngine(benchmark::State& state) {
+    through_engine(state, scene(), false);
+}
 BENCHMARK(BM_StepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_StepBareBullet(benchmark::State& state) { bare_bullet(state, scene()); }
+void BM_StepBareBullet(benchmark::State& state) {
+    bare_bullet(state, scene());
+}
 BENCHMARK(BM_StepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_DeepThroughEngine(benchmark::State& state) { through_engine(state, deep_scene(), true); }
+void BM_DeepThroughEngine(benchmark::State& state) {
+    through_engine(state, deep_scene(), true);
+}
 BENCHMARK(BM_DeepThroughEngine)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-void BM_DeepBareBullet(benchmark::State& state) { bare_bullet(state, deep_scene()); }
+void BM_DeepBareBullet(benchmark::State& state) {
+    bare_bullet(state, deep_scene());
+}
 BENCHMARK(BM_DeepBareBullet)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 /// Prints the usual table, then our layer's and the whole engine's cost as

@@ -17,7 +17,7 @@
 namespace {
 
 class Post : public hl::Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Post";
     static void describe(hl::Describe<Post>& d) {
         d.field("target", &Post::target)
@@ -47,7 +47,8 @@ std::string generate() {
   "objects": [{"name": "Canvas", "components": {"Canvas": {}}, "children": [)";
     for (int i = 0; i < 20; ++i) {
         if (i) s += ',';
-        s += R"({"name": "L)" + std::to_string(i) + R"(", "components": {"RectTransform": {}, "Text": {"text": "0"}}})";
+        s += R"({"name": "L)" + std::to_string(i) +
+             R"(", "components": {"RectTransform": {}, "Text": {"text": "0"}}})";
     }
     s += R"(]}, {"name": "World", "children": [)";
     for (int g = 0; g < kGroups; ++g) {
@@ -55,14 +56,16 @@ std::string generate() {
         s += R"({"name": "G)" + std::to_string(g) + R"(", "children": [)";
         for (int i = 0; i < kPerGroup; ++i) {
             if (i) s += ',';
-            std::string other = "/World/G" + std::to_string((g * 7 + 3) % kGroups) + "/P" + std::to_string((i * 13) % kPerGroup);
-            s += R"({"prefab": "Post", "name": "P)" + std::to_string(i) + R"(", "transform": {"position": [)" +
-                 std::to_string(g * 10) + ", 0, " + std::to_string(i * 5) + R"(], "rotation": [0, )" +
-                 std::to_string((i * 37) % 360) + R"(, 0]})";
+            std::string other = "/World/G" + std::to_string((g * 7 + 3) % kGroups) + "/P" +
+                                std::to_string((i * 13) % kPerGroup);
+            s += R"({"prefab": "Post", "name": "P)" + std::to_string(i) +
+                 R"(", "transform": {"position": [)" + std::to_string(g * 10) + ", 0, " +
+                 std::to_string(i * 5) + R"(], "rotation": [0, )" + std::to_string((i * 37) % 360) +
+                 R"(, 0]})";
             s += R"(, "components": {"Post": {"target": ")" + other + R"(", "items": [")" + other +
-                 R"(/Lamp", "./Lamp", "../P)" + std::to_string((i + 1) % kPerGroup) + R"(", null], "label": "/Canvas/L)" +
-                 std::to_string(i % 20) + R"(", "count": )" + std::to_string(i) +
-                 R"(, "speed": 1.5, "title": "post"}}})";
+                 R"(/Lamp", "./Lamp", "../P)" + std::to_string((i + 1) % kPerGroup) +
+                 R"(", null], "label": "/Canvas/L)" + std::to_string(i % 20) + R"(", "count": )" +
+                 std::to_string(i) + R"(, "speed": 1.5, "title": "post"}}})";
         }
         s += "]}";
     }

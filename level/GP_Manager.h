@@ -12,7 +12,7 @@
 namespace hl {
 
 class GP_Manager : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "GP_Manager";
     static void describe(Describe<GP_Manager>& d);
 
@@ -23,12 +23,12 @@ public:
     Ref<Object> Complete_Panel;
     Ref<Object> Fail_Panel;
 
-private:
+  private:
     int Level = 0;
     bool isfail = false;
     bool iscomplete = false;
 
-public:
+  public:
     /// Coin reward per level index.
     List<int> Coins;
     Ref<Object> Check_Point_Trigger;
@@ -55,7 +55,7 @@ public:
     bool is_fail() const { return isfail; }
     int level() const { return Level; }
 
-private:
+  private:
     void pay_reward();
     void unlock_next_level();
     void unlock_next_parking_level();

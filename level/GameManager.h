@@ -13,7 +13,7 @@
 namespace hl {
 
 class GameManager : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "GameManager";
     static void describe(Describe<GameManager>& d);
 
@@ -33,7 +33,7 @@ public:
     /// Declared for the scene; no code reads or writes it.
     List<int> s_second;
 
-private:
+  private:
     /// Whole minutes left (5 at setup).
     int m_startingMinutes = 1;
     /// Seconds part of the time left (30 at setup).
@@ -43,7 +43,7 @@ private:
     /// Set while the time-out has yet to fail the level.
     bool Stop = false;
 
-public:
+  public:
     /// A second label that mirrors the countdown.
     Ref<Text> Edit_Time_Text;
     /// The countdown label on the fail panel.
@@ -136,11 +136,11 @@ public:
     Sprite Red_S;
     Sprite Green_S;
 
-private:
+  private:
     /// Which picture `Start_btn` shows next.
     int count = 0;
 
-public:
+  public:
     /// Played when a level fails.
     Ref<AudioSource> Fail_Sound;
     /// Played at a delivery and at the finish.
@@ -156,11 +156,11 @@ public:
     /// Played with `Warning_Panel` after a crash or a hurdle.
     Ref<AudioSource> Alert;
 
-private:
+  private:
     /// The level number shown (setup).
     int Level_UI = 0;
 
-public:
+  public:
     /// Per truck index, the finish celebration.
     List<Ref<Object>> Confetti_Pack;
     /// Per truck index, the finish camera ("Camera___Truck" in scenes).
@@ -224,7 +224,7 @@ public:
     /// Whether the time-out has yet to fail the level.
     bool stop_pending() const { return Stop; }
 
-private:
+  private:
     void collect_cargo_pieces();
     void start_music_and_number();
     void start_countdown();

@@ -8,8 +8,12 @@ void Image_Color_Change_Lvl_Selection::describe(Describe<Image_Color_Change_Lvl_
     d.op("OnClick", &Image_Color_Change_Lvl_Selection::OnClick);
 }
 
-void Image_Color_Change_Lvl_Selection::first_frame() { Mycolor.a = 1.0f; }
+void Image_Color_Change_Lvl_Selection::first_frame() {
+    Mycolor.a = 1.0f;
+}
 
-void Image_Color_Change_Lvl_Selection::OnClick() { Myimage->set_color(Mycolor); }
+void Image_Color_Change_Lvl_Selection::OnClick() {
+    Myimage->set_color(Mycolor);
+}
 
 }  // namespace hl

@@ -7,7 +7,7 @@
 namespace hl {
 
 class Image_Color_Change_Lvl_Selection : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Image_Color_Change_Lvl_Selection";
     static void describe(Describe<Image_Color_Change_Lvl_Selection>& d);
 

@@ -14,7 +14,7 @@
 namespace hl {
 
 class LevelButtonLock : public Script {
-public:
+  public:
     /// Set in the scene; nothing reads it.
     Sprite Locked;
     /// The button object's name, taken on the first frame.
@@ -27,7 +27,7 @@ public:
     /// `s` as a whole decimal integer (optional sign, digits only, in range).
     static std::optional<int> parse_level_number(std::string_view s);
 
-protected:
+  protected:
     /// The store key holding this mode's unlock value.
     virtual const char* unlock_key() const = 0;
 
@@ -38,7 +38,7 @@ protected:
             .field("levelnum", &LevelButtonLock::levelnum);
     }
 
-private:
+  private:
     void show(bool locked);
 };
 

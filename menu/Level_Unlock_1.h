@@ -6,11 +6,11 @@
 namespace hl {
 
 class Level_Unlock_1 : public LevelButtonLock {
-public:
+  public:
     static constexpr const char* kTypeName = "Level_Unlock_1__";
     static void describe(Describe<Level_Unlock_1>& d) { describe_fields(d); }
 
-protected:
+  protected:
     const char* unlock_key() const override { return "LevelsUnlocked_1"; }
 };
 

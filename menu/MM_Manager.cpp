@@ -83,8 +83,8 @@ void MM_Manager::first_frame() {
 /// Back from a completed level: straight on to the next one, or to the main
 /// panel after the last level of a mode.
 void MM_Manager::return_path(int L) {
-    bool has_next = (L >= 0 && L < kLastCargoLevel) ||
-                    (L >= kFirstParkingLevel && L < kLastParkingLevel);
+    bool has_next =
+        (L >= 0 && L < kLastCargoLevel) || (L >= kFirstParkingLevel && L < kLastParkingLevel);
     if (has_next) {
         temp = L + 1;
         level_Select(L + 1);
@@ -193,19 +193,29 @@ void MM_Manager::open_link(const std::string& url) {
     Click_Btn_Sound->play();
 }
 
-void MM_Manager::RateUs() { open_link(links.rate_us); }
-void MM_Manager::PP() { open_link(links.privacy); }
-void MM_Manager::More_Games() { open_link(links.more_games); }
+void MM_Manager::RateUs() {
+    open_link(links.rate_us);
+}
+void MM_Manager::PP() {
+    open_link(links.privacy);
+}
+void MM_Manager::More_Games() {
+    open_link(links.more_games);
+}
 
 // ---------------------------------------------------------------- garage
 
-std::string MM_Manager::owned_key(int truck) const { return Vehicles[truck]->name() + "IsUnlock"; }
+std::string MM_Manager::owned_key(int truck) const {
+    return Vehicles[truck]->name() + "IsUnlock";
+}
 
 const Vehicle_Property& MM_Manager::property_of(int truck) const {
     return Vehicles[truck]->require<Vehicle_Property>("Vehicles");
 }
 
-Object& MM_Manager::shown_truck() { return *Vehicles[index]; }
+Object& MM_Manager::shown_truck() {
+    return *Vehicles[index];
+}
 
 void MM_Manager::update() {
     bool owned = prefs().get(owned_key(index)) != 0;

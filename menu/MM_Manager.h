@@ -14,7 +14,7 @@ namespace hl {
 class Vehicle_Property;
 
 class MM_Manager : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "MM_Manager";
     static void describe(Describe<MM_Manager>& d);
 
@@ -76,7 +76,7 @@ public:
     /// Buys the shown truck when the coins suffice.
     void BuyFun();
 
-private:
+  private:
     void return_path(int L);
     void highlight_next_levels();
     void highlight(int level_index, bool log_it);

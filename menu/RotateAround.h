@@ -9,7 +9,7 @@
 namespace hl {
 
 class RotateAround : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "RotateAround";
     static void describe(Describe<RotateAround>& d);
 
@@ -51,7 +51,7 @@ public:
     void update() override;
     void late_update() override;
 
-private:
+  private:
     void place();
     void follow_touch();
     void follow_mouse();

@@ -10,6 +10,8 @@ void ShowroomDragArea::on_pointer_down(const PointerEvent&) {
     if (is_active()) RotateAround::isDrag = true;
 }
 
-void ShowroomDragArea::on_pointer_up(const PointerEvent&) { RotateAround::isDrag = false; }
+void ShowroomDragArea::on_pointer_up(const PointerEvent&) {
+    RotateAround::isDrag = false;
+}
 
 }  // namespace hl

@@ -9,7 +9,7 @@
 namespace hl {
 
 class ShowroomDragArea : public Component, public PointerTarget {
-public:
+  public:
     static constexpr const char* kTypeName = "ShowroomDragArea";
     static void describe(Describe<ShowroomDragArea>& d);
 

@@ -7,7 +7,7 @@
 namespace hl {
 
 class Vehicle_Property : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Vehicle_Property";
     static void describe(Describe<Vehicle_Property>& d);
 

@@ -12,7 +12,7 @@
 namespace hl {
 
 class Level_Records : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Level_Records";
     static void describe(Describe<Level_Records>& d);
 
@@ -25,7 +25,7 @@ public:
 
     void late_update() override;
 
-private:
+  private:
     void show_result();
     bool shown = false;
 };

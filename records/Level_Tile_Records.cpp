@@ -27,10 +27,14 @@ std::optional<Record> best_of_level(const RecordsBook& book, int level) {
 
 Color medal_color(Medal m) {
     switch (m) {
-        case Medal::Gold: return {1.00f, 0.82f, 0.25f, 1};
-        case Medal::Silver: return {0.82f, 0.86f, 0.92f, 1};
-        case Medal::Bronze: return {0.85f, 0.55f, 0.30f, 1};
-        case Medal::None: break;
+        case Medal::Gold:
+            return {1.00f, 0.82f, 0.25f, 1};
+        case Medal::Silver:
+            return {0.82f, 0.86f, 0.92f, 1};
+        case Medal::Bronze:
+            return {0.85f, 0.55f, 0.30f, 1};
+        case Medal::None:
+            break;
     }
     return {0.62f, 0.68f, 0.75f, 1};
 }

@@ -11,7 +11,7 @@
 namespace hl {
 
 class Level_Tile_Records : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Level_Tile_Records";
     static void describe(Describe<Level_Tile_Records>& d);
 

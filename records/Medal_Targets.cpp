@@ -15,7 +15,8 @@ void Medal_Targets::describe(Describe<Medal_Targets>& d) {
 std::string gold_target_text(const MedalTarget& gold) {
     std::string out = "Gold: " + format_clock(gold.seconds, false) + ", ";
     if (gold.penalties <= 0) return out + "no penalty";
-    return out + "at most " + std::to_string(gold.penalties) + (gold.penalties == 1 ? " penalty" : " penalties");
+    return out + "at most " + std::to_string(gold.penalties) +
+           (gold.penalties == 1 ? " penalty" : " penalties");
 }
 
 void Medal_Targets::on_enable() {
@@ -25,17 +26,21 @@ void Medal_Targets::on_enable() {
 
 MedalTarget Medal_Targets::target(int level, Medal medal) const {
     switch (medal) {
-        case Medal::Gold: return {Gold_Time[level], Gold_Penalties[level]};
-        case Medal::Silver: return {Silver_Time[level], Silver_Penalties[level]};
-        case Medal::Bronze: return {Bronze_Time[level], Bronze_Penalties[level]};
-        case Medal::None: break;
+        case Medal::Gold:
+            return {Gold_Time[level], Gold_Penalties[level]};
+        case Medal::Silver:
+            return {Silver_Time[level], Silver_Penalties[level]};
+        case Medal::Bronze:
+            return {Bronze_Time[level], Bronze_Penalties[level]};
+        case Medal::None:
+            break;
     }
     return {};
 }
 
 Medal Medal_Targets::medal_for_run(int level, double seconds, int penalties) const {
-    return medal_for(target(level, Medal::Gold), target(level, Medal::Silver), target(level, Medal::Bronze), seconds,
-                     penalties);
+    return medal_for(target(level, Medal::Gold), target(level, Medal::Silver),
+                     target(level, Medal::Bronze), seconds, penalties);
 }
 
 }  // namespace hl

@@ -12,7 +12,7 @@
 namespace hl {
 
 class Medal_Targets : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Medal_Targets";
     static void describe(Describe<Medal_Targets>& d);
 

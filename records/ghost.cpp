@@ -1,11 +1,10 @@
 #include "records/ghost.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "level/GP_Manager.h"
 #include "level/GameManager.h"
@@ -31,20 +30,24 @@ constexpr std::size_t kSampleValues = 9;
 constexpr double kMaxRunTime = 340;
 
 /// `v` to the nearest 1 / `per_unit`, written as short as it reads.
-double rounded(double v, double per_unit) { return std::round(v * per_unit) / per_unit; }
+double rounded(double v, double per_unit) {
+    return std::round(v * per_unit) / per_unit;
+}
 
 Json sample_json(const GhostPose& p) {
     auto mm = [](float v) { return rounded(v, 1e3); };
     auto q = [](float v) { return rounded(v, 1e4); };
-    return Json::array({mm(p.position.x), mm(p.position.y), mm(p.position.z), q(p.rotation.x), q(p.rotation.y),
-                        q(p.rotation.z), q(p.rotation.w), mm(p.steer), mm(p.spin)});
+    return Json::array({mm(p.position.x), mm(p.position.y), mm(p.position.z), q(p.rotation.x),
+                        q(p.rotation.y), q(p.rotation.z), q(p.rotation.w), mm(p.steer),
+                        mm(p.spin)});
 }
 
 std::optional<GhostPose> sample_of(const Json& s) {
     if (!s.is_array() || s.size() != kSampleValues) return std::nullopt;
     float v[kSampleValues];
     for (std::size_t i = 0; i < kSampleValues; ++i) {
-        if (!s[i].is_number() || !std::isfinite(s[i].get<double>()) || std::abs(s[i].get<double>()) > 1e6)
+        if (!s[i].is_number() || !std::isfinite(s[i].get<double>()) ||
+            std::abs(s[i].get<double>()) > 1e6)
             return std::nullopt;
         v[i] = static_cast<float>(s[i].get<double>());
     }
@@ -93,8 +96,9 @@ std::string format_ghost(const Ghost& ghost) {
     for (double t : ghost.checkpoints) checkpoints.push_back(rounded(t, 1e2));
     Json samples = Json::array();
     for (const GhostPose& p : ghost.samples) samples.push_back(sample_json(p));
-    Json doc = {{kMarker, kGhostVersion}, {"level", ghost.level},    {"truck", ghost.truck},
-                {"time", rounded(ghost.time, 1e2)}, {"rate", Ghost::kRate}, {"checkpoints", std::move(checkpoints)},
+    Json doc = {{kMarker, kGhostVersion},       {"level", ghost.level},
+                {"truck", ghost.truck},         {"time", rounded(ghost.time, 1e2)},
+                {"rate", Ghost::kRate},         {"checkpoints", std::move(checkpoints)},
                 {"samples", std::move(samples)}};
     return doc.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
@@ -110,23 +114,29 @@ std::optional<Ghost> parse_ghost(std::string_view text, std::string* error) {
     const Json& doc = *opened;
     Ghost g;
     int rate = 0;
-    if (!whole_in(doc, "level", 0, 1000, g.level)) return fail("\"level\" is not a small whole number");
-    if (!whole_in(doc, "truck", 0, 1000, g.truck)) return fail("\"truck\" is not a small whole number");
-    if (!whole_in(doc, "rate", Ghost::kRate, Ghost::kRate, rate)) return fail("\"rate\" is not 20 samples a second");
+    if (!whole_in(doc, "level", 0, 1000, g.level))
+        return fail("\"level\" is not a small whole number");
+    if (!whole_in(doc, "truck", 0, 1000, g.truck))
+        return fail("\"truck\" is not a small whole number");
+    if (!whole_in(doc, "rate", Ghost::kRate, Ghost::kRate, rate))
+        return fail("\"rate\" is not 20 samples a second");
     if (!doc.contains("time") || !doc["time"].is_number() || !(doc["time"].get<double>() > 0) ||
         doc["time"].get<double>() > kMaxRunTime)
         return fail("\"time\" is not a run's time in seconds");
     g.time = doc["time"].get<double>();
-    if (!doc.contains("checkpoints") || !doc["checkpoints"].is_array()) return fail("\"checkpoints\" is not a list");
+    if (!doc.contains("checkpoints") || !doc["checkpoints"].is_array())
+        return fail("\"checkpoints\" is not a list");
     for (const Json& c : doc["checkpoints"]) {
-        if (!c.is_number() || !(c.get<double>() >= (g.checkpoints.empty() ? 0.0 : g.checkpoints.back())) ||
+        if (!c.is_number() ||
+            !(c.get<double>() >= (g.checkpoints.empty() ? 0.0 : g.checkpoints.back())) ||
             c.get<double>() > g.time)
             return fail("\"checkpoints\" are not rising times within the run");
         g.checkpoints.push_back(c.get<double>());
     }
     if (!doc.contains("samples") || !doc["samples"].is_array() || doc["samples"].empty() ||
         doc["samples"].size() > Ghost::kMaxSamples)
-        return fail("\"samples\" is not a list of 1 to " + std::to_string(Ghost::kMaxSamples) + " poses");
+        return fail("\"samples\" is not a list of 1 to " + std::to_string(Ghost::kMaxSamples) +
+                    " poses");
     const Json& samples = doc["samples"];
     g.samples.reserve(samples.size());
     for (std::size_t i = 0; i < samples.size(); ++i) {
@@ -146,7 +156,8 @@ std::string gap_text(double seconds) {
 }
 
 fs::path ghost_path(const fs::path& records_file, int level, int truck) {
-    return records_file.parent_path() / "ghosts" / (std::to_string(level) + "-" + std::to_string(truck) + ".ghost");
+    return records_file.parent_path() / "ghosts" /
+           (std::to_string(level) + "-" + std::to_string(truck) + ".ghost");
 }
 
 // ---------------------------------------------------------------- recorder
@@ -156,7 +167,9 @@ GhostRecorder::GhostRecorder(Engine& engine, fs::path records_file)
     engine_.add_system(this);
 }
 
-GhostRecorder::~GhostRecorder() { engine_.remove_system(this); }
+GhostRecorder::~GhostRecorder() {
+    engine_.remove_system(this);
+}
 
 void GhostRecorder::scene_loaded(Engine&) {
     state_ = State::Waiting;
@@ -220,14 +233,16 @@ void GhostRecorder::load_rival() {
     Log& log = engine_.log();
     if (f.status == FileRead::Failed && !f.too_large) {
         held_ = "not keeping this run's ghost, so as not to replace a file that could not be read";
-        log.write(LogLevel::Warning, name + ": " + f.why + "; left it in place, this run's ghost will not be kept");
+        log.write(LogLevel::Warning,
+                  name + ": " + f.why + "; left it in place, this run's ghost will not be kept");
         return;
     }
     std::string why = f.why;
     std::optional<Ghost> g;
     if (f.status == FileRead::Read) g = parse_ghost(f.text, &why);
     if (g && (g->level != run_.level || g->truck != run_.truck)) {
-        why = "it is the ghost of level " + std::to_string(g->level) + ", truck " + std::to_string(g->truck);
+        why = "it is the ghost of level " + std::to_string(g->level) + ", truck " +
+              std::to_string(g->truck);
         g.reset();
     }
     if (!g) {
@@ -250,7 +265,8 @@ void GhostRecorder::sample(double t, const GhostPose& pose) {
         const double at = static_cast<double>(s.size()) / Ghost::kRate;
         if (at > t + 1e-9) break;
         const double span = t - last_t_;
-        const float f = span > 1e-9 ? static_cast<float>(std::clamp((at - last_t_) / span, 0.0, 1.0)) : 1.0f;
+        const float f =
+            span > 1e-9 ? static_cast<float>(std::clamp((at - last_t_) / span, 0.0, 1.0)) : 1.0f;
         s.push_back(blend(last_pose_, pose, f));
     }
     last_t_ = t;
@@ -274,14 +290,17 @@ void GhostRecorder::finish(double t) {
     if (run_.samples.empty()) return;
     if (rival_ && rival_->time <= run_.time) return;
     const fs::path file = ghost_path(records_file_, run_.level, run_.truck);
-    const std::string why = records_detail::save_unless_held(held_, file, format_ghost(run_), kMaxGhostFileBytes, kKind);
+    const std::string why = records_detail::save_unless_held(held_, file, format_ghost(run_),
+                                                             kMaxGhostFileBytes, kKind);
     if (!why.empty()) {
-        engine_.log().write(LogLevel::Error, "could not keep the ghost: " + file.string() + ": " + why);
+        engine_.log().write(LogLevel::Error,
+                            "could not keep the ghost: " + file.string() + ": " + why);
         return;
     }
     char seconds[32];
     std::snprintf(seconds, sizeof seconds, "%.2f", run_.time);
-    engine_.log().write(LogLevel::Info, std::string("kept the run of ") + seconds + " s as the ghost: " + file.string());
+    engine_.log().write(LogLevel::Info, std::string("kept the run of ") + seconds +
+                                            " s as the ghost: " + file.string());
 }
 
 }  // namespace hl

@@ -79,7 +79,7 @@ std::filesystem::path ghost_path(const std::filesystem::path& records_file, int 
 /// dropped, a completed one replaces the kept ghost when it is faster or
 /// when no usable ghost was kept.
 class GhostRecorder : public System {
-public:
+  public:
     /// `records_file`: the ghosts live in "ghosts" beside it.
     GhostRecorder(Engine& engine, std::filesystem::path records_file);
     ~GhostRecorder() override;
@@ -102,7 +102,7 @@ public:
     struct Gap {
         int checkpoint = 0;  // 0 for the first checkpoint passed
         double seconds = 0;
-        double at = 0;       // the run's time when it was passed
+        double at = 0;  // the run's time when it was passed
     };
     /// The gap at the last checkpoint passed in this run, when the ghost passed it too.
     const std::optional<Gap>& last_gap() const { return last_gap_; }
@@ -110,7 +110,7 @@ public:
     /// The run being recorded (or the last one), for tests.
     const Ghost& run() const { return run_; }
 
-private:
+  private:
     enum class State { Waiting, Recording, Done };
 
     void begin(int level, int truck);

@@ -1,15 +1,14 @@
 #include "records/records.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <nlohmann/json.hpp>
 
-#include "platform/core/log.h"
 #include "platform/core/files.h"
+#include "platform/core/log.h"
 #include "records/saved_json.h"
 
 namespace hl {
@@ -59,14 +58,15 @@ std::optional<std::pair<std::pair<int, int>, Record>> parse_entry(const Json& e,
     if (!index("level", level) || !index("truck", truck) || !index("fewest_penalties", penalties))
         return std::nullopt;
     r.fewest_penalties = penalties;
-    if (!e.contains("best_time") || !e["best_time"].is_number() || !std::isfinite(e["best_time"].get<double>()) ||
-        e["best_time"].get<double>() <= 0) {
+    if (!e.contains("best_time") || !e["best_time"].is_number() ||
+        !std::isfinite(e["best_time"].get<double>()) || e["best_time"].get<double>() <= 0) {
         why = "\"best_time\" is not a positive number of seconds";
         return std::nullopt;
     }
     r.best_time = e["best_time"].get<double>();
     std::optional<Medal> medal;
-    if (e.contains("medal") && e["medal"].is_string()) medal = medal_named(e["medal"].get<std::string>());
+    if (e.contains("medal") && e["medal"].is_string())
+        medal = medal_named(e["medal"].get<std::string>());
     if (!medal) {
         why = "\"medal\" is not one of none, bronze, silver, gold";
         return std::nullopt;
@@ -84,17 +84,23 @@ std::optional<std::pair<std::pair<int, int>, Record>> parse_entry(const Json& e,
 
 const char* medal_name(Medal m) {
     switch (m) {
-        case Medal::Gold: return "gold";
-        case Medal::Silver: return "silver";
-        case Medal::Bronze: return "bronze";
-        case Medal::None: break;
+        case Medal::Gold:
+            return "gold";
+        case Medal::Silver:
+            return "silver";
+        case Medal::Bronze:
+            return "bronze";
+        case Medal::None:
+            break;
     }
     return "none";
 }
 
-Medal medal_for(const MedalTarget& gold, const MedalTarget& silver, const MedalTarget& bronze, double seconds,
-                int penalties) {
-    auto met = [&](const MedalTarget& t) { return seconds <= t.seconds && penalties <= t.penalties; };
+Medal medal_for(const MedalTarget& gold, const MedalTarget& silver, const MedalTarget& bronze,
+                double seconds, int penalties) {
+    auto met = [&](const MedalTarget& t) {
+        return seconds <= t.seconds && penalties <= t.penalties;
+    };
     if (met(gold)) return Medal::Gold;
     if (met(silver)) return Medal::Silver;
     if (met(bronze)) return Medal::Bronze;
@@ -112,7 +118,8 @@ std::string format_clock(double seconds, bool tenths) {
     return buf;
 }
 
-std::optional<RecordMap> parse_records(std::string_view text, std::string* error, std::vector<std::string>* dropped) {
+std::optional<RecordMap> parse_records(std::string_view text, std::string* error,
+                                       std::vector<std::string>* dropped) {
     auto fail = [&](const std::string& why) -> std::optional<RecordMap> {
         if (error) *error = why;
         return std::nullopt;
@@ -140,8 +147,12 @@ std::optional<RecordMap> parse_records(std::string_view text, std::string* error
 std::string format_records(const RecordMap& records) {
     Json list = Json::array();
     for (const auto& [key, r] : records)
-        list.push_back({{"level", key.first}, {"truck", key.second}, {"best_time", r.best_time},
-                        {"fewest_penalties", r.fewest_penalties}, {"medal", medal_name(r.medal)}, {"date", r.date}});
+        list.push_back({{"level", key.first},
+                        {"truck", key.second},
+                        {"best_time", r.best_time},
+                        {"fewest_penalties", r.fewest_penalties},
+                        {"medal", medal_name(r.medal)},
+                        {"date", r.date}});
     Json doc = {{kMarker, kVersion}, {kList, std::move(list)}};
     return doc.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
@@ -160,19 +171,21 @@ RecordsBook::RecordsBook(Engine& engine, fs::path file) : engine_(engine), file_
     Log& log = engine_.log();
     const std::string name = file_.string();
     if (int swept = sweep_temps(file_); swept > 0)
-        log.write(LogLevel::Info, "removed " + std::to_string(swept) + " temporary files of interrupted saves beside " +
-                                      name);
+        log.write(LogLevel::Info, "removed " + std::to_string(swept) +
+                                      " temporary files of interrupted saves beside " + name);
     // A damaged file goes aside whole: the records start empty and the
     // saved progress is not touched.
     auto move_damaged_aside = [&](const std::string& why) {
         fs::path kept;
         std::string move_error;
         if (move_aside(file_, kept, move_error)) {
-            log.write(LogLevel::Warning,
-                      name + ": " + why + "; moved it to " + kept.filename().string() + ", starting with no records");
+            log.write(LogLevel::Warning, name + ": " + why + "; moved it to " +
+                                             kept.filename().string() +
+                                             ", starting with no records");
         } else {
             held_ = "not saving records, so as not to replace a file that could not be moved aside";
-            log.write(LogLevel::Warning, name + ": " + why + "; could not move it aside (" + move_error +
+            log.write(LogLevel::Warning, name + ": " + why + "; could not move it aside (" +
+                                             move_error +
                                              "), records of this run will not be saved");
         }
     };
@@ -185,7 +198,9 @@ RecordsBook::RecordsBook(Engine& engine, fs::path file) : engine_(engine), file_
     }
     if (f.status == FileRead::Failed) {
         held_ = "not saving records, so as not to replace a file that could not be read at start";
-        log.write(LogLevel::Warning, name + ": " + f.why + "; left it in place, records of this run will not be saved");
+        log.write(
+            LogLevel::Warning,
+            name + ": " + f.why + "; left it in place, records of this run will not be saved");
         return;
     }
     const std::string& text = f.text;
@@ -203,23 +218,26 @@ RecordsBook::RecordsBook(Engine& engine, fs::path file) : engine_(engine), file_
     fs::path kept;
     std::string copy_error;
     if (copy_aside(file_, text, kept, copy_error)) {
-        log.write(LogLevel::Warning, name + ": the original is kept as " + kept.filename().string());
+        log.write(LogLevel::Warning,
+                  name + ": the original is kept as " + kept.filename().string());
     } else {
         held_ = "not saving records, so as not to replace a file no copy of which could be kept";
-        log.write(LogLevel::Warning, name + ": could not keep a copy of the original (" + copy_error +
-                                         "), records of this run will not be saved");
+        log.write(LogLevel::Warning, name + ": could not keep a copy of the original (" +
+                                         copy_error + "), records of this run will not be saved");
     }
 }
 
-RecordsBook::~RecordsBook() { engine_.remove_system(this); }
+RecordsBook::~RecordsBook() {
+    engine_.remove_system(this);
+}
 
 const Record* RecordsBook::find(int level, int truck) const {
     auto it = records_.find({level, truck});
     return it == records_.end() ? nullptr : &it->second;
 }
 
-RecordsBook::Result RecordsBook::add_run(int level, int truck, double seconds, int penalties, Medal medal,
-                                         const std::string& date) {
+RecordsBook::Result RecordsBook::add_run(int level, int truck, double seconds, int penalties,
+                                         Medal medal, const std::string& date) {
     seconds = std::round(seconds * 100) / 100;
     Result result;
     result.medal = medal;
@@ -255,9 +273,11 @@ bool RecordsBook::save() {
             .num("best", records_[{last_->level, last_->truck}].best_time)
             .boolean("new_best", last_->new_best);
     }
-    const std::string why =
-        records_detail::save_unless_held(held_, file_, format_records(records_), kMaxRecordsFileBytes, kKind);
-    if (!why.empty()) engine_.log().write(LogLevel::Error, "could not save records: " + file_.string() + ": " + why);
+    const std::string why = records_detail::save_unless_held(held_, file_, format_records(records_),
+                                                             kMaxRecordsFileBytes, kKind);
+    if (!why.empty())
+        engine_.log().write(LogLevel::Error,
+                            "could not save records: " + file_.string() + ": " + why);
     return why.empty();
 }
 

@@ -30,8 +30,8 @@ struct MedalTarget {
 };
 
 /// The best medal whose target the run met; None when it met none.
-Medal medal_for(const MedalTarget& gold, const MedalTarget& silver, const MedalTarget& bronze, double seconds,
-                int penalties);
+Medal medal_for(const MedalTarget& gold, const MedalTarget& silver, const MedalTarget& bronze,
+                double seconds, int penalties);
 
 /// A time as the player reads it: "1:20" (whole seconds) or "1:23.4" (tenths).
 std::string format_clock(double seconds, bool tenths);
@@ -62,7 +62,7 @@ std::string format_records(const RecordMap& records);
 /// The records of this run, as a system of the engine so that scripts find
 /// it with engine().system<RecordsBook>(). Loads its file when made.
 class RecordsBook : public System {
-public:
+  public:
     RecordsBook(Engine& engine, std::filesystem::path file);
     ~RecordsBook() override;
     RecordsBook(const RecordsBook&) = delete;
@@ -77,7 +77,8 @@ public:
         Medal medal = Medal::None;
     };
     /// Adds a completed run to the records in memory. `date` is the run's UTC date.
-    Result add_run(int level, int truck, double seconds, int penalties, Medal medal, const std::string& date);
+    Result add_run(int level, int truck, double seconds, int penalties, Medal medal,
+                   const std::string& date);
     /// Writes the file, journaled as `records` with the last run added; a
     /// failed save is logged. False when it failed.
     bool save();
@@ -85,7 +86,7 @@ public:
     const std::filesystem::path& path() const { return file_; }
     const RecordMap& records() const { return records_; }
 
-private:
+  private:
     struct Run {
         int level = 0, truck = 0, penalties = 0;
         double seconds = 0;

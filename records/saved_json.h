@@ -3,10 +3,9 @@
 // and a careful replace that reports a failure instead of throwing.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,8 +16,8 @@ namespace hl::records_detail {
 
 /// The document in `text` when it is a JSON object whose `marker` key holds
 /// `version`; otherwise nothing, with why in `why`.
-inline std::optional<nlohmann::json> open_versioned(std::string_view text, const char* marker, int64_t version,
-                                                    std::string& why) {
+inline std::optional<nlohmann::json> open_versioned(std::string_view text, const char* marker,
+                                                    int64_t version, std::string& why) {
     nlohmann::json doc;
     try {
         doc = nlohmann::json::parse(text.begin(), text.end());
@@ -31,7 +30,8 @@ inline std::optional<nlohmann::json> open_versioned(std::string_view text, const
     } else if (!doc.contains(marker) || !doc[marker].is_number_integer()) {
         why = std::string("no \"") + marker + "\" version";
     } else if (doc[marker].get<int64_t>() != version) {
-        why = "version " + doc[marker].dump() + ", this game reads version " + std::to_string(version);
+        why = "version " + doc[marker].dump() + ", this game reads version " +
+              std::to_string(version);
     } else {
         return doc;
     }
@@ -41,7 +41,8 @@ inline std::optional<nlohmann::json> open_versioned(std::string_view text, const
 /// Replaces `file` with `text` (files.h's replace_file) unless `held` says
 /// why it must not be; returns why it was not written, or an empty string.
 inline std::string save_unless_held(const std::string& held, const std::filesystem::path& file,
-                                    std::string_view text, std::uintmax_t cap, std::string_view kind) {
+                                    std::string_view text, std::uintmax_t cap,
+                                    std::string_view kind) {
     if (!held.empty()) return held;
     try {
         return replace_file(file, text, cap, kind);

@@ -14,7 +14,7 @@ namespace hl {
 using SharedTransforms = std::shared_ptr<List<Ref<Object>>>;
 
 class Line_Controller : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Line_Controller";
     static void describe(Describe<Line_Controller>& d);
 
@@ -44,7 +44,7 @@ public:
 
     Routine Delay_Call();
 
-private:
+  private:
     // What a scene binds under "points"; it seeds the live list at creation.
     List<Ref<Object>> scene_points_;
 };

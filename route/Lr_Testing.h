@@ -8,7 +8,7 @@
 namespace hl {
 
 class Lr_Testing : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Lr_Testing";
     static void describe(Describe<Lr_Testing>& d);
 
@@ -33,7 +33,7 @@ public:
 
     Routine Processor();
 
-private:
+  private:
     bool collect_waypoints();
 
     // What a scene binds under "Waypoints"; the first frame replaces it.

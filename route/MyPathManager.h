@@ -7,7 +7,7 @@
 namespace hl {
 
 class MyPathManager : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "MyPathManager";
     static void describe(Describe<MyPathManager>& d);
 
@@ -31,7 +31,7 @@ public:
     /// Returns the checkpoint shown after the call.
     Ref<Object> GoToNextCheckPoint();
 
-private:
+  private:
     bool collect_route(const Object& group);
     void hide_hit_effects();
 };

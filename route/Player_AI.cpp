@@ -33,7 +33,9 @@ void Player_AI::update() {
     }
 }
 
-void Player_AI::PrisnorMove() { MoveTowords = true; }
+void Player_AI::PrisnorMove() {
+    MoveTowords = true;
+}
 
 // A walker without waypoints stands still; the scene is told once.
 bool Player_AI::has_route() {

@@ -8,7 +8,7 @@
 namespace hl {
 
 class Player_AI : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Player_AI";
     static void describe(Describe<Player_AI>& d);
 
@@ -33,7 +33,7 @@ public:
 
     void PrisnorMove();
 
-private:
+  private:
     bool has_route();
     float distance_to(int waypoint) const;
     bool reported_empty_ = false;

@@ -8,7 +8,7 @@
 namespace hl {
 
 class WayPointScript_3 : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "WayPointScript_3";
     static void describe(Describe<WayPointScript_3>& d);
 
@@ -27,7 +27,7 @@ public:
     void first_frame() override;
     void update() override;
 
-private:
+  private:
     bool has_route();
     bool reached(int waypoint) const;
     bool reported_empty_ = false;

@@ -1,8 +1,8 @@
 #include "taxi/register.h"
 
 #include "taxi/CarCollision.h"
-#include "taxi/PassangerAI.h"
 #include "taxi/Hail_Range.h"
+#include "taxi/PassangerAI.h"
 #include "taxi/TaxiControls.h"
 #include "taxi/Taxi_Mode.h"
 #include "taxi/Taxi_Shift.h"

@@ -21,7 +21,9 @@ constexpr double kTau = 6.283185307179586;
 
 using Buffer = std::vector<float>;
 
-int samples(double seconds) { return static_cast<int>(std::lround(seconds * kRate)); }
+int samples(double seconds) {
+    return static_cast<int>(std::lround(seconds * kRate));
+}
 
 struct Rng {
     std::uint32_t s;
@@ -66,9 +68,15 @@ struct Osc {
         const double dt = std::min(freq / kRate, 0.45);
         double v = 0;
         switch (w) {
-            case Wave::Sine: v = std::sin(kTau * phase); break;
-            case Wave::Triangle: v = 1.0 - 4.0 * std::fabs(phase - 0.5); break;
-            case Wave::Saw: v = 2.0 * phase - 1.0 - blep(phase, dt); break;
+            case Wave::Sine:
+                v = std::sin(kTau * phase);
+                break;
+            case Wave::Triangle:
+                v = 1.0 - 4.0 * std::fabs(phase - 0.5);
+                break;
+            case Wave::Saw:
+                v = 2.0 * phase - 1.0 - blep(phase, dt);
+                break;
             case Wave::Pulse50:
             case Wave::Pulse25:
             case Wave::Pulse12: {
@@ -100,14 +108,16 @@ struct LowPass {
 struct Svf {
     float low = 0, band = 0;
     float step_band(float x, float freq, float q) {
-        float f = 2.0f * std::sin(static_cast<float>(kTau / 2 * std::min(freq, kRate / 6.0f) / kRate));
+        float f =
+            2.0f * std::sin(static_cast<float>(kTau / 2 * std::min(freq, kRate / 6.0f) / kRate));
         low += f * band;
         float high = x - low - band / q;
         band += f * high;
         return band;
     }
     float step_high(float x, float freq, float q) {
-        float f = 2.0f * std::sin(static_cast<float>(kTau / 2 * std::min(freq, kRate / 6.0f) / kRate));
+        float f =
+            2.0f * std::sin(static_cast<float>(kTau / 2 * std::min(freq, kRate / 6.0f) / kRate));
         low += f * band;
         float high = x - low - band / q;
         band += f * high;
@@ -115,7 +125,9 @@ struct Svf {
     }
 };
 
-float decay(double t, double tau) { return t < 0 ? 0.0f : static_cast<float>(std::exp(-t / tau)); }
+float decay(double t, double tau) {
+    return t < 0 ? 0.0f : static_cast<float>(std::exp(-t / tau));
+}
 
 /// Attack, then hold, then release, over `length` seconds.
 float ahr(double t, double attack, double length, double release) {
@@ -125,7 +137,9 @@ float ahr(double t, double attack, double length, double release) {
     return static_cast<float>(1.0 - (t - length) / release);
 }
 
-double midi_hz(double note) { return 440.0 * std::pow(2.0, (note - 69.0) / 12.0); }
+double midi_hz(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
 
 /// Takes out the constant offset that asymmetric waves leave, which would
 /// only eat headroom. Subtracting the mean keeps a loop's seam intact.
@@ -149,7 +163,8 @@ void soft_clip(Buffer& b, float drive) {
 }
 
 /// A short noise hit through a band-pass, starting at `at` seconds.
-void noise_hit(Buffer& b, Rng& rng, double at, double tau, float freq, float q, float gain, bool wrap = false) {
+void noise_hit(Buffer& b, Rng& rng, double at, double tau, float freq, float q, float gain,
+               bool wrap = false) {
     Svf f;
     const int n = samples(tau * 6);
     for (int i = 0; i < n; ++i) {
@@ -159,7 +174,8 @@ void noise_hit(Buffer& b, Rng& rng, double at, double tau, float freq, float q, 
 }
 
 /// A decaying sine whose pitch falls from `f0` to `f1` over `glide` seconds.
-void thump(Buffer& b, double at, double f0, double f1, double glide, double tau, float gain, bool wrap = false) {
+void thump(Buffer& b, double at, double f0, double f1, double glide, double tau, float gain,
+           bool wrap = false) {
     Osc o;
     const int n = samples(tau * 7);
     for (int i = 0; i < n; ++i) {
@@ -186,7 +202,8 @@ Buffer engine_loop() {
         Osc body, knock{0.25};  // both start at a zero crossing: no click at each firing
         for (int i = 0; i < kPeriod * 3; ++i) {
             double t = static_cast<double>(i) / kRate;
-            float v = body.step(Wave::Sine, 62.0) * decay(t, 0.014) * 0.9f + knock.step(Wave::Triangle, 170.0) * decay(t, 0.005) * 0.5f;
+            float v = body.step(Wave::Sine, 62.0) * decay(t, 0.014) * 0.9f +
+                      knock.step(Wave::Triangle, 170.0) * decay(t, 0.005) * 0.5f;
             add(b, k * kPeriod + i, v * strength, true);
         }
     }
@@ -225,7 +242,8 @@ Buffer win_jingle() {
         for (int i = 0; i < samples(len + 0.15); ++i) {
             double t = static_cast<double>(i) / kRate;
             double vib = t > 0.2 ? 0.15 * std::sin(kTau * 5.5 * t) : 0.0;
-            add(b, samples(at) + i, o.step(w, midi_hz(midi + vib)) * ahr(t, 0.005, len, 0.15) * gain, false);
+            add(b, samples(at) + i,
+                o.step(w, midi_hz(midi + vib)) * ahr(t, 0.005, len, 0.15) * gain, false);
         }
     };
     const double arp[] = {72, 76, 79, 84, 88};  // C5 E5 G5 C6 E6
@@ -253,7 +271,8 @@ Buffer fail_sting() {
             double t = static_cast<double>(i) / kRate;
             double vib = n.len > 0.5 && t > 0.25 ? 0.35 * std::sin(kTau * 6.0 * t) : 0.0;
             // The filter opens and closes on every note: wah.
-            float cutoff = 300.0f + 1500.0f * static_cast<float>(std::sin(std::min(t / n.len, 1.0) * kTau / 2));
+            float cutoff = 300.0f + 1500.0f * static_cast<float>(
+                                                  std::sin(std::min(t / n.len, 1.0) * kTau / 2));
             float v = lp.step(o.step(Wave::Saw, midi_hz(n.midi + vib)), cutoff);
             add(b, samples(n.at) + i, v * ahr(t, 0.02, n.len, 0.18), false);
         }
@@ -276,7 +295,8 @@ Buffer crash() {
     noise_hit(b, rng, 0.17, 0.06, 1800, 1.2f, 0.5f);
     const double metal[] = {523, 847, 1290, 1963, 2711};
     for (int i = 0; i < 5; ++i) ping(b, 0.0, metal[i], 0.25 + 0.12 * i, 0.12f);
-    for (int i = 0; i < 12; ++i) ping(b, rng.range(0.25f, 1.0f), rng.range(2000, 5000), 0.04, 0.06f);
+    for (int i = 0; i < 12; ++i)
+        ping(b, rng.range(0.25f, 1.0f), rng.range(2000, 5000), 0.04, 0.06f);
     soft_clip(b, 1.5f);
     normalize(b);
     return b;
@@ -338,7 +358,8 @@ Buffer animal_cry() {
         pitch *= 1.0 + 0.012 * std::sin(kTau * 5.0 * t);
         float mouth = static_cast<float>(std::sin(std::min(t / 1.2, 1.0) * kTau / 2));
         float src = o.step(Wave::Saw, pitch);
-        float v = f1.step_band(src, 500.0f + 350.0f * mouth, 4.0f) + 0.6f * f2.step_band(src, 900.0f + 500.0f * mouth, 5.0f);
+        float v = f1.step_band(src, 500.0f + 350.0f * mouth, 4.0f) +
+                  0.6f * f2.step_band(src, 900.0f + 500.0f * mouth, 5.0f);
         v = lp.step(v, 2200.0f);
         b[i] = v * ahr(t, 0.12, 1.15, 0.25);
     }
@@ -349,8 +370,8 @@ Buffer animal_cry() {
 // A voiced vowel for `len` seconds from `at`: a buzzing source through two
 // formants that glide from (f1a, f2a) to (f1b, f2b) while the pitch glides
 // from p0 to p1, the way a mouth shapes a shout.
-void vowel(Buffer& b, double at, double len, double p0, double p1, float f1a, float f2a, float f1b, float f2b,
-           float gain) {
+void vowel(Buffer& b, double at, double len, double p0, double p1, float f1a, float f2a, float f1b,
+           float f2b, float gain) {
     Osc o;
     Svf s1, s2;
     LowPass lp;
@@ -360,7 +381,8 @@ void vowel(Buffer& b, double at, double len, double p0, double p1, float f1a, fl
         double pitch = (p0 + (p1 - p0) * u) * (1.0 + 0.01 * std::sin(kTau * 6.0 * t));
         float fu = static_cast<float>(u);
         float src = o.step(Wave::Saw, pitch);
-        float v = s1.step_band(src, f1a + (f1b - f1a) * fu, 5.0f) + 0.5f * s2.step_band(src, f2a + (f2b - f2a) * fu, 7.0f);
+        float v = s1.step_band(src, f1a + (f1b - f1a) * fu, 5.0f) +
+                  0.5f * s2.step_band(src, f2a + (f2b - f2a) * fu, 7.0f);
         add(b, samples(at) + i, lp.step(v, 3200.0f) * ahr(t, 0.02, len, 0.07) * gain, false);
     }
 }
@@ -370,7 +392,8 @@ void breath(Buffer& b, Rng& rng, double at, double len, float freq, float gain) 
     Svf f;
     for (int i = 0; i < samples(len); ++i) {
         double t = static_cast<double>(i) / kRate;
-        add(b, samples(at) + i, f.step_band(rng.noise(), freq, 1.2f) * ahr(t, len * 0.3, len * 0.4, len * 0.3) * gain,
+        add(b, samples(at) + i,
+            f.step_band(rng.noise(), freq, 1.2f) * ahr(t, len * 0.3, len * 0.4, len * 0.3) * gain,
             false);
     }
 }
@@ -434,7 +457,9 @@ Buffer warning_beep() {
         double at = 0.3 * k;
         for (int i = 0; i < samples(0.16); ++i) {
             double t = static_cast<double>(i) / kRate;
-            add(b, samples(at) + i, lp.step(o.step(Wave::Pulse50, 1000.0), 3000.0f) * ahr(t, 0.004, 0.14, 0.012), false);
+            add(b, samples(at) + i,
+                lp.step(o.step(Wave::Pulse50, 1000.0), 3000.0f) * ahr(t, 0.004, 0.14, 0.012),
+                false);
         }
     }
     normalize(b, 0.7f);
@@ -483,7 +508,8 @@ Buffer door() {
     noise_hit(b, rng, 0.0, 0.04, 500, 0.9f, 0.9f);
     noise_hit(b, rng, 0.025, 0.004, 3500, 2.0f, 0.5f);
     ping(b, 0.025, 2400, 0.006, 0.25f);
-    for (int i = 0; i < 4; ++i) noise_hit(b, rng, 0.07 + 0.03 * i, 0.006, 1500, 2.0f, 0.15f / (i + 1));
+    for (int i = 0; i < 4; ++i)
+        noise_hit(b, rng, 0.07 + 0.03 * i, 0.006, 1500, 2.0f, 0.15f / (i + 1));
     normalize(b);
     return b;
 }
@@ -498,7 +524,9 @@ Buffer footsteps() {
         thump(b, at, 110, 80, 0.01, 0.02, 0.6f * g, true);
         noise_hit(b, rng, at, 0.025, 900, 0.8f, 0.9f * g, true);
         noise_hit(b, rng, at + 0.07, 0.02, 1400, 0.8f, 0.5f * g, true);
-        for (int i = 0; i < 6; ++i) noise_hit(b, rng, at + rng.range(0, 0.12f), 0.004, rng.range(2000, 4000), 2.0f, 0.2f * g, true);
+        for (int i = 0; i < 6; ++i)
+            noise_hit(b, rng, at + rng.range(0, 0.12f), 0.004, rng.range(2000, 4000), 2.0f,
+                      0.2f * g, true);
     }
     normalize(b, 0.8f);
     return b;
@@ -523,7 +551,8 @@ Buffer cash_register() {
     LowPass lp;
     for (int i = 0; i < samples(0.2); ++i) {
         double t = static_cast<double>(i) / kRate;
-        add(b, samples(0.15) + i, lp.step(rng.noise(), 1200.0f) * ahr(t, 0.02, 0.15, 0.05) * 0.4f, false);
+        add(b, samples(0.15) + i, lp.step(rng.noise(), 1200.0f) * ahr(t, 0.02, 0.15, 0.05) * 0.4f,
+            false);
     }
     const double partials[] = {1.0, 2.0, 2.76, 5.4};
     const float amps[] = {1.0f, 0.55f, 0.4f, 0.2f};
@@ -550,7 +579,8 @@ Buffer taxi_call() {
             double t = static_cast<double>(i) / kRate;
             float env = ahr(t, 0.03, len - 0.08, 0.08);
             float tone = o.step(Wave::Sine, f * (1.0 + 0.006 * std::sin(kTau * 6.0 * t)));
-            add(b, samples(at) + i, (tone * 0.8f + breath.step(rng.noise(), 3000.0f) * 0.15f) * env, false);
+            add(b, samples(at) + i, (tone * 0.8f + breath.step(rng.noise(), 3000.0f) * 0.15f) * env,
+                false);
         }
     };
     glide(0.02, 0.22, 1300, 1900, 2300);
@@ -562,11 +592,14 @@ Buffer taxi_call() {
 // ---- Music -----------------------------------------------------------------------------
 
 int note_number(const std::string& name) {
-    static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5}, {'G', 7}, {'A', 9}, {'B', 11}};
+    static const std::map<char, int> base = {{'C', 0}, {'D', 2}, {'E', 4}, {'F', 5},
+                                             {'G', 7}, {'A', 9}, {'B', 11}};
     int n = base.at(name[0]);
     std::size_t i = 1;
-    if (name[i] == '#') ++n, ++i;
-    else if (name[i] == 'b') --n, ++i;
+    if (name[i] == '#')
+        ++n, ++i;
+    else if (name[i] == 'b')
+        --n, ++i;
     int octave = std::stoi(name.substr(i));
     return 12 * (octave + 1) + n;
 }
@@ -584,7 +617,8 @@ std::vector<Note> parse_line(const std::string& line, int first_step) {
     int step = first_step;
     while (in >> tok) {
         if (tok == "-") {
-            if (!notes.empty() && notes.back().step + notes.back().length == step) ++notes.back().length;
+            if (!notes.empty() && notes.back().step + notes.back().length == step)
+                ++notes.back().length;
         } else if (tok != ".") {
             notes.push_back({step, 1, note_number(tok)});
         }
@@ -632,14 +666,18 @@ void render_note(Buffer& b, const Voice& v, double at, double length, double mid
     }
 }
 
-void kick(Buffer& b, double at, float gain) { thump(b, at, 150, 45, 0.03, 0.11, gain, true); }
+void kick(Buffer& b, double at, float gain) {
+    thump(b, at, 150, 45, 0.03, 0.11, gain, true);
+}
 
 void snare(Buffer& b, Rng& rng, double at, float gain) {
     noise_hit(b, rng, at, 0.07, 2200, 0.7f, gain, true);
     thump(b, at, 220, 180, 0.02, 0.04, gain * 0.5f, true);
 }
 
-void hat(Buffer& b, Rng& rng, double at, float gain) { noise_hit(b, rng, at, 0.012, 7000, 1.0f, gain, true); }
+void hat(Buffer& b, Rng& rng, double at, float gain) {
+    noise_hit(b, rng, at, 0.012, 7000, 1.0f, gain, true);
+}
 
 /// Repeats of the whole buffer, shifted by `delay` seconds, fading by `feedback`.
 void echo(Buffer& b, double delay, float feedback, int repeats) {
@@ -647,7 +685,8 @@ void echo(Buffer& b, double delay, float feedback, int repeats) {
     const long d = samples(delay);
     float g = feedback;
     for (int r = 1; r <= repeats; ++r, g *= feedback)
-        for (std::size_t i = 0; i < dry.size(); ++i) add(b, static_cast<long>(i) + d * r, dry[i] * g, true);
+        for (std::size_t i = 0; i < dry.size(); ++i)
+            add(b, static_cast<long>(i) + d * r, dry[i] * g, true);
 }
 
 Buffer render_song(const Song& s) {
@@ -664,16 +703,19 @@ Buffer render_song(const Song& s) {
     for (int bar = 0; bar < bars; ++bar) {
         const double t0 = bar * bar_seconds;
         for (const Note& n : parse_line(s.melody[static_cast<std::size_t>(bar)], 0))
-            render_note(lead, lead_voice, t0 + n.step * s.step_seconds, n.length * s.step_seconds * 0.92, n.midi);
+            render_note(lead, lead_voice, t0 + n.step * s.step_seconds,
+                        n.length * s.step_seconds * 0.92, n.midi);
         Chord c = chord(s.chords[static_cast<std::size_t>(bar)]);
         const int third = c.minor ? 3 : 4;
         const int tones[4] = {0, third, 7, 12};
         // Arpeggio in sixteenths, two octaves up.
         for (int k = 0; k < s.steps_per_bar * 2; ++k)
-            render_note(rest, arp_voice, t0 + k * s.step_seconds / 2, s.step_seconds * 0.4, c.root + 36 + tones[k % 4]);
+            render_note(rest, arp_voice, t0 + k * s.step_seconds / 2, s.step_seconds * 0.4,
+                        c.root + 36 + tones[k % 4]);
         if (s.calm) {
             for (int half = 0; half < 2; ++half)
-                render_note(rest, bass_voice, t0 + half * bar_seconds / 2, bar_seconds / 2 * 0.9, c.root + 12 + (half ? 7 : 0));
+                render_note(rest, bass_voice, t0 + half * bar_seconds / 2, bar_seconds / 2 * 0.9,
+                            c.root + 12 + (half ? 7 : 0));
             kick(rest, t0, 0.35f);
             kick(rest, t0 + bar_seconds / 2, 0.25f);
             for (int k = 0; k < s.steps_per_bar; ++k)
@@ -703,10 +745,12 @@ Buffer music_cargo() {
     s.step_seconds = 60.0 / 132.0 / 2;
     s.calm = false;
     s.melody = {
-        "C5 E5 G5 E5 C6 - G5 -",   "B4 D5 G5 D5 B5 - A5 G5",  "A4 C5 E5 C5 A5 - G5 E5",  "F5 - A5 - G5 F5 E5 D5",
-        "E5 - G5 - C6 - B5 C6",    "D6 - B5 - G5 - A5 B5",    "C6 - A5 - F5 - A5 C6",    "B5 - D6 - G5 . . .",
-        "A5 . A5 G5 E5 . C5 D5",   "E5 . F5 E5 C5 . A4 C5",   "G5 . G5 F5 E5 . C5 E5",   "D5 - - - B4 - D5 -",
-        "A5 . A5 B5 C6 . B5 A5",   "A5 . G5 F5 A5 - C6 -",    "B5 - D6 - B5 - G5 -",     "G5 - A5 - B5 - D6 -",
+        "C5 E5 G5 E5 C6 - G5 -", "B4 D5 G5 D5 B5 - A5 G5", "A4 C5 E5 C5 A5 - G5 E5",
+        "F5 - A5 - G5 F5 E5 D5", "E5 - G5 - C6 - B5 C6",   "D6 - B5 - G5 - A5 B5",
+        "C6 - A5 - F5 - A5 C6",  "B5 - D6 - G5 . . .",     "A5 . A5 G5 E5 . C5 D5",
+        "E5 . F5 E5 C5 . A4 C5", "G5 . G5 F5 E5 . C5 E5",  "D5 - - - B4 - D5 -",
+        "A5 . A5 B5 C6 . B5 A5", "A5 . G5 F5 A5 - C6 -",   "B5 - D6 - B5 - G5 -",
+        "G5 - A5 - B5 - D6 -",
     };
     s.chords = {"C", "G", "Am", "F", "C", "G", "F", "G", "Am", "F", "C", "G", "Am", "F", "G", "G"};
     return render_song(s);
@@ -717,8 +761,8 @@ Buffer music_parking() {
     s.step_seconds = 60.0 / 84.0 / 2;
     s.calm = true;
     s.melody = {
-        "A4 - - - C5 - A4 -", "F4 - - - D4 - F4 -", "D4 - F4 - Bb4 - A4 -", "G4 - - - - - . .",
-        "A4 - C5 - F5 - E5 -", "C5 - - - A4 - G4 -", "F4 - G4 - A4 - D5 -", "C5 - - - G4 - E4 -",
+        "A4 - - - C5 - A4 -",  "F4 - - - D4 - F4 -", "D4 - F4 - Bb4 - A4 -", "G4 - - - - - . .",
+        "A4 - C5 - F5 - E5 -", "C5 - - - A4 - G4 -", "F4 - G4 - A4 - D5 -",  "C5 - - - G4 - E4 -",
     };
     s.chords = {"F", "Dm", "Bb", "C", "F", "Am", "Bb", "C"};
     return render_song(s);
@@ -730,13 +774,15 @@ void fade_ends(Buffer& b) {
     const std::size_t in = std::min<std::size_t>(samples(0.001), b.size());
     const std::size_t out = std::min<std::size_t>(samples(0.005), b.size());
     for (std::size_t i = 0; i < in; ++i) b[i] *= static_cast<float>(i) / static_cast<float>(in);
-    for (std::size_t i = 0; i < out; ++i) b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
+    for (std::size_t i = 0; i < out; ++i)
+        b[b.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(out);
 }
 
 // ---- Output ----------------------------------------------------------------------------
 
 void put16(std::FILE* f, std::uint16_t v) {
-    const unsigned char b[2] = {static_cast<unsigned char>(v & 0xff), static_cast<unsigned char>(v >> 8)};
+    const unsigned char b[2] = {static_cast<unsigned char>(v & 0xff),
+                                static_cast<unsigned char>(v >> 8)};
     std::fwrite(b, 1, 2, f);
 }
 
@@ -761,7 +807,9 @@ bool write_wav(const std::string& path, const Buffer& b) {
     put16(f, 16);
     std::fwrite("data", 1, 4, f);
     put32(f, data_bytes);
-    for (float v : b) put16(f, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
+    for (float v : b)
+        put16(f, static_cast<std::uint16_t>(static_cast<std::int16_t>(
+                     std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f))));
     return std::fclose(f) == 0;
 }
 
@@ -794,7 +842,8 @@ int main(int argc, char** argv) {
         {"music_parking", music_parking},
         {"sensor_beep", sensor_beep},
         {"sensor_tone", sensor_tone},
-        {"ouch", ouch},                 {"hey_taxi", hey_taxi},
+        {"ouch", ouch},
+        {"hey_taxi", hey_taxi},
         {"stone_crash", stone_crash},
     };
     const std::string loops[] = {"engine_loop", "police_siren",  "footsteps",

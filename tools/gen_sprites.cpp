@@ -21,11 +21,21 @@ constexpr float kPi = 3.14159265358979f;
 struct V2 {
     float x, y;
 };
-V2 operator-(V2 a, V2 b) { return {a.x - b.x, a.y - b.y}; }
-V2 operator+(V2 a, V2 b) { return {a.x + b.x, a.y + b.y}; }
-V2 operator*(V2 a, float s) { return {a.x * s, a.y * s}; }
-float dot(V2 a, V2 b) { return a.x * b.x + a.y * b.y; }
-float len(V2 a) { return std::sqrt(dot(a, a)); }
+V2 operator-(V2 a, V2 b) {
+    return {a.x - b.x, a.y - b.y};
+}
+V2 operator+(V2 a, V2 b) {
+    return {a.x + b.x, a.y + b.y};
+}
+V2 operator*(V2 a, float s) {
+    return {a.x * s, a.y * s};
+}
+float dot(V2 a, V2 b) {
+    return a.x * b.x + a.y * b.y;
+}
+float len(V2 a) {
+    return std::sqrt(dot(a, a));
+}
 
 struct Rgba {
     float r, g, b, a = 1;
@@ -65,7 +75,8 @@ Shape polygon(const std::vector<V2>& pts) {
             V2 pa = p - a, ba = b - a;
             float h = std::clamp(dot(pa, ba) / dot(ba, ba), 0.0f, 1.0f);
             d = std::min(d, len(pa - ba * h));
-            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x) inside = !inside;
+            if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+                inside = !inside;
         }
         return inside ? -d : d;
     };
@@ -91,7 +102,7 @@ std::vector<V2> star_points(V2 c, float r_out, float r_in) {
 }
 
 class Canvas {
-public:
+  public:
     Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<std::size_t>(w) * h, Rgba{0, 0, 0, 0}) {}
 
     /// Paints `color` where `shape` is, over what is there (premultiplied).
@@ -102,8 +113,8 @@ public:
                 float a = std::clamp(0.5f - d, 0.0f, 1.0f) * color.a;
                 if (a <= 0) continue;
                 Rgba& o = px_[static_cast<std::size_t>(y) * w_ + x];
-                o = {color.r * a + o.r * (1 - a), color.g * a + o.g * (1 - a), color.b * a + o.b * (1 - a),
-                     a + o.a * (1 - a)};
+                o = {color.r * a + o.r * (1 - a), color.g * a + o.g * (1 - a),
+                     color.b * a + o.b * (1 - a), a + o.a * (1 - a)};
             }
         }
     }
@@ -114,7 +125,9 @@ public:
         for (Rgba& p : straight)
             if (p.a > 0) p = {p.r / p.a, p.g / p.a, p.b / p.a, p.a};
         bleed(straight);
-        auto byte = [](float v) { return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        auto byte = [](float v) {
+            return static_cast<unsigned char>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+        };
         for (std::size_t i = 0; i < straight.size(); ++i) {
             out[i * 4 + 0] = byte(straight[i].r);
             out[i * 4 + 1] = byte(straight[i].g);
@@ -127,7 +140,7 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
 
-private:
+  private:
     // Transparent pixels take their neighbours' colour, so that filtering
     // at the edges does not darken them.
     void bleed(std::vector<Rgba>& p) const {
@@ -192,8 +205,9 @@ Canvas star_icon() {
 
 Canvas lock_icon() {
     Canvas c(128, 128);
-    Shape shackle = unite(cut(ring({64, 50}, 32, 21), rounded_box({64, 80}, {40, 30}, 0)),
-                          unite(rounded_box({37.5f, 64}, {5.5f, 16}, 0), rounded_box({90.5f, 64}, {5.5f, 16}, 0)));
+    Shape shackle = unite(
+        cut(ring({64, 50}, 32, 21), rounded_box({64, 80}, {40, 30}, 0)),
+        unite(rounded_box({37.5f, 64}, {5.5f, 16}, 0), rounded_box({90.5f, 64}, {5.5f, 16}, 0)));
     c.fill(shackle, {0.82f, 0.84f, 0.88f});
     c.fill(rounded_box({64, 88}, {42, 32}, 10), kWhite);
     c.fill(unite(circle({64, 82}, 9), segment({64, 84}, {64, 104}, 4.5f)), {0.22f, 0.24f, 0.30f});

@@ -20,7 +20,7 @@ namespace hl {
 class GameManager;
 
 class Truck_Collision : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Truck_Collision";
     static void describe(Describe<Truck_Collision>& d);
 
@@ -123,7 +123,7 @@ public:
     /// The trigger table, in the order its tags are compared.
     static const Row kTriggerTable[38];
 
-private:
+  private:
     // Trigger rows that do more than start a sequence.
     void hurdle(Object& volume);
     void checkpoint(Object& volume);

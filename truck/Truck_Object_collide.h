@@ -7,7 +7,7 @@
 namespace hl {
 
 class Truck_Object_collide : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Truck_Object_collide_";
     static void describe(Describe<Truck_Object_collide>& d);
 

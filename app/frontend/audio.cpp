@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kCarrierFrames = 2048;
 
-int to_mixer_volume(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int to_mixer_volume(float v) {
+    return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 }  // namespace
 
@@ -48,7 +50,8 @@ struct Mixer::EngineVoice {
             float s = v->samples[i % n] * (1 - t) + v->samples[(i + 1) % n] * t;
             v->position += v->rate;
             while (v->position >= static_cast<double>(n)) v->position -= static_cast<double>(n);
-            auto value = static_cast<Sint16>(std::clamp(s * v->gain * 32767.0f, -32768.0f, 32767.0f));
+            auto value =
+                static_cast<Sint16>(std::clamp(s * v->gain * 32767.0f, -32768.0f, 32767.0f));
             for (int c = 0; c < v->channels; ++c) out[f * v->channels + c] = value;
         }
     }
@@ -158,7 +161,8 @@ int Mixer::load_folder(const std::string& folder) {
     std::error_code ec;
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.is_regular_file() && entry.path().extension() == ".wav") files.push_back(entry.path());
+        if (entry.is_regular_file() && entry.path().extension() == ".wav")
+            files.push_back(entry.path());
     if (ec) say("audio: cannot read the folder " + folder + ": " + ec.message());
     std::sort(files.begin(), files.end());
     for (const fs::path& p : files) {
@@ -190,10 +194,13 @@ bool Mixer::decode_next() {
 }
 
 int Mixer::pending_clips() const {
-    return static_cast<int>(std::count_if(clips_.begin(), clips_.end(), [](const auto& c) { return c.second.pending; }));
+    return static_cast<int>(std::count_if(clips_.begin(), clips_.end(),
+                                          [](const auto& c) { return c.second.pending; }));
 }
 
-bool Mixer::has_clip(std::string_view name) const { return clips_.find(name) != clips_.end(); }
+bool Mixer::has_clip(std::string_view name) const {
+    return clips_.find(name) != clips_.end();
+}
 
 std::vector<std::string> Mixer::clip_names() const {
     std::vector<std::string> names;
@@ -238,12 +245,15 @@ int Mixer::channel_volume(int ch) const {
     if (ch == engine_channel_) return to_mixer_volume(effects_ * master_);
     float v = channel_gain_[static_cast<std::size_t>(ch)] * effects_ * master_;
     if (const auto& owner = owner_[static_cast<std::size_t>(ch)]) {
-        if (auto it = sources_.find(*owner); it != sources_.end()) v *= it->second.muted ? 0.0f : it->second.volume;
+        if (auto it = sources_.find(*owner); it != sources_.end())
+            v *= it->second.muted ? 0.0f : it->second.volume;
     }
     return to_mixer_volume(v);
 }
 
-void Mixer::apply_volume(int ch) { Mix_Volume(ch, channel_volume(ch)); }
+void Mixer::apply_volume(int ch) {
+    Mix_Volume(ch, channel_volume(ch));
+}
 
 void Mixer::apply_all_volumes() {
     if (!open_) return;
@@ -370,7 +380,9 @@ void Mixer::stop_music() {
     stream_ = nullptr;
 }
 
-bool Mixer::music_playing() const { return stream_ && Mix_PlayingMusic(); }
+bool Mixer::music_playing() const {
+    return stream_ && Mix_PlayingMusic();
+}
 
 void Mixer::set_master_volume(float v) {
     master_ = std::clamp(v, 0.0f, 1.0f);
@@ -424,7 +436,8 @@ bool Mixer::start_engine(const std::string& loop_clip) {
     const std::size_t frames = c->chunk->alen / sizeof(Sint16) / static_cast<std::size_t>(channels);
     voice->samples.resize(frames);
     for (std::size_t i = 0; i < frames; ++i)
-        voice->samples[i] = static_cast<float>(pcm[i * static_cast<std::size_t>(channels)]) / 32768.0f;
+        voice->samples[i] =
+            static_cast<float>(pcm[i * static_cast<std::size_t>(channels)]) / 32768.0f;
     voice->silence.assign(static_cast<std::size_t>(kCarrierFrames * channels), 0);
     voice->carrier = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(voice->silence.data()),
                                        static_cast<Uint32>(voice->silence.size() * sizeof(Sint16)));

@@ -38,7 +38,7 @@ struct MixerConfig {
 inline constexpr float kEngineLoopRpm = 900.0f;
 
 class Mixer {
-public:
+  public:
     /// Any number the caller likes (an object id, a pointer's bits); 0 is fine.
     using SourceId = std::uint64_t;
     enum class Bus { Effects, Music };
@@ -111,7 +111,7 @@ public:
 
     struct EngineVoice;  // shared with the mixing thread
 
-private:
+  private:
     struct Source {
         std::vector<int> channels;
         int main = -1;
@@ -144,8 +144,8 @@ private:
     std::map<std::string, Clip, std::less<>> clips_;
     std::unordered_map<SourceId, Source> sources_;
     std::vector<std::optional<SourceId>> owner_;  // per channel: the source that started it
-    std::vector<float> channel_gain_;    // per channel: the sound's own volume
-    std::vector<std::string> missing_;   // clips already reported as missing
+    std::vector<float> channel_gain_;             // per channel: the sound's own volume
+    std::vector<std::string> missing_;            // clips already reported as missing
     Mix_Music* stream_ = nullptr;
     float master_ = 1, music_ = 1, effects_ = 1;
     bool paused_ = false;

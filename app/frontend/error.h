@@ -9,14 +9,14 @@
 namespace hl::frontend {
 
 class FrontendError : public std::runtime_error {
-public:
+  public:
     explicit FrontendError(const std::string& what) : std::runtime_error(what) {}
 };
 
 /// No display to open a window on: no X server or Wayland compositor could
 /// be reached. What it says is the one line the player needs.
 class NoDisplayError : public FrontendError {
-public:
+  public:
     using FrontendError::FrontendError;
 };
 

@@ -1,8 +1,7 @@
 #include "app/frontend/gl_util.h"
 
-#include <vector>
-
 #include <glm/gtc/type_ptr.hpp>
+#include <vector>
 
 #include "app/frontend/error.h"
 
@@ -28,7 +27,8 @@ GLuint compile(const char* program, GLenum stage, const char* src) {
         std::string log = shader_log(s);
         glDeleteShader(s);
         throw FrontendError(std::string("shader '") + program + "' (" +
-                            (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + ") does not compile: " + log);
+                            (stage == GL_VERTEX_SHADER ? "vertex" : "fragment") +
+                            ") does not compile: " + log);
     }
     return s;
 }
@@ -97,11 +97,23 @@ void stream(GLenum target, GLuint buffer, const void* data, std::size_t bytes) {
     if (bytes > 0) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
-void set_uniform(GLint loc, float v) { glUniform1f(loc, v); }
-void set_uniform(GLint loc, glm::vec2 v) { glUniform2f(loc, v.x, v.y); }
-void set_uniform(GLint loc, glm::vec3 v) { glUniform3f(loc, v.x, v.y, v.z); }
-void set_uniform(GLint loc, glm::vec4 v) { glUniform4f(loc, v.x, v.y, v.z, v.w); }
-void set_uniform(GLint loc, const glm::mat4& m) { glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m)); }
-void set_uniform(GLint loc, int v) { glUniform1i(loc, v); }
+void set_uniform(GLint loc, float v) {
+    glUniform1f(loc, v);
+}
+void set_uniform(GLint loc, glm::vec2 v) {
+    glUniform2f(loc, v.x, v.y);
+}
+void set_uniform(GLint loc, glm::vec3 v) {
+    glUniform3f(loc, v.x, v.y, v.z);
+}
+void set_uniform(GLint loc, glm::vec4 v) {
+    glUniform4f(loc, v.x, v.y, v.z, v.w);
+}
+void set_uniform(GLint loc, const glm::mat4& m) {
+    glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(m));
+}
+void set_uniform(GLint loc, int v) {
+    glUniform1i(loc, v);
+}
 
 }  // namespace hl::frontend::gl

@@ -4,17 +4,16 @@
 
 #include <epoxy/gl.h>
 
+#include <glm/glm.hpp>
 #include <string>
 #include <utility>
-
-#include <glm/glm.hpp>
 
 namespace hl::frontend::gl {
 
 /// A linked shader program; raises FrontendError with the driver's log when
 /// a stage does not compile or the program does not link.
 class Program {
-public:
+  public:
     Program() = default;
     Program(const char* name, const char* vertex_src, const char* fragment_src);
     ~Program();
@@ -28,14 +27,14 @@ public:
     GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
     GLuint id() const { return id_; }
 
-private:
+  private:
     GLuint id_ = 0;
 };
 
 /// Owns one GL object name, deleted with `Deleter` (such as glDeleteBuffers).
 template <void (*Deleter)(GLsizei, const GLuint*)>
 class Name {
-public:
+  public:
     Name() = default;
     explicit Name(GLuint id) : id_(id) {}
     ~Name() {
@@ -49,14 +48,22 @@ public:
     GLuint get() const { return id_; }
     operator GLuint() const { return id_; }
 
-private:
+  private:
     GLuint id_ = 0;
 };
 
-inline void delete_buffers(GLsizei n, const GLuint* ids) { glDeleteBuffers(n, ids); }
-inline void delete_vertex_arrays(GLsizei n, const GLuint* ids) { glDeleteVertexArrays(n, ids); }
-inline void delete_textures(GLsizei n, const GLuint* ids) { glDeleteTextures(n, ids); }
-inline void delete_framebuffers(GLsizei n, const GLuint* ids) { glDeleteFramebuffers(n, ids); }
+inline void delete_buffers(GLsizei n, const GLuint* ids) {
+    glDeleteBuffers(n, ids);
+}
+inline void delete_vertex_arrays(GLsizei n, const GLuint* ids) {
+    glDeleteVertexArrays(n, ids);
+}
+inline void delete_textures(GLsizei n, const GLuint* ids) {
+    glDeleteTextures(n, ids);
+}
+inline void delete_framebuffers(GLsizei n, const GLuint* ids) {
+    glDeleteFramebuffers(n, ids);
+}
 
 using Buffer = Name<delete_buffers>;
 using VertexArray = Name<delete_vertex_arrays>;

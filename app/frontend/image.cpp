@@ -43,8 +43,8 @@ bool write_png(const std::string& path, const Image& image) {
     auto put = [](void* file, void* data, int size) {
         std::fwrite(data, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(file));
     };
-    const bool encoded = stbi_write_png_to_func(put, f, image.width, image.height, 4, image.rgba.data(),
-                                                image.width * 4) != 0;
+    const bool encoded = stbi_write_png_to_func(put, f, image.width, image.height, 4,
+                                                image.rgba.data(), image.width * 4) != 0;
     const bool written = !std::ferror(f);
     return std::fclose(f) == 0 && encoded && written;
 }
@@ -69,10 +69,12 @@ std::optional<Image> read_png(const std::string& path) {
 }
 
 std::optional<Image> decode_png(std::string_view bytes) {
-    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) return std::nullopt;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return std::nullopt;
     int w = 0, h = 0, n = 0;
-    unsigned char* data = stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                                static_cast<int>(bytes.size()), &w, &h, &n, 4);
+    unsigned char* data =
+        stbi_load_from_memory(reinterpret_cast<const unsigned char*>(bytes.data()),
+                              static_cast<int>(bytes.size()), &w, &h, &n, 4);
     return take(data, w, h);
 }
 

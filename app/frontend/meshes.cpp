@@ -20,7 +20,9 @@ glm::vec3 ring_point(int i, int segments, float radius, float y) {
     return {radius * std::cos(a), y, radius * std::sin(a)};
 }
 
-glm::vec3 centroid(glm::vec3 a, glm::vec3 b, glm::vec3 c) { return (a + b + c) / 3.0f; }
+glm::vec3 centroid(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    return (a + b + c) / 3.0f;
+}
 
 void add_convex_triangle(MeshData& m, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
     m.add_flat_triangle(a, b, c, kWhite, centroid(a, b, c));
@@ -79,12 +81,22 @@ MeshData build_cone(int segments) {
 // unsplit (20 faces) when coarse.
 MeshData build_sphere(bool split) {
     const float t = (1.0f + std::sqrt(5.0f)) / 2.0f;
-    std::array<glm::vec3, 12> v = {{{-1, t, 0}, {1, t, 0}, {-1, -t, 0}, {1, -t, 0}, {0, -1, t}, {0, 1, t},
-                                    {0, -1, -t}, {0, 1, -t}, {t, 0, -1}, {t, 0, 1}, {-t, 0, -1}, {-t, 0, 1}}};
-    static constexpr int faces[20][3] = {{0, 11, 5}, {0, 5, 1},  {0, 1, 7},   {0, 7, 10}, {0, 10, 11},
-                                         {1, 5, 9},  {5, 11, 4}, {11, 10, 2}, {10, 7, 6}, {7, 1, 8},
-                                         {3, 9, 4},  {3, 4, 2},  {3, 2, 6},   {3, 6, 8},  {3, 8, 9},
-                                         {4, 9, 5},  {2, 4, 11}, {6, 2, 10},  {8, 6, 7},  {9, 8, 1}};
+    std::array<glm::vec3, 12> v = {{{-1, t, 0},
+                                    {1, t, 0},
+                                    {-1, -t, 0},
+                                    {1, -t, 0},
+                                    {0, -1, t},
+                                    {0, 1, t},
+                                    {0, -1, -t},
+                                    {0, 1, -t},
+                                    {t, 0, -1},
+                                    {t, 0, 1},
+                                    {-t, 0, -1},
+                                    {-t, 0, 1}}};
+    static constexpr int faces[20][3] = {
+        {0, 11, 5},  {0, 5, 1},  {0, 1, 7},  {0, 7, 10}, {0, 10, 11}, {1, 5, 9}, {5, 11, 4},
+        {11, 10, 2}, {10, 7, 6}, {7, 1, 8},  {3, 9, 4},  {3, 4, 2},   {3, 2, 6}, {3, 6, 8},
+        {3, 8, 9},   {4, 9, 5},  {2, 4, 11}, {6, 2, 10}, {8, 6, 7},   {9, 8, 1}};
     auto on_sphere = [](glm::vec3 p) { return glm::normalize(p) * 0.5f; };
     MeshData m;
     for (const auto& f : faces) {
@@ -111,8 +123,10 @@ void add_hemisphere(MeshData& m, int segments, float y0, float dir) {
         float r0 = 0.5f * std::cos(a0), r1 = 0.5f * std::cos(a1);
         float y_0 = y0 + dir * 0.5f * std::sin(a0), y_1 = y0 + dir * 0.5f * std::sin(a1);
         for (int i = 0; i < segments; ++i) {
-            glm::vec3 p00 = ring_point(i, segments, r0, y_0), p01 = ring_point(i + 1, segments, r0, y_0);
-            glm::vec3 p10 = ring_point(i, segments, r1, y_1), p11 = ring_point(i + 1, segments, r1, y_1);
+            glm::vec3 p00 = ring_point(i, segments, r0, y_0),
+                      p01 = ring_point(i + 1, segments, r0, y_0);
+            glm::vec3 p10 = ring_point(i, segments, r1, y_1),
+                      p11 = ring_point(i + 1, segments, r1, y_1);
             glm::vec3 out = (p00 + p11) * 0.5f - glm::vec3(0, y0, 0);
             if (r + 1 == kRings) {
                 m.add_flat_triangle(p00, p01, p10, kWhite, out);
@@ -139,7 +153,8 @@ MeshData build_capsule(int segments) {
 
 MeshData build_plane() {
     MeshData m;
-    m.add_flat_quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, kWhite, {0, 1, 0});
+    m.add_flat_quad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, kWhite,
+                    {0, 1, 0});
     return m;
 }
 
@@ -157,7 +172,8 @@ MeshData build_ramp() {
 
 // Small, repeatable brightness changes that make flat faces read as facets.
 float jitter(int i, int j, int k) {
-    std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^ static_cast<std::uint32_t>(j) * 19349663u ^
+    std::uint32_t h = static_cast<std::uint32_t>(i) * 73856093u ^
+                      static_cast<std::uint32_t>(j) * 19349663u ^
                       static_cast<std::uint32_t>(k) * 83492791u;
     h ^= h >> 13;
     h *= 0x5bd1e995u;
@@ -165,15 +181,19 @@ float jitter(int i, int j, int k) {
     return 0.95f + 0.1f * static_cast<float>(h & 0xffff) / 65535.0f;
 }
 
-Color scaled(Color c, float s) { return {c.r * s, c.g * s, c.b * s, c.a}; }
+Color scaled(Color c, float s) {
+    return {c.r * s, c.g * s, c.b * s, c.a};
+}
 
-Color face_color(const TerrainDesc& d, glm::vec3 a, glm::vec3 b, glm::vec3 c, int ia, int ib, int ic,
-                 glm::vec3 normal, float shade) {
+Color face_color(const TerrainDesc& d, glm::vec3 a, glm::vec3 b, glm::vec3 c, int ia, int ib,
+                 int ic, glm::vec3 normal, float shade) {
     if (!d.colors.empty()) {
         const Color& ca = d.colors[static_cast<std::size_t>(ia)];
         const Color& cb = d.colors[static_cast<std::size_t>(ib)];
         const Color& cc = d.colors[static_cast<std::size_t>(ic)];
-        return scaled({(ca.r + cb.r + cc.r) / 3, (ca.g + cb.g + cc.g) / 3, (ca.b + cb.b + cc.b) / 3, 1}, shade);
+        return scaled(
+            {(ca.r + cb.r + cc.r) / 3, (ca.g + cb.g + cc.g) / 3, (ca.b + cb.b + cc.b) / 3, 1},
+            shade);
     }
     float height = (a.y + b.y + c.y) / 3.0f - d.origin.y;
     float slope = 1.0f - normal.y;
@@ -195,7 +215,8 @@ struct SampledFrame {
 };
 
 SampledFrame sample_frames(const std::vector<RibbonFrame>& f, float s) {
-    auto it = std::upper_bound(f.begin(), f.end(), s, [](float v, const RibbonFrame& r) { return v < r.distance; });
+    auto it = std::upper_bound(f.begin(), f.end(), s,
+                               [](float v, const RibbonFrame& r) { return v < r.distance; });
     if (it == f.begin()) return {f.front().point, f.front().side};
     if (it == f.end()) return {f.back().point, f.back().side};
     const RibbonFrame& b = *it;
@@ -213,25 +234,30 @@ void add_strip(MeshData& m, const std::vector<RibbonFrame>& f, float from, float
     for (std::size_t i = 0; i + 1 < f.size(); ++i) {
         const RibbonFrame& a = f[i];
         const RibbonFrame& b = f[i + 1];
-        m.add_flat_quad(a.point + a.side * (from * a.miter) + up, a.point + a.side * (to * a.miter) + up,
-                        b.point + b.side * (to * b.miter) + up, b.point + b.side * (from * b.miter) + up, color,
-                        {0, 1, 0});
+        m.add_flat_quad(a.point + a.side * (from * a.miter) + up,
+                        a.point + a.side * (to * a.miter) + up,
+                        b.point + b.side * (to * b.miter) + up,
+                        b.point + b.side * (from * b.miter) + up, color, {0, 1, 0});
     }
 }
 
 }  // namespace
 
 std::uint32_t pack_color(Color c) {
-    return static_cast<std::uint32_t>(to_byte(c.r)) | static_cast<std::uint32_t>(to_byte(c.g)) << 8 |
-           static_cast<std::uint32_t>(to_byte(c.b)) << 16 | static_cast<std::uint32_t>(to_byte(c.a)) << 24;
+    return static_cast<std::uint32_t>(to_byte(c.r)) |
+           static_cast<std::uint32_t>(to_byte(c.g)) << 8 |
+           static_cast<std::uint32_t>(to_byte(c.b)) << 16 |
+           static_cast<std::uint32_t>(to_byte(c.a)) << 24;
 }
 
 Color unpack_color(std::uint32_t p) {
     return {static_cast<float>(p & 0xff) / 255.0f, static_cast<float>((p >> 8) & 0xff) / 255.0f,
-            static_cast<float>((p >> 16) & 0xff) / 255.0f, static_cast<float>((p >> 24) & 0xff) / 255.0f};
+            static_cast<float>((p >> 16) & 0xff) / 255.0f,
+            static_cast<float>((p >> 24) & 0xff) / 255.0f};
 }
 
-void MeshData::add_flat_triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, std::uint32_t color, glm::vec3 outward) {
+void MeshData::add_flat_triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, std::uint32_t color,
+                                 glm::vec3 outward) {
     glm::vec3 n = glm::cross(b - a, c - a);
     float len = glm::length(n);
     if (len < 1e-12f) return;
@@ -247,12 +273,13 @@ void MeshData::add_flat_triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, std::uin
     indices.insert(indices.end(), {base, base + 1, base + 2});
 }
 
-void MeshData::add_flat_quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, std::uint32_t color,
-                             glm::vec3 outward) {
+void MeshData::add_flat_quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d,
+                             std::uint32_t color, glm::vec3 outward) {
     add_flat_polygon({a, b, c, d}, color, outward);
 }
 
-void MeshData::add_flat_polygon(const std::vector<glm::vec3>& pts, std::uint32_t color, glm::vec3 outward) {
+void MeshData::add_flat_polygon(const std::vector<glm::vec3>& pts, std::uint32_t color,
+                                glm::vec3 outward) {
     if (pts.size() < 3) return;
     // Newell's normal: right for any planar polygon, whichever corner is sharp.
     glm::vec3 n(0.0f);
@@ -283,19 +310,27 @@ void MeshData::append(const MeshData& other) {
 MeshData build_primitive(Primitive kind, int segments) {
     segments = std::max(segments, 3);
     switch (kind) {
-        case Primitive::Box: return build_box();
-        case Primitive::Cylinder: return build_cylinder(segments);
-        case Primitive::Sphere: return build_sphere(segments >= kRoundSegments);
-        case Primitive::Capsule: return build_capsule(segments);
-        case Primitive::Plane: return build_plane();
-        case Primitive::Ramp: return build_ramp();
-        case Primitive::Cone: return build_cone(segments);
+        case Primitive::Box:
+            return build_box();
+        case Primitive::Cylinder:
+            return build_cylinder(segments);
+        case Primitive::Sphere:
+            return build_sphere(segments >= kRoundSegments);
+        case Primitive::Capsule:
+            return build_capsule(segments);
+        case Primitive::Plane:
+            return build_plane();
+        case Primitive::Ramp:
+            return build_ramp();
+        case Primitive::Cone:
+            return build_cone(segments);
     }
     return {};
 }
 
 float TerrainDesc::height_at(float x, float z) const {
-    if (columns < 2 || rows < 2 || heights.size() < static_cast<std::size_t>(columns) * rows || cell <= 0)
+    if (columns < 2 || rows < 2 || heights.size() < static_cast<std::size_t>(columns) * rows ||
+        cell <= 0)
         return origin.y;
     float fx = std::clamp((x - origin.x) / cell, 0.0f, static_cast<float>(columns - 1));
     float fz = std::clamp((z - origin.z) / cell, 0.0f, static_cast<float>(rows - 1));
@@ -339,13 +374,19 @@ MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j
     struct Corner {
         int a, b;
     };
-    auto copy = [&](Corner c, int k) { return static_cast<std::uint32_t>(2 * (c.b * w + c.a) + k); };
+    auto copy = [&](Corner c, int k) {
+        return static_cast<std::uint32_t>(2 * (c.b * w + c.a) + k);
+    };
     for (int z : zs)
         for (int x : xs)
             for (int k = 0; k < 2; ++k) m.vertices.push_back({point(x, z), {0, 1, 0}, 0xffffffffu});
     auto face = [&](Corner a, Corner b, Corner c, std::uint32_t carrier, int salt) {
-        auto at = [&](Corner k) { return point(xs[static_cast<std::size_t>(k.a)], zs[static_cast<std::size_t>(k.b)]); };
-        auto index = [&](Corner k) { return grid_index(xs[static_cast<std::size_t>(k.a)], zs[static_cast<std::size_t>(k.b)]); };
+        auto at = [&](Corner k) {
+            return point(xs[static_cast<std::size_t>(k.a)], zs[static_cast<std::size_t>(k.b)]);
+        };
+        auto index = [&](Corner k) {
+            return grid_index(xs[static_cast<std::size_t>(k.a)], zs[static_cast<std::size_t>(k.b)]);
+        };
         glm::vec3 pa = at(a), pb = at(b), pc = at(c);
         glm::vec3 n = glm::cross(pb - pa, pc - pa);
         if (n.y < 0) {
@@ -354,8 +395,9 @@ MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j
             n = -n;
         }
         n = glm::normalize(n);
-        Color col = face_color(d, pa, pb, pc, index(a), index(b), index(c), n,
-                               jitter(xs[static_cast<std::size_t>(a.a)], zs[static_cast<std::size_t>(a.b)], salt));
+        Color col = face_color(
+            d, pa, pb, pc, index(a), index(b), index(c), n,
+            jitter(xs[static_cast<std::size_t>(a.a)], zs[static_cast<std::size_t>(a.b)], salt));
         m.vertices[carrier].normal = n;
         m.vertices[carrier].color = pack_color(col);
         // Turn the corners (keeping the winding) so that the carrier comes last.
@@ -371,7 +413,9 @@ MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j
             Corner c00{a, b}, c10{a + 1, b}, c01{a, b + 1}, c11{a + 1, b + 1};
             // Alternate the diagonal so that the facets do not all lean one way;
             // the parity follows the whole grid so that chunks line up.
-            if ((xs[static_cast<std::size_t>(a)] / step + zs[static_cast<std::size_t>(b)] / step) % 2 == 0) {
+            if ((xs[static_cast<std::size_t>(a)] / step + zs[static_cast<std::size_t>(b)] / step) %
+                    2 ==
+                0) {
                 face(c00, c10, c11, copy(c00, 0), 0);
                 face(c00, c11, c01, copy(c00, 1), 1);
             } else {
@@ -387,7 +431,8 @@ MeshData build_terrain_chunk(const TerrainDesc& d, int i0, int j0, int i1, int j
 
 std::vector<MeshData> build_terrain(const TerrainDesc& d, int chunk_cells, int step) {
     std::vector<MeshData> chunks;
-    const std::size_t count = static_cast<std::size_t>(std::max(d.columns, 0)) * std::max(d.rows, 0);
+    const std::size_t count =
+        static_cast<std::size_t>(std::max(d.columns, 0)) * std::max(d.rows, 0);
     if (d.columns < 2 || d.rows < 2 || d.heights.size() < count) return chunks;
     if (!d.colors.empty() && d.colors.size() < count) return chunks;
     step = std::max(step, 1);
@@ -396,7 +441,8 @@ std::vector<MeshData> build_terrain(const TerrainDesc& d, int chunk_cells, int s
     chunk_cells = std::max(chunk_cells / step, 1) * step;
     for (int cj = 0; cj < d.rows - 1; cj += chunk_cells)
         for (int ci = 0; ci < d.columns - 1; ci += chunk_cells)
-            chunks.push_back(build_terrain_chunk(d, ci, cj, std::min(ci + chunk_cells, d.columns - 1),
+            chunks.push_back(build_terrain_chunk(d, ci, cj,
+                                                 std::min(ci + chunk_cells, d.columns - 1),
                                                  std::min(cj + chunk_cells, d.rows - 1), step));
     return chunks;
 }
@@ -418,7 +464,8 @@ std::vector<RibbonFrame> ribbon_frames(const std::vector<glm::vec3>& pts, bool c
         glm::vec3 in = has_prev ? flat_dir(pts[(i + n - 1) % n], pts[i]) : glm::vec3(0);
         glm::vec3 out = has_next ? flat_dir(pts[i], pts[(i + 1) % n]) : glm::vec3(0);
         glm::vec3 dir = in + out;
-        if (glm::length(dir) < 1e-6f) dir = glm::length(out) > 0 ? out : (glm::length(in) > 0 ? in : glm::vec3(0, 0, 1));
+        if (glm::length(dir) < 1e-6f)
+            dir = glm::length(out) > 0 ? out : (glm::length(in) > 0 ? in : glm::vec3(0, 0, 1));
         dir = glm::normalize(dir);
         glm::vec3 side = side_of(dir);
         glm::vec3 seg = glm::length(out) > 0 ? out : in;
@@ -449,7 +496,8 @@ std::vector<MeshData> build_road_pieces(const RoadDesc& d, int piece_segments) {
     // corners where pieces meet are mitred as in one mesh.
     for (std::size_t p = 0; p < pieces.size(); ++p) {
         const auto first = f.begin() + static_cast<std::ptrdiff_t>(p * per_piece);
-        const auto last = f.begin() + static_cast<std::ptrdiff_t>(std::min((p + 1) * per_piece, segments)) + 1;
+        const auto last =
+            f.begin() + static_cast<std::ptrdiff_t>(std::min((p + 1) * per_piece, segments)) + 1;
         const std::vector<RibbonFrame> run(first, last);
         add_strip(pieces[p], run, -half, half, d.lift, pack_color(d.asphalt));
         add_strip(pieces[p], run, -half + lw, -half + 2 * lw, line_lift, pack_color(d.edge_line));
@@ -461,12 +509,18 @@ std::vector<MeshData> build_road_pieces(const RoadDesc& d, int piece_segments) {
         const glm::vec3 up(0, line_lift, 0);
         for (float s = d.gap * 0.5f; s + d.dash <= total; s += d.dash + d.gap) {
             // A dash goes with the piece its start lies on.
-            const auto at = std::upper_bound(f.begin(), f.end(), s, [](float v, const RibbonFrame& r) { return v < r.distance; });
-            const std::size_t segment = at == f.begin() ? 0 : std::min(static_cast<std::size_t>(at - f.begin()) - 1, segments - 1);
+            const auto at =
+                std::upper_bound(f.begin(), f.end(), s,
+                                 [](float v, const RibbonFrame& r) { return v < r.distance; });
+            const std::size_t segment =
+                at == f.begin()
+                    ? 0
+                    : std::min(static_cast<std::size_t>(at - f.begin()) - 1, segments - 1);
             SampledFrame a = sample_frames(f, s), b = sample_frames(f, s + d.dash);
-            pieces[segment / per_piece].add_flat_quad(a.point - a.side * (lw * 0.5f) + up, a.point + a.side * (lw * 0.5f) + up,
-                                                      b.point + b.side * (lw * 0.5f) + up, b.point - b.side * (lw * 0.5f) + up,
-                                                      dash_color, {0, 1, 0});
+            pieces[segment / per_piece].add_flat_quad(
+                a.point - a.side * (lw * 0.5f) + up, a.point + a.side * (lw * 0.5f) + up,
+                b.point + b.side * (lw * 0.5f) + up, b.point - b.side * (lw * 0.5f) + up,
+                dash_color, {0, 1, 0});
         }
     }
     return pieces;

@@ -9,9 +9,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -36,13 +35,15 @@ struct MeshData {
     std::size_t triangle_count() const { return indices.size() / 3; }
     /// Adds a triangle with its own three vertices and one face normal: the
     /// flat-shaded, faceted look. The face is turned to face along `outward`.
-    void add_flat_triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, std::uint32_t color, glm::vec3 outward);
+    void add_flat_triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, std::uint32_t color,
+                           glm::vec3 outward);
     /// Adds a quad a-b-c-d (in order around its edge) as two flat triangles.
     void add_flat_quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, std::uint32_t color,
                        glm::vec3 outward);
     /// Adds a flat convex polygon (corners in order around its edge) as a fan
     /// of triangles sharing its corners.
-    void add_flat_polygon(const std::vector<glm::vec3>& corners, std::uint32_t color, glm::vec3 outward);
+    void add_flat_polygon(const std::vector<glm::vec3>& corners, std::uint32_t color,
+                          glm::vec3 outward);
     /// Appends another mesh.
     void append(const MeshData& other);
 };
@@ -121,8 +122,8 @@ std::vector<MeshData> build_road_pieces(const RoadDesc& desc, int piece_segments
 struct RibbonFrame {
     glm::vec3 point;
     glm::vec3 side;
-    float miter = 1.0f;      // scale of the side vector that keeps the width at corners
-    float distance = 0.0f;   // along the polyline from the first point
+    float miter = 1.0f;     // scale of the side vector that keeps the width at corners
+    float distance = 0.0f;  // along the polyline from the first point
 };
 std::vector<RibbonFrame> ribbon_frames(const std::vector<glm::vec3>& points, bool closed);
 

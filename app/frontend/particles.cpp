@@ -7,8 +7,9 @@ namespace hl::frontend {
 
 namespace {
 
-constexpr Color kConfettiColors[] = {{0.95f, 0.26f, 0.30f}, {1.00f, 0.80f, 0.18f}, {0.25f, 0.70f, 0.98f},
-                                     {0.40f, 0.86f, 0.40f}, {0.86f, 0.42f, 0.95f}, {1.00f, 0.55f, 0.20f}};
+constexpr Color kConfettiColors[] = {{0.95f, 0.26f, 0.30f}, {1.00f, 0.80f, 0.18f},
+                                     {0.25f, 0.70f, 0.98f}, {0.40f, 0.86f, 0.40f},
+                                     {0.86f, 0.42f, 0.95f}, {1.00f, 0.55f, 0.20f}};
 constexpr float kGravity = 9.81f;
 
 }  // namespace
@@ -69,7 +70,8 @@ void ParticleSystem::burst(ParticleKind kind, glm::vec3 at, int count) {
 }
 
 ParticleSystem::Emitter* ParticleSystem::find(int id) {
-    auto it = std::find_if(emitters_.begin(), emitters_.end(), [id](const Emitter& e) { return e.id == id; });
+    auto it = std::find_if(emitters_.begin(), emitters_.end(),
+                           [id](const Emitter& e) { return e.id == id; });
     return it == emitters_.end() ? nullptr : &*it;
 }
 

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/core/math.h"
 
@@ -28,7 +27,7 @@ struct Particle {
 };
 
 class ParticleSystem {
-public:
+  public:
     /// `seed` makes runs repeatable; at most `capacity` particles live at once
     /// (new ones are dropped beyond it).
     explicit ParticleSystem(std::uint32_t seed = 1, std::size_t capacity = 8192);
@@ -50,7 +49,7 @@ public:
     std::size_t size() const { return particles_.size(); }
     void clear() { particles_.clear(); }
 
-private:
+  private:
     struct Emitter {
         int id;
         ParticleKind kind;
@@ -61,7 +60,7 @@ private:
     };
     Emitter* find(int id);
     void spawn(ParticleKind kind, glm::vec3 at);
-    float random();            // [0, 1)
+    float random();  // [0, 1)
     float random(float a, float b) { return a + (b - a) * random(); }
 
     std::vector<Particle> particles_;

@@ -6,10 +6,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 #include <vector>
-
-#include <glm/gtc/matrix_transform.hpp>
 
 #include "app/frontend/renderer_impl.h"
 #include "app/frontend/shaders.h"
@@ -67,7 +66,8 @@ void setup_sky(gl::VertexArray& vao, gl::Buffer& vbo, GLsizei& count) {
     vbo = gl::make_buffer();
     glBindVertexArray(vao);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(),
+                 GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
 }
@@ -94,10 +94,12 @@ void setup_particles(gl::VertexArray& vao, gl::Buffer& corners, gl::Buffer& inst
     const GLsizei stride = sizeof(ParticleData);
     const int sizes[4] = {3, 2, 4, 2};
     const std::size_t offsets[4] = {offsetof(ParticleData, position), offsetof(ParticleData, size),
-                                    offsetof(ParticleData, color), offsetof(ParticleData, angle_shape)};
+                                    offsetof(ParticleData, color),
+                                    offsetof(ParticleData, angle_shape)};
     for (GLuint i = 0; i < 4; ++i) {
         glEnableVertexAttribArray(1 + i);
-        glVertexAttribPointer(1 + i, sizes[i], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsets[i]));
+        glVertexAttribPointer(1 + i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsets[i]));
         glVertexAttribDivisor(1 + i, 1);
     }
 }
@@ -124,17 +126,21 @@ glm::mat3 rotation_matrix(Quat q) {
                      glm::vec3(2 * (x * z + w * y), 2 * (y * z - w * x), 1 - 2 * (x * x + y * y)));
 }
 
-glm::vec3 to_glm(Vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 to_glm(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
 
-std::string joined(const char* a, const char* b) { return std::string(a) + b; }
+std::string joined(const char* a, const char* b) {
+    return std::string(a) + b;
+}
 
 }  // namespace
 
 void make_shadow_target(gl::Framebuffer& fbo, gl::Texture& tex, int size) {
     tex = gl::make_texture();
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -184,7 +190,8 @@ Camera Camera::top_down(glm::vec3 centre, float view_size, float yaw_deg, float 
 glm::mat4 Camera::view() const {
     glm::vec3 f = glm::length(forward) > 1e-6f ? glm::normalize(forward) : glm::vec3(0, 0, 1);
     glm::vec3 r = glm::cross(up, f);
-    if (glm::length(r) < 1e-6f) r = glm::cross(std::fabs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1), f);
+    if (glm::length(r) < 1e-6f)
+        r = glm::cross(std::fabs(f.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(0, 0, 1), f);
     r = glm::normalize(r);
     glm::vec3 u = glm::cross(f, r);
     // Rows: right, up, back. +X of the world lands on the right of the screen,
@@ -208,7 +215,8 @@ glm::mat4 Camera::projection_matrix(float aspect) const {
         float h = ortho_height * 0.5f, w = h * aspect;
         return glm::ortho(-w, w, -h, h, near_clip, far_clip);
     }
-    return glm::perspective(glm::radians(std::clamp(fov_deg, 1.0f, 179.0f)), aspect, near_clip, far_clip);
+    return glm::perspective(glm::radians(std::clamp(fov_deg, 1.0f, 179.0f)), aspect, near_clip,
+                            far_clip);
 }
 
 glm::mat4 model_matrix(Vec3 position, Quat rotation, Vec3 scale) {
@@ -242,7 +250,8 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
     : config(cfg),
       lit("lit", joined(shaders::kLitShadowsOn, shaders::kLitVertex).c_str(),
           joined(shaders::kLitShadowsOn, shaders::kLitFragment).c_str()),
-      lit_unshadowed("lit without shadows", joined(shaders::kLitShadowsOff, shaders::kLitVertex).c_str(),
+      lit_unshadowed("lit without shadows",
+                     joined(shaders::kLitShadowsOff, shaders::kLitVertex).c_str(),
                      joined(shaders::kLitShadowsOff, shaders::kLitFragment).c_str()),
       depth("depth", shaders::kDepthVertex, shaders::kDepthFragment),
       sky("sky", shaders::kSkyVertex, shaders::kSkyFragment),
@@ -251,8 +260,10 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
       ui("ui", shaders::kUiVertex, shaders::kUiFragment),
       ui_plain("ui plain", shaders::kUiVertex, shaders::kUiPlainFragment),
       text(cfg.font_regular, cfg.font_bold, cfg.text_cache_frames) {
-    for (int k = 0; k < kPrimitiveCount; ++k) meshes.emplace_back(make_mesh(build_primitive(static_cast<Primitive>(k))));
-    for (Primitive k : {Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Cone}) {
+    for (int k = 0; k < kPrimitiveCount; ++k)
+        meshes.emplace_back(make_mesh(build_primitive(static_cast<Primitive>(k))));
+    for (Primitive k :
+         {Primitive::Cylinder, Primitive::Sphere, Primitive::Capsule, Primitive::Cone}) {
         meshes.emplace_back(make_mesh(build_primitive(k, kCoarseRoundSegments)));
         coarse[static_cast<std::size_t>(k)] = static_cast<MeshId>(meshes.size());
     }
@@ -279,13 +290,17 @@ GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kVertexStride, reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride, reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
     enable_instance_attributes();
     glBindVertexArray(0);
@@ -297,7 +312,8 @@ GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
             hi = glm::max(hi, v.position);
         }
         m.centre = (lo + hi) * 0.5f;
-        for (const Vertex& v : data.vertices) m.radius = std::max(m.radius, glm::length(v.position - m.centre));
+        for (const Vertex& v : data.vertices)
+            m.radius = std::max(m.radius, glm::length(v.position - m.centre));
     }
     (void)kInstanceStride;
     return m;
@@ -345,8 +361,8 @@ TextureId Renderer::create_texture(const Image& image) {
     t.height = image.height;
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 image.rgba.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, image.rgba.data());
     // The smaller levels are made here rather than by glGenerateMipmap: on a
     // software rasteriser its first call compiles the driver's blit shaders,
     // about 0.1 s of the start-up before the first menu frame.
@@ -356,8 +372,10 @@ TextureId Renderer::create_texture(const Image& image) {
         const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
         next.resize(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
         stbir_resize_uint8_generic(level.data(), w, h, 0, next.data(), nw, nh, 0, 4, 3, 0,
-                                   STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR, nullptr);
-        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+                                   STBIR_EDGE_CLAMP, STBIR_FILTER_BOX, STBIR_COLORSPACE_LINEAR,
+                                   nullptr);
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     next.data());
         level.swap(next);
         w = nw;
         h = nh;
@@ -371,7 +389,8 @@ TextureId Renderer::create_texture(const Image& image) {
 }
 
 TextureId Renderer::load_texture(const std::string& path) {
-    if (auto it = impl_->texture_paths.find(path); it != impl_->texture_paths.end()) return it->second;
+    if (auto it = impl_->texture_paths.find(path); it != impl_->texture_paths.end())
+        return it->second;
     std::optional<Image> img = read_png(path);
     if (!img) return 0;
     TextureId id = create_texture(*img);
@@ -392,7 +411,8 @@ glm::ivec2 Renderer::texture_size(TextureId id) const {
     return t ? glm::ivec2(t->width, t->height) : glm::ivec2(0);
 }
 
-glm::vec2 Renderer::measure_text(std::string_view text, float size, bool bold, float ui_scale) const {
+glm::vec2 Renderer::measure_text(std::string_view text, float size, bool bold,
+                                 float ui_scale) const {
     ui_scale = ui_scale > 0 ? ui_scale : 1.0f;
     glm::ivec2 px = impl_->text.measure(text, static_cast<int>(std::lround(size * ui_scale)), bold);
     return glm::vec2(px) / ui_scale;
@@ -407,8 +427,10 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return;
     }
-    const int w = std::max(static_cast<int>(std::lround(static_cast<float>(frame.width) * target_scale)), 1);
-    const int h = std::max(static_cast<int>(std::lround(static_cast<float>(frame.height) * target_scale)), 1);
+    const int w =
+        std::max(static_cast<int>(std::lround(static_cast<float>(frame.width) * target_scale)), 1);
+    const int h =
+        std::max(static_cast<int>(std::lround(static_cast<float>(frame.height) * target_scale)), 1);
     if (!world_fbo || w != world_w || h != world_h) {
         world_fbo = gl::make_framebuffer();
         world_color = gl::make_texture();
@@ -418,7 +440,8 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glBindTexture(GL_TEXTURE_2D, world_depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, world_fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, world_color, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, world_depth, 0);
@@ -440,7 +463,8 @@ void Renderer::Impl::present_world_target(const Frame& frame) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, world_fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, world_w, world_h, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, world_w, world_h, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -448,7 +472,7 @@ namespace {
 
 // Milliseconds since the last lap, after waiting for the GPU; nothing when off.
 class PassClock {
-public:
+  public:
     explicit PassClock(bool on) : on_(on), last_(now()) {}
     double lap() {
         if (!on_) return 0;
@@ -458,9 +482,11 @@ public:
         return d;
     }
 
-private:
+  private:
     static double now() {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+        return std::chrono::duration<double, std::milli>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     }
     bool on_;
     double last_;
@@ -489,9 +515,11 @@ RenderStats Renderer::render(const Frame& frame) {
     }
     if (frame.scene && !frame.views.empty()) {
         const Scene& scene = *frame.scene;
-        auto focus = std::find_if(frame.views.begin(), frame.views.end(),
-                                  [](const WorldView& v) { return v.camera.projection == Projection::Perspective; });
-        r.shadow_pass(scene, (focus != frame.views.end() ? *focus : frame.views.front()).camera, frame.detail);
+        auto focus = std::find_if(frame.views.begin(), frame.views.end(), [](const WorldView& v) {
+            return v.camera.projection == Projection::Perspective;
+        });
+        r.shadow_pass(scene, (focus != frame.views.end() ? *focus : frame.views.front()).camera,
+                      frame.detail);
         r.stats.shadow_ms = clock.lap();
         r.build_particles(scene);
         r.bind_world_target(frame);
@@ -500,8 +528,8 @@ RenderStats Renderer::render(const Frame& frame) {
         const bool own_targets = frame.detail.own_view_targets();
         for (const WorldView& view : frame.views) {
             if (own_targets && !view.rect.empty()) continue;
-            r.draw_view(view.scene ? *view.scene : scene, view, pixel_rect(frame, view.rect, r.target_scale),
-                        view.rect.empty());
+            r.draw_view(view.scene ? *view.scene : scene, view,
+                        pixel_rect(frame, view.rect, r.target_scale), view.rect.empty());
             if (r.config.time_passes) r.stats.view_ms.push_back(clock.lap());
         }
         r.present_world_target(frame);
@@ -530,7 +558,9 @@ void Renderer::warm_up(const Frame& like) {
     if (like.scene) scene.environment = like.scene->environment;
     scene.environment.shadows = true;
     scene.meshes.push_back({Primitive::Box, glm::mat4(1.0f), {0.5f, 0.5f, 0.5f, 1.0f}});
-    scene.meshes.push_back({Primitive::Sphere, glm::translate(glm::mat4(1.0f), glm::vec3(2, 0, 0)), {0.5f, 0.5f, 0.5f, 0.5f}});
+    scene.meshes.push_back({Primitive::Sphere,
+                            glm::translate(glm::mat4(1.0f), glm::vec3(2, 0, 0)),
+                            {0.5f, 0.5f, 0.5f, 0.5f}});
     scene.routes.push_back({{glm::vec3(0, 0, 0), glm::vec3(0, 0, 5), glm::vec3(1, 0, 10)}});
     UiList no_ui;
     Frame f;

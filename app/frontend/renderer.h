@@ -15,13 +15,12 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 #include "app/frontend/image.h"
 #include "app/frontend/meshes.h"
@@ -123,7 +122,8 @@ struct Camera {
     static Camera from_pose(Vec3 position, Quat rotation);
     /// A map view from `height` above `centre`, `view_size` world units tall,
     /// with the direction `yaw_deg` (0: +Z) at the top of the view.
-    static Camera top_down(glm::vec3 centre, float view_size, float yaw_deg = 0, float height = 300.0f);
+    static Camera top_down(glm::vec3 centre, float view_size, float yaw_deg = 0,
+                           float height = 300.0f);
 
     glm::mat4 view() const;
     glm::mat4 projection_matrix(float aspect) const;
@@ -144,7 +144,8 @@ struct WorldView {
     bool particles = true;
     Color clear{0.78f, 0.87f, 0.95f, 1.0f};  // where the sky is not drawn
     float route_width_scale = 1.0f;          // the minimap draws the route wider
-    float min_size = 0;  // meshes smaller than this across (world units) are left out: detail for the minimap
+    float min_size =
+        0;  // meshes smaller than this across (world units) are left out: detail for the minimap
     /// What this view shows when not the frame's scene: a lighter one for the minimap.
     const Scene* scene = nullptr;
     /// Drawn flipped left to right, as a mirror shows the world.
@@ -160,8 +161,8 @@ struct UiRect {
     float rotation_deg = 0;  // about the centre, clockwise on screen
     TextureId texture = 0;   // 0: solid colour
     glm::vec4 uv{0, 0, 1, 1};
-    float fill = 1;          // fraction shown from the left (progress bars)
-    float border = 0;        // outline width, UI units, drawn inside the rect
+    float fill = 1;    // fraction shown from the left (progress bars)
+    float border = 0;  // outline width, UI units, drawn inside the rect
     Color border_color{0, 0, 0, 1};
     /// Nine-slice: the texture's corner size in texture pixels and the size the
     /// corners are drawn at, in UI units. 0: the texture is stretched.
@@ -169,26 +170,26 @@ struct UiRect {
 };
 
 struct UiText {
-    std::string text;  // UTF-8; '\n' breaks lines
+    std::string text;    // UTF-8; '\n' breaks lines
     float x = 0, y = 0;  // the anchor: top left, top centre or top right by `align`
     float size = 24;     // pixel height of the font, UI units
     Color color{};
     bool bold = false;
     Align align = Align::Left;
-    bool middle = false;  // y is the vertical centre instead of the top
+    bool middle = false;       // y is the vertical centre instead of the top
     Color shadow{0, 0, 0, 0};  // a drop shadow when its alpha is above 0
 };
 
 /// The UI, drawn in order over the world.
 class UiList {
-public:
+  public:
     using Item = std::variant<UiRect, UiText>;
     void rect(const UiRect& r) { items_.emplace_back(r); }
     void text(UiText t) { items_.emplace_back(std::move(t)); }
     void clear() { items_.clear(); }
     const std::vector<Item>& items() const { return items_; }
 
-private:
+  private:
     std::vector<Item> items_;
 };
 
@@ -206,7 +207,8 @@ struct FrameDetail {
     /// many frames, the others (rear view, mirrors) at `inset_scale` of their pixels.
     int map_every = 1;
     float inset_scale = 1;
-    /// Nothing drawn beyond this distance, the fog brought in to end there; 0: the environment's fog.
+    /// Nothing drawn beyond this distance, the fog brought in to end there; 0: the environment's
+    /// fog.
     float draw_distance = 0;
     /// MeshInstance::far_distance times this: the coarser terrain nearer.
     float far_scale = 1;
@@ -253,7 +255,7 @@ struct RendererConfig {
 };
 
 class Renderer {
-public:
+  public:
     /// Needs a current OpenGL 3.3 context (a Window). Raises FrontendError when
     /// a shader does not build or a font cannot be opened.
     explicit Renderer(const RendererConfig& config = {});
@@ -282,9 +284,10 @@ public:
     glm::ivec2 texture_size(TextureId id) const;
 
     /// Size of `text` drawn at `size`, in UI units.
-    glm::vec2 measure_text(std::string_view text, float size, bool bold = false, float ui_scale = 1) const;
+    glm::vec2 measure_text(std::string_view text, float size, bool bold = false,
+                           float ui_scale = 1) const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -70,7 +70,8 @@ struct Cull {
     /// The radius in pixels a sphere shows on screen; very large when unknown.
     float pixel_radius(float radius, float distance) const {
         if (pixels_per_unit <= 0) return 1e30f;
-        return map_view ? radius * pixels_per_unit : radius * pixels_per_unit / std::max(distance, 1e-3f);
+        return map_view ? radius * pixels_per_unit
+                        : radius * pixels_per_unit / std::max(distance, 1e-3f);
     }
 };
 
@@ -146,10 +147,12 @@ struct Renderer::Impl {
     /// Into `px` of the bound target; `whole_target` when the view covers all of it.
     void draw_view(const Scene& scene, const WorldView& view, PixelRect px, bool whole_target);
     /// A view in part of the frame through its own target, then into the frame.
-    void draw_view_target(const Frame& frame, const Scene& scene, const WorldView& view, std::size_t index);
-    /// Into `out`; with `unshadowed`, what lies wholly outside the shadow map's box goes there instead.
-    void collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent, DrawList& out,
-                 DrawList* unshadowed = nullptr);
+    void draw_view_target(const Frame& frame, const Scene& scene, const WorldView& view,
+                          std::size_t index);
+    /// Into `out`; with `unshadowed`, what lies wholly outside the shadow map's box goes there
+    /// instead.
+    void collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent,
+                 DrawList& out, DrawList* unshadowed = nullptr);
     void draw_list(const DrawList& list);
     void draw_routes(const Scene& scene, const glm::mat4& view_proj, float width_scale);
     /// Over the whole view, or with `rows_needed` only the grid's rows that
@@ -157,7 +160,8 @@ struct Renderer::Impl {
     void draw_sky(const Scene& scene, const glm::mat4& view_proj, bool rows_needed);
     void draw_particles(const Camera& camera, const glm::mat4& view_proj);
     /// Uses `program` (lit or lit_unshadowed) and sets its uniforms for a view.
-    void set_lit_uniforms(const gl::Program& program, const Scene& scene, const WorldView& view, const glm::mat4& view_proj);
+    void set_lit_uniforms(const gl::Program& program, const Scene& scene, const WorldView& view,
+                          const glm::mat4& view_proj);
 
     // UI (ui_pass.cpp).
     void draw_ui(const Frame& frame);
@@ -171,8 +175,10 @@ struct Renderer::Impl {
 
     gl::Program lit, lit_unshadowed, depth, sky, route, particle, ui, ui_plain;
 
-    std::vector<std::optional<GpuMesh>> meshes;  // id - 1; the first kPrimitiveCount are the primitives, then their coarse forms
-    std::array<MeshId, kPrimitiveCount> coarse{};  // each round primitive's coarse form, 0 for the others
+    std::vector<std::optional<GpuMesh>>
+        meshes;  // id - 1; the first kPrimitiveCount are the primitives, then their coarse forms
+    std::array<MeshId, kPrimitiveCount>
+        coarse{};               // each round primitive's coarse form, 0 for the others
     MeshId builtin_meshes = 0;  // the primitives and their coarse forms, which stay
     std::vector<std::optional<GpuTexture>> textures;
     std::unordered_map<std::string, TextureId> texture_paths;

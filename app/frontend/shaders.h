@@ -6,14 +6,14 @@ namespace hl::frontend::shaders {
 // Mesh vertices: position, normal, colour. Instances: the model matrix's
 // three rows, a colour and the emissive amount. Meshes are flat shaded: a
 // triangle takes its normal and colour from its last vertex.
-#define HL_MESH_INPUTS                                   \
-    "layout(location = 0) in vec3 a_position;\n"         \
-    "layout(location = 1) in vec3 a_normal;\n"           \
-    "layout(location = 2) in vec4 a_color;\n"            \
-    "layout(location = 3) in vec4 i_row0;\n"             \
-    "layout(location = 4) in vec4 i_row1;\n"             \
-    "layout(location = 5) in vec4 i_row2;\n"             \
-    "layout(location = 6) in vec4 i_color;\n"            \
+#define HL_MESH_INPUTS                           \
+    "layout(location = 0) in vec3 a_position;\n" \
+    "layout(location = 1) in vec3 a_normal;\n"   \
+    "layout(location = 2) in vec4 a_color;\n"    \
+    "layout(location = 3) in vec4 i_row0;\n"     \
+    "layout(location = 4) in vec4 i_row1;\n"     \
+    "layout(location = 5) in vec4 i_row2;\n"     \
+    "layout(location = 6) in vec4 i_color;\n"    \
     "layout(location = 7) in float i_emissive;\n"
 
 // The lit shaders are built twice: with HL_SHADOWS 1 they look the sun up

@@ -22,8 +22,10 @@ std::string key_of(std::string_view text, int pixel_size, bool bold) {
 }  // namespace
 
 TextCache::TextCache(std::string regular_path, std::string bold_path, int keep_frames)
-    : paths_{std::move(regular_path), std::move(bold_path)}, keep_frames_(std::max(keep_frames, 1)) {
-    if (TTF_Init() != 0) throw FrontendError(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
+    : paths_{std::move(regular_path), std::move(bold_path)},
+      keep_frames_(std::max(keep_frames, 1)) {
+    if (TTF_Init() != 0)
+        throw FrontendError(std::string("cannot start SDL2_ttf: ") + TTF_GetError());
     // Open both faces now, so that a missing font is reported at start-up.
     try {
         font(24, false);
@@ -67,7 +69,8 @@ glm::ivec2 TextCache::measure(std::string_view text, int pixel_size, bool bold) 
         if (end == std::string_view::npos) end = text.size();
         std::string line(text.substr(start, end - start));
         int w = 0, h = 0;
-        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0) widest = std::max(widest, w);
+        if (!line.empty() && TTF_SizeUTF8(f, line.c_str(), &w, &h) == 0)
+            widest = std::max(widest, w);
         start = end + 1;
     }
     return {widest, lines * TTF_FontLineSkip(f)};
@@ -83,8 +86,9 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixel_size, bo
     TTF_Font* f = font(pixel_size, bold);
     std::string str(text);
     SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* drawn = str.find('\n') == std::string::npos ? TTF_RenderUTF8_Blended(f, str.c_str(), white)
-                                                              : TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), white, 0);
+    SDL_Surface* drawn = str.find('\n') == std::string::npos
+                             ? TTF_RenderUTF8_Blended(f, str.c_str(), white)
+                             : TTF_RenderUTF8_Blended_Wrapped(f, str.c_str(), white, 0);
     if (!drawn) return nullptr;
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(drawn);
@@ -97,7 +101,8 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixel_size, bo
     glBindTexture(GL_TEXTURE_2D, e.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba->pixels);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -110,7 +115,8 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixel_size, bo
 
 void TextCache::end_frame() {
     ++frame_;
-    std::erase_if(entries_, [&](const auto& kv) { return frame_ - kv.second.last_used > keep_frames_; });
+    std::erase_if(entries_,
+                  [&](const auto& kv) { return frame_ - kv.second.last_used > keep_frames_; });
 }
 
 }  // namespace hl::frontend

@@ -3,12 +3,11 @@
 // as the string keeps being drawn.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-
-#include <glm/glm.hpp>
 
 #include "app/frontend/gl_util.h"
 
@@ -17,7 +16,7 @@ typedef struct _TTF_Font TTF_Font;
 namespace hl::frontend {
 
 class TextCache {
-public:
+  public:
     struct Entry {
         gl::Texture texture;
         int width = 0, height = 0;  // pixels
@@ -39,7 +38,7 @@ public:
     void end_frame();
     std::size_t size() const { return entries_.size(); }
 
-private:
+  private:
     TTF_Font* font(int pixel_size, bool bold);
 
     std::string paths_[2];

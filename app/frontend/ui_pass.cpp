@@ -9,19 +9,23 @@ namespace hl::frontend {
 
 namespace {
 
-glm::vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec4 rgba(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 UiData plain(glm::vec4 rect, Color color) {
     return {rect, glm::vec4(0, 0, 1, 1), rgba(color), glm::vec4(0), glm::vec4(0)};
 }
 
-bool whole(float v) { return std::fabs(v - std::round(v)) < 1e-3f; }
+bool whole(float v) {
+    return std::fabs(v - std::round(v)) < 1e-3f;
+}
 
 // Whether the rounded box's coverage is 1 at every pixel centre inside the
 // rectangle and 0 outside, so the plain shader draws the same pixels.
 bool needs_no_shape(const UiData& d) {
-    return d.params.x <= 0 && d.params.y == 0 && d.params.z <= 0 && whole(d.rect.x) && whole(d.rect.y) &&
-           whole(d.rect.z) && whole(d.rect.w);
+    return d.params.x <= 0 && d.params.y == 0 && d.params.z <= 0 && whole(d.rect.x) &&
+           whole(d.rect.y) && whole(d.rect.z) && whole(d.rect.w);
 }
 
 }  // namespace
@@ -32,7 +36,8 @@ void Renderer::Impl::push_ui(GLuint name, const UiData& d) {
     int index = static_cast<int>(ui_data.size());
     ui_data.push_back(d);
     const bool no_shape = needs_no_shape(d);
-    if (ui_batches.empty() || ui_batches.back().texture != name || ui_batches.back().plain != no_shape)
+    if (ui_batches.empty() || ui_batches.back().texture != name ||
+        ui_batches.back().plain != no_shape)
         ui_batches.push_back({name, index, 0, no_shape});
     ++ui_batches.back().count;
 }
@@ -44,25 +49,25 @@ void Renderer::Impl::add_ui_rect(const UiRect& r, float s) {
         // Nine-slice: corners keep their size, edges and the middle stretch.
         // The cuts lie on whole pixels: pieces that met inside a pixel each
         // covered part of it, and a see-through box showed a faint line there.
-        const float x[4] = {std::round(r.x * s), std::round((r.x + r.slice) * s), std::round((r.x + r.w - r.slice) * s),
-                            std::round((r.x + r.w) * s)};
-        const float y[4] = {std::round(r.y * s), std::round((r.y + r.slice) * s), std::round((r.y + r.h - r.slice) * s),
-                            std::round((r.y + r.h) * s)};
+        const float x[4] = {std::round(r.x * s), std::round((r.x + r.slice) * s),
+                            std::round((r.x + r.w - r.slice) * s), std::round((r.x + r.w) * s)};
+        const float y[4] = {std::round(r.y * s), std::round((r.y + r.slice) * s),
+                            std::round((r.y + r.h - r.slice) * s), std::round((r.y + r.h) * s)};
         const float u[4] = {0, r.slice_px / tex->width, 1 - r.slice_px / tex->width, 1};
         const float v[4] = {0, r.slice_px / tex->height, 1 - r.slice_px / tex->height, 1};
         for (int j = 0; j < 3; ++j)
             for (int i = 0; i < 3; ++i)
-                push_ui(name,
-                        {glm::vec4(x[i], y[j], x[i + 1] - x[i], y[j + 1] - y[j]), glm::vec4(u[i], v[j], u[i + 1], v[j + 1]),
-                         rgba(r.color), glm::vec4(0), glm::vec4(0)});
+                push_ui(name, {glm::vec4(x[i], y[j], x[i + 1] - x[i], y[j + 1] - y[j]),
+                               glm::vec4(u[i], v[j], u[i + 1], v[j + 1]), rgba(r.color),
+                               glm::vec4(0), glm::vec4(0)});
         return;
     }
     float fill = std::clamp(r.fill, 0.0f, 1.0f);
     glm::vec4 uv = r.uv;
     uv.z = uv.x + (uv.z - uv.x) * fill;
-    push_ui(name,
-            {glm::vec4(r.x * s, r.y * s, r.w * fill * s, r.h * s), uv, rgba(r.color),
-             glm::vec4(r.radius * s, r.rotation_deg * kDeg2Rad, r.border * s, 0), rgba(r.border_color)});
+    push_ui(name, {glm::vec4(r.x * s, r.y * s, r.w * fill * s, r.h * s), uv, rgba(r.color),
+                   glm::vec4(r.radius * s, r.rotation_deg * kDeg2Rad, r.border * s, 0),
+                   rgba(r.border_color)});
 }
 
 void Renderer::Impl::add_ui_text(const UiText& t, float s) {
@@ -98,7 +103,8 @@ void Renderer::Impl::flush_ui(const Frame& frame) {
     for (const UiBatch& b : ui_batches) {
         auto base = static_cast<std::size_t>(b.first) * stride;
         for (GLuint i = 0; i < 5; ++i)
-            glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + 16 * i));
+            glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(base + 16 * i));
         if (b.plain != plain_in_use) {
             (b.plain ? ui_plain : ui).use();
             plain_in_use = b.plain;

@@ -9,13 +9,20 @@ namespace hl::frontend {
 
 const char* to_string(WindowEvent e) {
     switch (e) {
-        case WindowEvent::None: return "none";
-        case WindowEvent::Resized: return "resized";
-        case WindowEvent::Minimized: return "minimized";
-        case WindowEvent::Restored: return "restored";
-        case WindowEvent::FocusLost: return "focus lost";
-        case WindowEvent::FocusGained: return "focus gained";
-        case WindowEvent::CloseRequested: return "close requested";
+        case WindowEvent::None:
+            return "none";
+        case WindowEvent::Resized:
+            return "resized";
+        case WindowEvent::Minimized:
+            return "minimized";
+        case WindowEvent::Restored:
+            return "restored";
+        case WindowEvent::FocusLost:
+            return "focus lost";
+        case WindowEvent::FocusGained:
+            return "focus gained";
+        case WindowEvent::CloseRequested:
+            return "close requested";
     }
     return "?";
 }
@@ -46,8 +53,9 @@ bool enable_vsync() {
 void require_display() {
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const bool chosen = asked && *asked;
-    const std::string kNone = "no display: DISPLAY is not set or cannot be reached, and there is no Wayland; "
-                              "haulage --headless runs without one";
+    const std::string kNone =
+        "no display: DISPLAY is not set or cannot be reached, and there is no Wayland; "
+        "haulage --headless runs without one";
     auto set = [](const char* var) {
         const char* v = SDL_getenv(var);
         return v && *v;
@@ -70,7 +78,8 @@ Window::Window(const WindowConfig& config) {
     SDL_setenv("SDL_VIDEO_X11_WMCLASS", config.wm_class.c_str(), 0);
     SDL_setenv("SDL_VIDEO_WAYLAND_WMCLASS", config.app_id.c_str(), 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        throw FrontendError(std::string("cannot start SDL video (is DISPLAY set?): ") + SDL_GetError());
+        throw FrontendError(std::string("cannot start SDL video (is DISPLAY set?): ") +
+                            SDL_GetError());
     request_gl_attributes();
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= config.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
@@ -83,8 +92,9 @@ Window::Window(const WindowConfig& config) {
     }
     context_ = SDL_GL_CreateContext(window_);
     if (!context_ || epoxy_gl_version() < 33) {
-        std::string why = context_ ? "the driver offers OpenGL " + std::to_string(epoxy_gl_version())
-                                   : std::string(SDL_GetError());
+        std::string why = context_
+                              ? "the driver offers OpenGL " + std::to_string(epoxy_gl_version())
+                              : std::string(SDL_GetError());
         if (context_) SDL_GL_DeleteContext(context_);
         SDL_DestroyWindow(window_);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -93,7 +103,8 @@ Window::Window(const WindowConfig& config) {
     SDL_GL_MakeCurrent(window_, context_);
     set_icon(config.icon);
     vsync_ = config.vsync ? enable_vsync() : (SDL_GL_SetSwapInterval(0), false);
-    if (const GLubyte* r = glGetString(GL_RENDERER)) gl_renderer_ = reinterpret_cast<const char*>(r);
+    if (const GLubyte* r = glGetString(GL_RENDERER))
+        gl_renderer_ = reinterpret_cast<const char*>(r);
     // The size first: going fullscreen keeps it to come back to.
     refresh_size();
     if (config.fullscreen) set_fullscreen(true);
@@ -124,7 +135,8 @@ void Window::refresh_size() {
 
 WindowEvent Window::handle(const SDL_Event& e) {
     if (e.type == SDL_QUIT) return WindowEvent::CloseRequested;
-    if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_)) return WindowEvent::None;
+    if (e.type != SDL_WINDOWEVENT || e.window.windowID != SDL_GetWindowID(window_))
+        return WindowEvent::None;
     switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             refresh_size();
@@ -164,7 +176,9 @@ void Window::set_fullscreen(bool on) {
     refresh_size();
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+    SDL_GL_SwapWindow(window_);
+}
 
 Image Window::capture() const {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -172,6 +186,8 @@ Image Window::capture() const {
     return read_framebuffer(drawable_w_, drawable_h_);
 }
 
-bool Window::save_screenshot(const std::string& path) const { return write_png(path, capture()); }
+bool Window::save_screenshot(const std::string& path) const {
+    return write_png(path, capture());
+}
 
 }  // namespace hl::frontend

@@ -32,7 +32,15 @@ struct WindowConfig {
 };
 
 /// What an event meant for the window. `None` for events that are not the window's.
-enum class WindowEvent { None, Resized, Minimized, Restored, FocusLost, FocusGained, CloseRequested };
+enum class WindowEvent {
+    None,
+    Resized,
+    Minimized,
+    Restored,
+    FocusLost,
+    FocusGained,
+    CloseRequested
+};
 
 const char* to_string(WindowEvent e);
 
@@ -43,7 +51,7 @@ const char* to_string(WindowEvent e);
 void require_display();
 
 class Window {
-public:
+  public:
     /// Opens the window and makes its GL context current; raises FrontendError
     /// when there is no display or no OpenGL 3.3.
     explicit Window(const WindowConfig& config = {});
@@ -69,7 +77,9 @@ public:
     int drawable_width() const { return drawable_w_; }
     int drawable_height() const { return drawable_h_; }
     /// Drawable pixels per logical unit (2 on a typical HiDPI screen).
-    float pixel_ratio() const { return width_ > 0 ? static_cast<float>(drawable_w_) / width_ : 1.0f; }
+    float pixel_ratio() const {
+        return width_ > 0 ? static_cast<float>(drawable_w_) / width_ : 1.0f;
+    }
 
     bool minimized() const { return minimized_; }
     bool focused() const { return focused_; }
@@ -87,7 +97,7 @@ public:
 
     SDL_Window* sdl() const { return window_; }
 
-private:
+  private:
     void refresh_size();
     void set_icon(const Image& icon);
 

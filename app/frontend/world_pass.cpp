@@ -4,9 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <optional>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <optional>
 
 #include "app/frontend/renderer_impl.h"
 
@@ -17,16 +16,23 @@ namespace {
 constexpr GLsizei kInstanceStride = sizeof(InstanceData);
 constexpr float kOpaqueAlpha = 0.999f;
 
-glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
-glm::vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+glm::vec3 rgb(Color c) {
+    return {c.r, c.g, c.b};
+}
+glm::vec4 rgba(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 InstanceData instance_of(const glm::mat4& m, Color c, float emissive) {
-    return {glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]), glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
-            glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), rgba(c), std::clamp(emissive, 0.0f, 1.0f)};
+    return {glm::vec4(m[0][0], m[1][0], m[2][0], m[3][0]),
+            glm::vec4(m[0][1], m[1][1], m[2][1], m[3][1]),
+            glm::vec4(m[0][2], m[1][2], m[2][2], m[3][2]), rgba(c),
+            std::clamp(emissive, 0.0f, 1.0f)};
 }
 
 float max_scale(const glm::mat4& m) {
-    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])), glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                               glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
                                glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
 }
 
@@ -34,9 +40,12 @@ void point_instances(GLuint buffer, int first) {
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     auto base = static_cast<std::size_t>(first) * kInstanceStride;
     for (GLuint i = 0; i < 3; ++i)
-        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + 16 * i));
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + 48));
-    glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, kInstanceStride, reinterpret_cast<void*>(base + 64));
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<void*>(base + 16 * i));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(base + 48));
+    glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, kInstanceStride,
+                          reinterpret_cast<void*>(base + 64));
 }
 
 /// The environment's fog, brought in to end at the frame's draw distance.
@@ -44,7 +53,8 @@ struct Fog {
     float start, end;
 };
 Fog fog_of(const Environment& env, const FrameDetail& detail) {
-    if (detail.draw_distance <= 0 || detail.draw_distance >= env.fog_end || env.fog_end <= env.fog_start)
+    if (detail.draw_distance <= 0 || detail.draw_distance >= env.fog_end ||
+        env.fog_end <= env.fog_start)
         return {env.fog_start, env.fog_end};
     const float k = detail.draw_distance / env.fog_end;
     return {env.fog_start * k, detail.draw_distance};
@@ -53,8 +63,10 @@ Fog fog_of(const Environment& env, const FrameDetail& detail) {
 }  // namespace
 
 PixelRect pixel_rect(const Frame& f, const ScreenRect& r, float scale) {
-    const int width = std::max(static_cast<int>(std::lround(static_cast<float>(f.width) * scale)), 1);
-    const int height = std::max(static_cast<int>(std::lround(static_cast<float>(f.height) * scale)), 1);
+    const int width =
+        std::max(static_cast<int>(std::lround(static_cast<float>(f.width) * scale)), 1);
+    const int height =
+        std::max(static_cast<int>(std::lround(static_cast<float>(f.height) * scale)), 1);
     if (r.empty()) return {0, 0, width, height};
     const float s = f.ui_scale * scale;
     int x = static_cast<int>(std::lround(r.x * s)), w = static_cast<int>(std::lround(r.w * s));
@@ -80,8 +92,8 @@ bool Frustum::sphere_outside(glm::vec3 c, float radius) const {
 
 // ---- Collecting instances ----------------------------------------------------
 
-void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_casters, bool transparent_pass,
-                             DrawList& out, DrawList* unshadowed) {
+void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_casters,
+                             bool transparent_pass, DrawList& out, DrawList* unshadowed) {
     out.clear();
     if (unshadowed) unshadowed->clear();
     // What the shadow map's box holds none of needs no lookup: such
@@ -93,8 +105,8 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
     staged.clear();
     staged_meshes.clear();
     // `coarse`: a primitive's coarse form (0: none); terrain and roads are not primitives.
-    auto consider = [&](MeshId id, const glm::mat4& model, Color color, float emissive, bool primitive, MeshId coarse,
-                        int order) {
+    auto consider = [&](MeshId id, const glm::mat4& model, Color color, float emissive,
+                        bool primitive, MeshId coarse, int order) {
         const GpuMesh* m = mesh(id);
         if (!m || m->index_count == 0) return;
         if ((color.a < kOpaqueAlpha) != transparent_pass) return;
@@ -131,15 +143,18 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
         if (shadow_casters && !d.casts_shadow) continue;
         auto kind = static_cast<int>(d.kind);
         if (kind < 0 || kind >= kPrimitiveCount) continue;
-        consider(static_cast<MeshId>(kind + 1), d.model, d.color, d.emissive, true, coarse[static_cast<std::size_t>(kind)], 0);
+        consider(static_cast<MeshId>(kind + 1), d.model, d.color, d.emissive, true,
+                 coarse[static_cast<std::size_t>(kind)], 0);
     }
     for (const MeshInstance& inst : scene.instances) {
         if (shadow_casters && !inst.casts_shadow) continue;
         MeshId id = inst.mesh;
         if (inst.far_mesh && mesh(inst.far_mesh)) {
             const GpuMesh* near_mesh = mesh(inst.mesh);
-            glm::vec3 c = glm::vec3(inst.model * glm::vec4(near_mesh ? near_mesh->centre : glm::vec3(0), 1.0f));
-            if (cull.map_view || glm::length(c - cull.eye) > inst.far_distance * detail.far_scale) id = inst.far_mesh;
+            glm::vec3 c = glm::vec3(inst.model *
+                                    glm::vec4(near_mesh ? near_mesh->centre : glm::vec3(0), 1.0f));
+            if (cull.map_view || glm::length(c - cull.eye) > inst.far_distance * detail.far_scale)
+                id = inst.far_mesh;
         }
         consider(id, inst.model, inst.tint, inst.emissive, false, 0, inst.order);
     }
@@ -157,7 +172,8 @@ void Renderer::Impl::collect(const Scene& scene, const Cull& cull, bool shadow_c
 
 void Renderer::Impl::draw_list(const DrawList& list) {
     if (list.instances.empty()) return;
-    gl::stream(GL_ARRAY_BUFFER, instance_buffer, list.instances.data(), list.instances.size() * sizeof(InstanceData));
+    gl::stream(GL_ARRAY_BUFFER, instance_buffer, list.instances.data(),
+               list.instances.size() * sizeof(InstanceData));
     for (const Batch& b : list.batches) {
         const GpuMesh* m = mesh(b.mesh);
         glBindVertexArray(m->vao);
@@ -175,27 +191,33 @@ void Renderer::Impl::draw_shadow_map(const Scene& scene, const Camera& cam) {
     const Environment& env = scene.environment;
     const float range = std::max(env.shadow_range, 1.0f);
     const int size = shadow_size;
-    glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction) : glm::vec3(0, 1, 0);
-    glm::vec3 forward = glm::length(cam.forward) > 1e-6f ? glm::normalize(cam.forward) : glm::vec3(0, 0, 1);
+    glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction)
+                                                           : glm::vec3(0, 1, 0);
+    glm::vec3 forward =
+        glm::length(cam.forward) > 1e-6f ? glm::normalize(cam.forward) : glm::vec3(0, 0, 1);
     const glm::vec3 focus = cam.position + forward * (range * 0.6f);
 
     // The light looks from the origin; the box around the focus moves in whole
     // texels, so that shadow edges do not crawl as the camera moves.
-    Camera light = Camera::look_at(glm::vec3(0), -sun, std::fabs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
+    Camera light = Camera::look_at(
+        glm::vec3(0), -sun, std::fabs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0));
     glm::mat4 view = light.view();
     glm::vec3 f = glm::vec3(view * glm::vec4(focus, 1.0f));
     const float texel = 2.0f * range / static_cast<float>(size);
     glm::vec2 c = glm::round(glm::vec2(f) / texel) * texel;
     const float depth_range = range * 4.0f;
-    glm::mat4 proj = glm::ortho(c.x - range, c.x + range, c.y - range, c.y + range, -f.z - depth_range, -f.z + depth_range);
+    glm::mat4 proj = glm::ortho(c.x - range, c.x + range, c.y - range, c.y + range,
+                                -f.z - depth_range, -f.z + depth_range);
 
     shadow.on = true;
     shadow.view_proj = proj * view;
-    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    glm::mat4 bias = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                     glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
     shadow.lookup = bias * shadow.view_proj;
     shadow.normal_offset = texel * 1.5f;
 
-    collect(scene, Cull{Frustum(shadow.view_proj), cam.position, 0.0f, 1e30f, false, 0.0f}, true, false, opaque);
+    collect(scene, Cull{Frustum(shadow.view_proj), cam.position, 0.0f, 1e30f, false, 0.0f}, true,
+            false, opaque);
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glViewport(0, 0, size, size);
     glDisable(GL_SCISSOR_TEST);
@@ -225,7 +247,8 @@ void Renderer::Impl::shadow_pass(const Scene& scene, const Camera& cam, const Fr
         shadow_drawn = -1;
         return;
     }
-    const int size = std::clamp(d.shadow_map_size > 0 ? d.shadow_map_size : config.shadow_map_size, 256, 8192);
+    const int size =
+        std::clamp(d.shadow_map_size > 0 ? d.shadow_map_size : config.shadow_map_size, 256, 8192);
     if (size != shadow_size) {
         make_shadow_target(shadow_fbo, shadow_map, size);
         shadow_size = size;
@@ -239,8 +262,8 @@ void Renderer::Impl::shadow_pass(const Scene& scene, const Camera& cam, const Fr
 
 // ---- Lit meshes --------------------------------------------------------------
 
-void Renderer::Impl::set_lit_uniforms(const gl::Program& p, const Scene& scene, const WorldView& view,
-                                      const glm::mat4& view_proj) {
+void Renderer::Impl::set_lit_uniforms(const gl::Program& p, const Scene& scene,
+                                      const WorldView& view, const glm::mat4& view_proj) {
     const Environment& env = scene.environment;
     p.use();
     gl::set_uniform(p.uniform("u_view_proj"), view_proj);
@@ -252,7 +275,8 @@ void Renderer::Impl::set_lit_uniforms(const gl::Program& p, const Scene& scene, 
         glBindTexture(GL_TEXTURE_2D, shadow_map);
         glActiveTexture(GL_TEXTURE0);
     }
-    glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction) : glm::vec3(0, 1, 0);
+    glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction)
+                                                           : glm::vec3(0, 1, 0);
     gl::set_uniform(p.uniform("u_sun_dir"), sun);
     gl::set_uniform(p.uniform("u_sun_color"), rgb(env.sun) * env.sun_strength);
     gl::set_uniform(p.uniform("u_sky_ambient"), rgb(env.sky_ambient) * env.ambient_strength);
@@ -265,8 +289,8 @@ void Renderer::Impl::set_lit_uniforms(const gl::Program& p, const Scene& scene, 
     gl::set_uniform(p.uniform("u_fog"), fog ? glm::vec2(f.start, 1.0f / span) : glm::vec2(0.0f));
 }
 
-void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_scene, const WorldView& view,
-                                      std::size_t index) {
+void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_scene,
+                                      const WorldView& view, std::size_t index) {
     const Scene& scene = view.scene ? *view.scene : frame_scene;
     const PixelRect to = pixel_rect(frame, view.rect, 1.0f);
     const bool map = view.camera.projection == Projection::Orthographic;
@@ -284,7 +308,8 @@ void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_sce
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glBindTexture(GL_TEXTURE_2D, t.depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.depth, 0);
@@ -307,7 +332,8 @@ void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_sce
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void Renderer::Impl::draw_view(const Scene& scene, const WorldView& view, PixelRect px, bool whole_target) {
+void Renderer::Impl::draw_view(const Scene& scene, const WorldView& view, PixelRect px,
+                               bool whole_target) {
     glViewport(px.x, px.y, px.w, px.h);
     glScissor(px.x, px.y, px.w, px.h);
     glEnable(GL_SCISSOR_TEST);
@@ -320,10 +346,13 @@ void Renderer::Impl::draw_view(const Scene& scene, const WorldView& view, PixelR
     // instead and clears only depth.
     const bool with_sky = view.sky && cam.projection == Projection::Perspective;
     const Color below = scene.environment.sky_horizon;
-    if (with_sky && whole_target) glClearColor(below.r * 0.92f, below.g * 0.92f, below.b * 0.92f, 1.0f);
-    else glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
+    if (with_sky && whole_target)
+        glClearColor(below.r * 0.92f, below.g * 0.92f, below.b * 0.92f, 1.0f);
+    else
+        glClearColor(view.clear.r, view.clear.g, view.clear.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(with_sky && !whole_target ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(with_sky && !whole_target ? GL_DEPTH_BUFFER_BIT
+                                      : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     const glm::mat4 flip =
         glm::scale(glm::mat4(1.0f), glm::vec3(view.mirrored ? -1.0f : 1.0f, 1.0f, 1.0f));
@@ -332,12 +361,15 @@ void Renderer::Impl::draw_view(const Scene& scene, const WorldView& view, PixelR
         cam.view();
     // Beyond the end of the fog everything has the fog's colour: nothing to draw.
     const Fog fog = fog_of(scene.environment, detail);
-    const bool fogged = view.fog && cam.projection == Projection::Perspective && fog.end > fog.start;
+    const bool fogged =
+        view.fog && cam.projection == Projection::Perspective && fog.end > fog.start;
     Cull cull{Frustum(view_proj), cam.position, view.min_size * 0.5f, fogged ? fog.end : 1e30f,
               cam.projection == Projection::Orthographic};
-    cull.pixels_per_unit = cam.projection == Projection::Perspective
-                               ? static_cast<float>(px.h) * 0.5f / std::tan(glm::radians(std::clamp(cam.fov_deg, 1.0f, 179.0f)) * 0.5f)
-                               : static_cast<float>(px.h) / std::max(cam.ortho_height, 1e-3f);
+    cull.pixels_per_unit =
+        cam.projection == Projection::Perspective
+            ? static_cast<float>(px.h) * 0.5f /
+                  std::tan(glm::radians(std::clamp(cam.fov_deg, 1.0f, 179.0f)) * 0.5f)
+            : static_cast<float>(px.h) / std::max(cam.ortho_height, 1e-3f);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -378,7 +410,8 @@ void Renderer::Impl::draw_view(const Scene& scene, const WorldView& view, PixelR
 
 // ---- Route line ----------------------------------------------------------------
 
-void Renderer::Impl::draw_routes(const Scene& scene, const glm::mat4& view_proj, float width_scale) {
+void Renderer::Impl::draw_routes(const Scene& scene, const glm::mat4& view_proj,
+                                 float width_scale) {
     if (scene.routes.empty()) return;
     route_scratch.clear();
     struct Range {
@@ -394,7 +427,8 @@ void Renderer::Impl::draw_routes(const Scene& scene, const glm::mat4& view_proj,
         int first = static_cast<int>(route_scratch.size() / 5);
         for (const RibbonFrame& f : frames) {
             for (float side : {-1.0f, 1.0f}) {
-                glm::vec3 p = f.point + f.side * (side * half * f.miter) + glm::vec3(0, line.lift, 0);
+                glm::vec3 p =
+                    f.point + f.side * (side * half * f.miter) + glm::vec3(0, line.lift, 0);
                 route_scratch.insert(route_scratch.end(), {p.x, p.y, p.z, f.distance, side});
             }
         }
@@ -402,7 +436,8 @@ void Renderer::Impl::draw_routes(const Scene& scene, const glm::mat4& view_proj,
     }
     if (ranges.empty()) return;
     glBindVertexArray(route_vao);
-    gl::stream(GL_ARRAY_BUFFER, route_vertices, route_scratch.data(), route_scratch.size() * sizeof(float));
+    gl::stream(GL_ARRAY_BUFFER, route_vertices, route_scratch.data(),
+               route_scratch.size() * sizeof(float));
     route.use();
     gl::set_uniform(route.uniform("u_view_proj"), view_proj);
     gl::set_uniform(route.uniform("u_time"), scene.time);
@@ -436,9 +471,12 @@ void Renderer::Impl::draw_sky(const Scene& scene, const glm::mat4& view_proj, bo
         // A row is needed when one of its corners looks higher than where the
         // sky turns plain, as the vertex shader works it out.
         auto height = [&](int i, int j) {
-            const glm::vec2 ndc(-1.0f + 2.0f * static_cast<float>(i) / kSkyColumns, -1.0f + 2.0f * static_cast<float>(j) / kSkyRows);
-            const glm::vec4 far_point = inverse * glm::vec4(ndc, 1.0f, 1.0f), near_point = inverse * glm::vec4(ndc, -1.0f, 1.0f);
-            const glm::vec3 d = glm::vec3(far_point) / far_point.w - glm::vec3(near_point) / near_point.w;
+            const glm::vec2 ndc(-1.0f + 2.0f * static_cast<float>(i) / kSkyColumns,
+                                -1.0f + 2.0f * static_cast<float>(j) / kSkyRows);
+            const glm::vec4 far_point = inverse * glm::vec4(ndc, 1.0f, 1.0f),
+                            near_point = inverse * glm::vec4(ndc, -1.0f, 1.0f);
+            const glm::vec3 d =
+                glm::vec3(far_point) / far_point.w - glm::vec3(near_point) / near_point.w;
             const float len = glm::length(d);
             return len > 0 ? d.y / len : 1.0f;
         };
@@ -449,7 +487,8 @@ void Renderer::Impl::draw_sky(const Scene& scene, const glm::mat4& view_proj, bo
         first_row = kSkyRows;
         last_row = -1;
         for (int j = 0; j < kSkyRows; ++j) {
-            if (line_needed[static_cast<std::size_t>(j)] || line_needed[static_cast<std::size_t>(j) + 1]) {
+            if (line_needed[static_cast<std::size_t>(j)] ||
+                line_needed[static_cast<std::size_t>(j) + 1]) {
                 first_row = std::min(first_row, j);
                 last_row = std::max(last_row, j);
             }
@@ -460,7 +499,8 @@ void Renderer::Impl::draw_sky(const Scene& scene, const glm::mat4& view_proj, bo
     gl::set_uniform(sky.uniform("u_inv_view_proj"), inverse);
     gl::set_uniform(sky.uniform("u_zenith"), rgb(env.sky_zenith));
     gl::set_uniform(sky.uniform("u_horizon"), rgb(env.sky_horizon));
-    glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction) : glm::vec3(0, 1, 0);
+    glm::vec3 sun = glm::length(env.sun_direction) > 1e-6f ? glm::normalize(env.sun_direction)
+                                                           : glm::vec3(0, 1, 0);
     gl::set_uniform(sky.uniform("u_sun_dir"), sun);
     gl::set_uniform(sky.uniform("u_sun_color"), rgb(env.sun));
     glDepthFunc(GL_LEQUAL);
@@ -492,7 +532,8 @@ void Renderer::Impl::build_particles(const Scene& scene) {
             switch (p.kind) {
                 case ParticleKind::Confetti:
                     // A turning flake shows its edge now and then.
-                    d.size.x *= 0.25f + 0.75f * std::fabs(std::cos(p.age * (3.0f + std::fabs(p.spin))));
+                    d.size.x *=
+                        0.25f + 0.75f * std::fabs(std::cos(p.age * (3.0f + std::fabs(p.spin))));
                     d.color.a *= std::clamp((p.life - p.age) / 0.5f, 0.0f, 1.0f);
                     break;
                 case ParticleKind::Spark:
@@ -510,7 +551,8 @@ void Renderer::Impl::build_particles(const Scene& scene) {
     }
     stats.particles = static_cast<int>(particle_data.size());
     if (!particle_data.empty())
-        gl::stream(GL_ARRAY_BUFFER, particle_instances, particle_data.data(), particle_data.size() * sizeof(ParticleData));
+        gl::stream(GL_ARRAY_BUFFER, particle_instances, particle_data.data(),
+                   particle_data.size() * sizeof(ParticleData));
 }
 
 void Renderer::Impl::draw_particles(const Camera& cam, const glm::mat4& view_proj) {
@@ -529,10 +571,14 @@ void Renderer::Impl::draw_particles(const Camera& cam, const glm::mat4& view_pro
         glBindBuffer(GL_ARRAY_BUFFER, particle_instances);
         const GLsizei stride = sizeof(ParticleData);
         auto base = static_cast<std::size_t>(first) * stride;
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleData, position)));
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleData, size)));
-        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleData, color)));
-        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(ParticleData, angle_shape)));
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(ParticleData, position)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(ParticleData, size)));
+        glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(ParticleData, color)));
+        glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(ParticleData, angle_shape)));
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, count);
         ++stats.draw_calls;
     };

@@ -40,9 +40,13 @@ void AudioBridge::apply(const Settings& s) {
     apply_music_volume();
 }
 
-void AudioBridge::apply_music_volume() { mixer_.set_music_volume(music_muted_ ? 0.0f : music_setting_); }
+void AudioBridge::apply_music_volume() {
+    mixer_.set_music_volume(music_muted_ ? 0.0f : music_setting_);
+}
 
-void AudioBridge::apply_pause() { mixer_.set_global_pause(game_paused_ || suspended_); }
+void AudioBridge::apply_pause() {
+    mixer_.set_global_pause(game_paused_ || suspended_);
+}
 
 void AudioBridge::set_suspended(bool s) {
     suspended_ = s;

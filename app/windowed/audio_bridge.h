@@ -22,7 +22,7 @@ namespace hl::app {
 struct Settings;
 
 class AudioBridge : public AudioBackend {
-public:
+  public:
     /// The backend of `engine`'s sound while it lives; `engine` must outlive it.
     AudioBridge(frontend::Mixer& mixer, Engine& engine);
     ~AudioBridge() override;
@@ -55,9 +55,11 @@ public:
     Resolved resolve(const AudioClip& clip) const;
     const AudioSource* music_owner() const { return music_owner_; }
     /// The mixer's name for a source.
-    static frontend::Mixer::SourceId id(const AudioSource& s) { return reinterpret_cast<std::uintptr_t>(&s); }
+    static frontend::Mixer::SourceId id(const AudioSource& s) {
+        return reinterpret_cast<std::uintptr_t>(&s);
+    }
 
-private:
+  private:
     void apply_pause();
     void apply_music_volume();
 

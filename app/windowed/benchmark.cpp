@@ -53,13 +53,15 @@ double ms_since_process_start() {
     std::istringstream rest(stat.substr(close + 2));
     std::string field;
     // Fields after the name start at 3 (state); the start time is field 22.
-    for (int i = 3; i < 22 && rest >> field; ++i) {}
+    for (int i = 3; i < 22 && rest >> field; ++i) {
+    }
     long long ticks = 0;
     if (!(rest >> ticks)) return -1;
     timespec now{};
     if (clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
     const double hz = static_cast<double>(sysconf(_SC_CLK_TCK));
-    const double now_ms = static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+    const double now_ms =
+        static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
     return now_ms - static_cast<double>(ticks) * 1000.0 / hz;
 }
 
@@ -88,7 +90,8 @@ void frame_statistics(std::vector<double> ms, BenchmarkFigures& out) {
     if (ms.empty()) return;
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) {
-        const std::size_t i = static_cast<std::size_t>(std::ceil(q * static_cast<double>(ms.size()))) - 1;
+        const std::size_t i =
+            static_cast<std::size_t>(std::ceil(q * static_cast<double>(ms.size()))) - 1;
         return ms[std::min(i, ms.size() - 1)];
     };
     const std::size_t n = ms.size();
@@ -99,24 +102,28 @@ void frame_statistics(std::vector<double> ms, BenchmarkFigures& out) {
 
 std::string format_figures(const BenchmarkFigures& f) {
     std::string s;
-    s += "startup: " + fixed(f.startup_ms, 0) + " ms from the process's start to the first menu frame\n";
-    s += "frames: " + std::to_string(f.frames) + " frames in " + fixed(f.seconds, 1) + " s, the truck driving " +
-         fixed(f.distance_m, 0) + " m\n";
+    s += "startup: " + fixed(f.startup_ms, 0) +
+         " ms from the process's start to the first menu frame\n";
+    s += "frames: " + std::to_string(f.frames) + " frames in " + fixed(f.seconds, 1) +
+         " s, the truck driving " + fixed(f.distance_m, 0) + " m\n";
     s += "fps: median " + fixed(f.median_ms > 0 ? 1000.0 / f.median_ms : 0.0, 1) + "\n";
-    s += "frame ms: median " + fixed(f.median_ms, 2) + ", p99 " + fixed(f.p99_ms, 2) + ", worst " + fixed(f.worst_ms, 2) +
-         "\n";
-    s += "physics: " + fixed(f.physics_us, 1) + " us a step over " + std::to_string(f.physics_steps) + " steps\n";
+    s += "frame ms: median " + fixed(f.median_ms, 2) + ", p99 " + fixed(f.p99_ms, 2) + ", worst " +
+         fixed(f.worst_ms, 2) + "\n";
+    s += "physics: " + fixed(f.physics_us, 1) + " us a step over " +
+         std::to_string(f.physics_steps) + " steps\n";
     if (f.level_start_ms > 0)
         s += "level start: " + fixed(f.level_start_ms, 1) +
              " ms, the frame that left the loading panel for the level (" +
-             fixed(f.median_ms > 0 ? f.level_start_ms / f.median_ms : 0.0, 1) + "x the median frame)\n";
+             fixed(f.median_ms > 0 ? f.level_start_ms / f.median_ms : 0.0, 1) +
+             "x the median frame)\n";
     s += "peak RSS: " + fixed(f.peak_rss_mb, 1) + " MB\n";
     return s;
 }
 
 int run_benchmark(const Options& given) {
     // A fresh store and the default settings, in a folder of our own.
-    const fs::path dir = fs::temp_directory_path() / ("haulage-benchmark-" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("haulage-benchmark-" + std::to_string(::getpid()));
     std::error_code ec;
     fs::create_directories(dir, ec);
     Options o = given;
@@ -143,11 +150,13 @@ int run_benchmark(const Options& given) {
         app.step(dt);  // the first menu frame, drawn and shown
         f.startup_ms = ms_since_process_start();
 
-        std::cout << "benchmark: cargo level 1 under the autopilot for " << seconds << " s of game time, "
-                  << app.window().drawable_width() << "x" << app.window().drawable_height() << ", "
-                  << app.window().gl_renderer() << ", " << cores() << " cores, quality " << to_string(app.quality())
-                  << (std::getenv("LP_NUM_THREADS") ? std::string(", LP_NUM_THREADS=") + std::getenv("LP_NUM_THREADS")
-                                                    : std::string())
+        std::cout << "benchmark: cargo level 1 under the autopilot for " << seconds
+                  << " s of game time, " << app.window().drawable_width() << "x"
+                  << app.window().drawable_height() << ", " << app.window().gl_renderer() << ", "
+                  << cores() << " cores, quality " << to_string(app.quality())
+                  << (std::getenv("LP_NUM_THREADS")
+                          ? std::string(", LP_NUM_THREADS=") + std::getenv("LP_NUM_THREADS")
+                          : std::string())
                   << std::endl;
 
         std::string error;
@@ -184,10 +193,12 @@ int run_benchmark(const Options& given) {
                 if (!measuring) {
                     // The last change of scene before the drive is the level's start.
                     if (app.engine().scene_name() != scene_before)
-                        f.level_start_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                        f.level_start_ms =
+                            std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
                     return;
                 }
-                frame_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+                frame_ms.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
                 const frontend::RenderStats& rs = app.render_stats();
                 passes.shadow += rs.shadow_ms;
                 passes.ui += rs.ui_ms;
@@ -195,14 +206,16 @@ int run_benchmark(const Options& given) {
                 passes.draws += rs.draw_calls;
                 passes.triangles += static_cast<double>(rs.triangles);
                 passes.instances += rs.instances;
-                for (std::size_t i = 0; i < rs.view_ms.size(); ++i) (i == 0 ? passes.main : passes.maps) += rs.view_ms[i];
+                for (std::size_t i = 0; i < rs.view_ms.size(); ++i)
+                    (i == 0 ? passes.main : passes.maps) += rs.view_ms[i];
                 StepTiming t = app.take_physics_timing();
                 physics_ns += t.total_ns;
                 f.physics_steps += t.steps;
                 if (const VehicleController* v = app.game().autopilot().vehicle()) {
                     const Vec3 p = v->object().position();
-                    if (have_pos) f.distance_m += std::sqrt((p.x - last_pos.x) * (p.x - last_pos.x) +
-                                                            (p.z - last_pos.z) * (p.z - last_pos.z));
+                    if (have_pos)
+                        f.distance_m += std::sqrt((p.x - last_pos.x) * (p.x - last_pos.x) +
+                                                  (p.z - last_pos.z) * (p.z - last_pos.z));
                     last_pos = p;
                     have_pos = true;
                 }
@@ -220,13 +233,16 @@ int run_benchmark(const Options& given) {
         frame_statistics(std::move(frame_ms), f);
         if (o.time_passes && f.frames > 0) {
             const double n = f.frames;
-            std::cout << "passes ms a frame: shadow " << fixed(passes.shadow / n, 2) << ", view " << fixed(passes.main / n, 2)
-                      << ", minimap and insets " << fixed(passes.maps / n, 2) << ", scale-up " << fixed(passes.scale / n, 2)
+            std::cout << "passes ms a frame: shadow " << fixed(passes.shadow / n, 2) << ", view "
+                      << fixed(passes.main / n, 2) << ", minimap and insets "
+                      << fixed(passes.maps / n, 2) << ", scale-up " << fixed(passes.scale / n, 2)
                       << ", UI " << fixed(passes.ui / n, 2) << "\n"
-                      << "drawn a frame: " << fixed(passes.draws / n, 0) << " draw calls, " << fixed(passes.instances / n, 0)
-                      << " mesh instances, " << fixed(passes.triangles / n / 1000.0, 1) << "k triangles\n";
+                      << "drawn a frame: " << fixed(passes.draws / n, 0) << " draw calls, "
+                      << fixed(passes.instances / n, 0) << " mesh instances, "
+                      << fixed(passes.triangles / n / 1000.0, 1) << "k triangles\n";
         }
-        f.physics_us = f.physics_steps > 0 ? static_cast<double>(physics_ns) / f.physics_steps / 1000.0 : 0.0;
+        f.physics_us =
+            f.physics_steps > 0 ? static_cast<double>(physics_ns) / f.physics_steps / 1000.0 : 0.0;
     }
     f.peak_rss_mb = peak_rss_mb();
     std::cout << format_figures(f) << std::flush;

@@ -15,8 +15,8 @@
 //   fps: median 84.2
 //   frame ms: median 11.9, p99 17.3, worst 25.0
 //   physics: 310.2 us a step over 1800 steps
-//   level start: 41.0 ms, the frame that left the loading panel for the level (2.9x the median frame)
-//   peak RSS: 182.4 MB
+//   level start: 41.0 ms, the frame that left the loading panel for the level (2.9x the median
+//   frame) peak RSS: 182.4 MB
 #pragma once
 
 #include <string>

@@ -28,7 +28,7 @@ struct EffectLook {
 bool effect_look(const Object& o, EffectLook& out);
 
 class Effects {
-public:
+  public:
     explicit Effects(std::uint32_t seed = 11) : particles_(seed) {}
 
     /// Called once a frame for each shown effect object, before update().
@@ -40,7 +40,7 @@ public:
 
     const frontend::ParticleSystem& particles() const { return particles_; }
 
-private:
+  private:
     struct Emitter {
         Ref<Object> object;
         int id = 0;

@@ -17,7 +17,8 @@ constexpr Color kGapBox{0.08f, 0.10f, 0.13f, 0.85f};
 
 }  // namespace
 
-void GhostView::add(const Engine& e, const GhostRecorder* recorder, SceneDraw& draw, frontend::Scene& out) const {
+void GhostView::add(const Engine& e, const GhostRecorder* recorder, SceneDraw& draw,
+                    frontend::Scene& out) const {
     if (!recorder || !recorder->recording() || !recorder->rival()) return;
     const Ghost& ghost = *recorder->rival();
     const double t = recorder->run_time();
@@ -37,11 +38,12 @@ void GhostView::add(const Engine& e, const GhostRecorder* recorder, SceneDraw& d
                         Quat::axis_angle({1, 0, 0}, pose.spin));
     }
     const Object& body = vc->object();
-    draw.add_ghost(body, frontend::model_matrix(pose.position, pose.rotation, body.local_scale()), wheels, turns, kWash,
-                   out);
+    draw.add_ghost(body, frontend::model_matrix(pose.position, pose.rotation, body.local_scale()),
+                   wheels, turns, kWash, out);
 }
 
-void GhostView::draw_gap(const GhostRecorder* recorder, float w, float h, float top, frontend::UiList& out) const {
+void GhostView::draw_gap(const GhostRecorder* recorder, float w, float h, float top,
+                         frontend::UiList& out) const {
     if (!recorder || !recorder->recording() || !recorder->last_gap()) return;
     const GhostRecorder::Gap& gap = *recorder->last_gap();
     if (recorder->run_time() - gap.at > kGapSeconds) return;

@@ -29,11 +29,13 @@ class GhostView {
     /// Adds the ghost to `out` (after SceneDraw::build) while a run of a
     /// level with a kept ghost is on, the ghost has not finished, and it is
     /// more than kHideWithin from the player's truck.
-    void add(const Engine& e, const GhostRecorder* recorder, SceneDraw& draw, frontend::Scene& out) const;
+    void add(const Engine& e, const GhostRecorder* recorder, SceneDraw& draw,
+             frontend::Scene& out) const;
     /// The gap at the last checkpoint for kGapSeconds after it, in the
     /// middle of a `w` by `h` window, from `top` down (under the countdown
     /// and what the driver's HUD puts there).
-    void draw_gap(const GhostRecorder* recorder, float w, float h, float top, frontend::UiList& out) const;
+    void draw_gap(const GhostRecorder* recorder, float w, float h, float top,
+                  frontend::UiList& out) const;
 };
 
 }  // namespace hl::app

@@ -19,7 +19,8 @@ namespace {
 
 // "home" last: on a panel with no way back but home (a level's end), Esc
 // goes to the menu, as it does from the pause panel's way out.
-constexpr std::array<const char*, 7> kBackWords{"resume", "back", "paused", "no", "close", "exit", "home"};
+constexpr std::array<const char*, 7> kBackWords{"resume", "back", "paused", "no",
+                                                "close",  "exit", "home"};
 constexpr float kStickDeadZone = 0.15f;
 
 Rect rect_or_empty(const UiSystem& ui, const Object& o) {
@@ -28,8 +29,12 @@ Rect rect_or_empty(const UiSystem& ui, const Object& o) {
     return r;
 }
 
-float centre_x(const Rect& r) { return r.x + r.w * 0.5f; }
-float centre_y(const Rect& r) { return r.y + r.h * 0.5f; }
+float centre_x(const Rect& r) {
+    return r.x + r.w * 0.5f;
+}
+float centre_y(const Rect& r) {
+    return r.y + r.h * 0.5f;
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -46,7 +51,9 @@ bool names_word(const Button& b, const std::string& word) {
     if (first_word(b.object().name()) == word) return true;
     for (const UiCall& call : b.on_click) {
         if (first_word(call.op) == word) return true;
-        if (const std::string* arg = std::get_if<std::string>(&call.arg); arg && first_word(*arg) == word) return true;
+        if (const std::string* arg = std::get_if<std::string>(&call.arg);
+            arg && first_word(*arg) == word)
+            return true;
     }
     return false;
 }
@@ -69,7 +76,8 @@ bool is_pointer_target(const Object& o) {
 
 }  // namespace
 
-InputMap::InputMap(Engine& e, UiSystem& ui, const SceneIndex& index) : engine_(e), ui_(ui), index_(index) {
+InputMap::InputMap(Engine& e, UiSystem& ui, const SceneIndex& index)
+    : engine_(e), ui_(ui), index_(index) {
     if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
@@ -100,11 +108,16 @@ void InputMap::key(const std::string& name, bool down) {
 bool InputMap::app_key(const SDL_Event& e, AppAction& action) {
     const SDL_Keycode k = e.key.keysym.sym;
     const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
-    if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER))) action = AppAction::ToggleFullscreen;
-    else if (k == SDLK_F12) action = AppAction::Screenshot;
-    else if (k == SDLK_F3) action = AppAction::ToggleOverlay;
-    else if (alt && k == SDLK_F4) action = AppAction::Quit;
-    else return false;
+    if (k == SDLK_F11 || (alt && (k == SDLK_RETURN || k == SDLK_KP_ENTER)))
+        action = AppAction::ToggleFullscreen;
+    else if (k == SDLK_F12)
+        action = AppAction::Screenshot;
+    else if (k == SDLK_F3)
+        action = AppAction::ToggleOverlay;
+    else if (alt && k == SDLK_F4)
+        action = AppAction::Quit;
+    else
+        return false;
     return true;
 }
 
@@ -124,25 +137,31 @@ AppAction InputMap::handle(const SDL_Event& e) {
                 if (k == SDLK_AC_BACK) back();
                 if (k == SDLK_TAB) cycle_focus((e.key.keysym.mod & KMOD_SHIFT) != 0);
             }
-            if (auto bound = bindings_.for_key(name)) this->action(*bound, true, e.key.repeat != 0, "key " + name);
-            else if (!e.key.repeat && !is_driving_key(name)) key(name, true);
+            if (auto bound = bindings_.for_key(name))
+                this->action(*bound, true, e.key.repeat != 0, "key " + name);
+            else if (!e.key.repeat && !is_driving_key(name))
+                key(name, true);
             return action;
         }
         case SDL_KEYUP: {
             const std::string name = SDL_GetKeyName(e.key.keysym.sym);
-            if (auto bound = bindings_.for_key(name)) this->action(*bound, false, false, "key " + name);
-            else if (!is_driving_key(name)) key(name, false);
+            if (auto bound = bindings_.for_key(name))
+                this->action(*bound, false, false, "key " + name);
+            else if (!is_driving_key(name))
+                key(name, false);
             return action;
         }
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return action;
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                return action;
             pointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Down : PointerEvent::Up, 0,
                      static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
             return action;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return action;
-            pointer({PointerEvent::Move, 0, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+            pointer({PointerEvent::Move, 0, static_cast<float>(e.motion.x),
+                     static_cast<float>(e.motion.y)});
             return action;
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
@@ -150,7 +169,9 @@ AppAction InputMap::handle(const SDL_Event& e) {
             const bool up = e.type == SDL_FINGERUP;
             const int id = finger_id(static_cast<long long>(e.tfinger.fingerId), up);
             if (id <= 0) return action;
-            const auto kind = e.type == SDL_FINGERDOWN ? PointerEvent::Down : up ? PointerEvent::Up : PointerEvent::Move;
+            const auto kind = e.type == SDL_FINGERDOWN ? PointerEvent::Down
+                              : up                     ? PointerEvent::Up
+                                                       : PointerEvent::Move;
             pointer({kind, id, e.tfinger.x * w_, e.tfinger.y * h_});
             return action;
         }
@@ -191,10 +212,15 @@ void InputMap::action(Action a, bool down, bool repeat, const std::string& sourc
         if (a == Action::Back) back();
         if (a == Action::Confirm) confirm();
     }
-    const bool steers = a == Action::Gas || a == Action::Brake || a == Action::SteerLeft || a == Action::SteerRight;
+    const bool steers =
+        a == Action::Gas || a == Action::Brake || a == Action::SteerLeft || a == Action::SteerRight;
     if (steers && !driving()) {
-        move_focus(a == Action::SteerLeft ? -1.0f : a == Action::SteerRight ? 1.0f : 0.0f,
-                   a == Action::Gas ? -1.0f : a == Action::Brake ? 1.0f : 0.0f);
+        move_focus(a == Action::SteerLeft    ? -1.0f
+                   : a == Action::SteerRight ? 1.0f
+                                             : 0.0f,
+                   a == Action::Gas     ? -1.0f
+                   : a == Action::Brake ? 1.0f
+                                        : 0.0f);
         return;
     }
     std::vector<std::string>& holding = sources_[name];
@@ -206,7 +232,8 @@ void InputMap::action(Action a, bool down, bool repeat, const std::string& sourc
 void InputMap::release_all() {
     for (const std::string& name : std::vector<std::string>(held_)) key(name, false);
     sources_.clear();
-    for (const auto& [sdl, id] : std::map<long long, int>(fingers_)) pointer({PointerEvent::Up, id, -1, -1});
+    for (const auto& [sdl, id] : std::map<long long, int>(fingers_))
+        pointer({PointerEvent::Up, id, -1, -1});
     fingers_.clear();
     for (const char* axis : {"gas", "brake", "steer"}) engine_.input().set_axis(axis, 0);
 }
@@ -218,7 +245,9 @@ int InputMap::finger_id(long long sdl_finger, bool release) {
     if (it == fingers_.end()) {
         if (release) return 0;
         int id = 1;
-        while (std::any_of(fingers_.begin(), fingers_.end(), [&](const auto& f) { return f.second == id; })) ++id;
+        while (std::any_of(fingers_.begin(), fingers_.end(),
+                           [&](const auto& f) { return f.second == id; }))
+            ++id;
         it = fingers_.emplace(sdl_finger, id).first;
     }
     int id = it->second;
@@ -277,8 +306,10 @@ void InputMap::pointer(PointerEvent p) {
     if (p.kind == PointerEvent::Down && press_filter_ && press_filter_(p)) return;
     if (p.kind == PointerEvent::Down) {
         PointerEvent aimed = aim(p);
-        if (aimed.x != p.x || aimed.y != p.y) aimed_[p.id] = Ref<Object>(ui_.hit(aimed.x, aimed.y).handler, "aimed");
-        else aimed_.erase(p.id);
+        if (aimed.x != p.x || aimed.y != p.y)
+            aimed_[p.id] = Ref<Object>(ui_.hit(aimed.x, aimed.y).handler, "aimed");
+        else
+            aimed_.erase(p.id);
         p = aimed;
     } else if (p.kind == PointerEvent::Up) {
         // A release within the fingertip area of the button that took the
@@ -287,7 +318,8 @@ void InputMap::pointer(PointerEvent p) {
         if (it != aimed_.end()) {
             if (const Object* o = it->second.get_or_null()) {
                 Rect r = rect_or_empty(ui_, *o);
-                const float hw = std::max(r.w, min_target_) * 0.5f, hh = std::max(r.h, min_target_) * 0.5f;
+                const float hw = std::max(r.w, min_target_) * 0.5f,
+                            hh = std::max(r.h, min_target_) * 0.5f;
                 if (std::fabs(p.x - centre_x(r)) <= hw && std::fabs(p.y - centre_y(r)) <= hh) {
                     p.x = centre_x(r);
                     p.y = centre_y(r);
@@ -401,8 +433,10 @@ void InputMap::confirm() {
     if (!o || !o->active_in_hierarchy()) return;
     const std::string path = o->path();
     std::string why;
-    if (!ui_.click(*o, &why)) engine_.log().write(LogLevel::Debug, "Enter: " + why);
-    else if (listener_) listener_({InputNote::Click, {}, false, {}, path});
+    if (!ui_.click(*o, &why))
+        engine_.log().write(LogLevel::Debug, "Enter: " + why);
+    else if (listener_)
+        listener_({InputNote::Click, {}, false, {}, path});
 }
 
 void InputMap::back() {
@@ -434,7 +468,8 @@ void InputMap::open_pad(int device_index) {
     }
     pads_[id] = pad;
     const char* name = SDL_GameControllerName(pad);
-    engine_.log().write(LogLevel::Info, std::string("game controller connected: ") + (name ? name : "unnamed"));
+    engine_.log().write(LogLevel::Info,
+                        std::string("game controller connected: ") + (name ? name : "unnamed"));
 }
 
 void InputMap::close_pad(int instance_id) {
@@ -448,9 +483,11 @@ void InputMap::close_pad(int instance_id) {
 }
 
 void InputMap::pad_button(int button, bool down) {
-    const char* name = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
+    const char* name =
+        SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(button));
     if (!name) return;
-    if (auto bound = bindings_.for_pad(name)) action(*bound, down, false, std::string("pad ") + name);
+    if (auto bound = bindings_.for_pad(name))
+        action(*bound, down, false, std::string("pad ") + name);
 }
 
 void InputMap::before_frame() {

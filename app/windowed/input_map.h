@@ -58,7 +58,7 @@ struct InputNote {
 };
 
 class InputMap {
-public:
+  public:
     InputMap(Engine& e, UiSystem& ui, const SceneIndex& index);
     ~InputMap();
     InputMap(const InputMap&) = delete;
@@ -114,7 +114,7 @@ public:
 
     int controller_count() const { return static_cast<int>(pads_.size()); }
 
-private:
+  private:
     void key(const std::string& name, bool down);
     /// A bound key or button pressed or let go; `source` names it ("key W", "pad a").
     void action(Action a, bool down, bool repeat, const std::string& source);
@@ -134,14 +134,15 @@ private:
     std::function<bool(const PointerEvent&)> press_filter_;
     std::function<void()> on_back_;
     Bindings bindings_ = Bindings::defaults();
-    std::map<std::string, std::vector<std::string>> sources_;  // engine key -> keys and buttons holding it
+    std::map<std::string, std::vector<std::string>>
+        sources_;  // engine key -> keys and buttons holding it
     float w_ = 1280, h_ = 720;
     float min_target_ = 34;
     Ref<Object> focus_;
-    std::map<int, Ref<Object>> aimed_;      // pointer id -> the small button its press went to
-    std::map<long long, int> fingers_;      // SDL finger -> pointer id
+    std::map<int, Ref<Object>> aimed_;          // pointer id -> the small button its press went to
+    std::map<long long, int> fingers_;          // SDL finger -> pointer id
     std::map<int, _SDL_GameController*> pads_;  // instance id -> controller
-    std::vector<std::string> held_;         // keys down, to let go on focus loss
+    std::vector<std::string> held_;             // keys down, to let go on focus loss
     bool ad_press_ = false;
     std::vector<const Object*> screen_;  // the panels shown at the last after_frame
     bool auto_focus_ = false;            // the focus is the one the screen opened with

@@ -20,7 +20,9 @@ constexpr std::size_t kFrameWindow = 240;
 fs::path pictures_from_user_dirs() {
     const char* cfg = std::getenv("XDG_CONFIG_HOME");
     const char* home = std::getenv("HOME");
-    fs::path file = cfg && *cfg ? fs::path(cfg) : home && *home ? fs::path(home) / ".config" : fs::path();
+    fs::path file = cfg && *cfg     ? fs::path(cfg)
+                    : home && *home ? fs::path(home) / ".config"
+                                    : fs::path();
     if (file.empty()) return {};
     ReadOptions options;
     options.cap = kSettingsFileCap;
@@ -63,8 +65,10 @@ std::string fixed(double v, int digits) {
 
 fs::path screenshot_dir() {
     fs::path pictures;
-    if (const char* v = std::getenv("XDG_PICTURES_DIR"); v && *v && fs::path(v).is_absolute()) pictures = v;
-    else pictures = pictures_from_user_dirs();
+    if (const char* v = std::getenv("XDG_PICTURES_DIR"); v && *v && fs::path(v).is_absolute())
+        pictures = v;
+    else
+        pictures = pictures_from_user_dirs();
     if (!pictures.empty()) return pictures / "haulage";
     return data_dir() / "screenshots";
 }
@@ -77,20 +81,23 @@ fs::path screenshot_path(const fs::path& dir) {
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::error_code ec;
     for (int n = 0;; ++n) {
-        fs::path p = dir / ("haulage-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
+        fs::path p =
+            dir / ("haulage-" + std::string(stamp) + (n ? "-" + std::to_string(n) : "") + ".png");
         if (!fs::exists(p, ec)) return p;
     }
 }
 
-std::optional<fs::path> scenario_screenshot_path(const std::string& file, const fs::path& here, const fs::path& shots,
-                                                 std::string* why) {
+std::optional<fs::path> scenario_screenshot_path(const std::string& file, const fs::path& here,
+                                                 const fs::path& shots, std::string* why) {
     const fs::path p(file);
     std::string reason;
     std::optional<fs::path> out;
     if (p.is_absolute()) {
         const fs::path inside = p.lexically_relative(shots);
-        if (!inside.empty() && outside_path_reason(inside).empty()) out = resolve_beneath(shots, inside, &reason);
-        else reason = "an absolute path outside the screenshot folder";
+        if (!inside.empty() && outside_path_reason(inside).empty())
+            out = resolve_beneath(shots, inside, &reason);
+        else
+            reason = "an absolute path outside the screenshot folder";
     } else if (reason = outside_path_reason(p); reason.empty()) {
         out = resolve_beneath(here, p, &reason);
     }
@@ -109,23 +116,32 @@ void FrameTimes::add(double frame_ms) {
     }
 }
 
-double FrameTimes::mean_ms() const { return ms_.empty() ? 0.0 : sum_ / static_cast<double>(ms_.size()); }
-double FrameTimes::fps() const { return mean_ms() > 0 ? 1000.0 / mean_ms() : 0.0; }
-double FrameTimes::worst_ms() const { return ms_.empty() ? 0.0 : *std::max_element(ms_.begin(), ms_.end()); }
+double FrameTimes::mean_ms() const {
+    return ms_.empty() ? 0.0 : sum_ / static_cast<double>(ms_.size());
+}
+double FrameTimes::fps() const {
+    return mean_ms() > 0 ? 1000.0 / mean_ms() : 0.0;
+}
+double FrameTimes::worst_ms() const {
+    return ms_.empty() ? 0.0 : *std::max_element(ms_.begin(), ms_.end());
+}
 
 void draw_overlay(const OverlayFacts& f, float, float window_h, frontend::UiList& out) {
     const float size = 15, gap = 19, x = 12;
     std::vector<std::string> rows = {
-        fixed(f.fps, 0) + " fps   " + fixed(f.frame_ms, 2) + " ms a frame (worst " + fixed(f.worst_ms, 1) + ")",
+        fixed(f.fps, 0) + " fps   " + fixed(f.frame_ms, 2) + " ms a frame (worst " +
+            fixed(f.worst_ms, 1) + ")",
         "physics " + fixed(f.physics_us, 1) + " \u00b5s a step",
-        "routines " + std::to_string(f.routines) + "   delayed calls " + std::to_string(f.delayed_calls),
+        "routines " + std::to_string(f.routines) + "   delayed calls " +
+            std::to_string(f.delayed_calls),
         "scene " + f.scene + "   objects " + std::to_string(f.objects) + "   camera " + f.camera,
-        "meshes " + std::to_string(f.mesh_renderers) + "   draws " + std::to_string(f.draw_calls) + "   instances " +
-            std::to_string(f.instances) + "   particles " + std::to_string(f.particles),
+        "meshes " + std::to_string(f.mesh_renderers) + "   draws " + std::to_string(f.draw_calls) +
+            "   instances " + std::to_string(f.instances) + "   particles " +
+            std::to_string(f.particles),
         f.gl_renderer + "   sound: " + f.audio_driver + "   pads " + std::to_string(f.controllers),
     };
-    const std::size_t tail = std::min<std::size_t>(f.journal_tail.size(),
-                                                   static_cast<std::size_t>(std::max(0.0f, (window_h * 0.5f) / gap)));
+    const std::size_t tail = std::min<std::size_t>(
+        f.journal_tail.size(), static_cast<std::size_t>(std::max(0.0f, (window_h * 0.5f) / gap)));
     const float h = (static_cast<float>(rows.size() + tail) + 1.0f) * gap;
     frontend::UiRect back;
     back.x = 4;
@@ -155,7 +171,8 @@ void draw_fps(double fps, float window_w, frontend::UiList& out) {
     out.text(std::move(t));
 }
 
-void draw_toast(const std::string& text, float size, float alpha, float window_w, float window_h, frontend::UiList& out) {
+void draw_toast(const std::string& text, float size, float alpha, float window_w, float window_h,
+                frontend::UiList& out) {
     if (alpha <= 0) return;
     frontend::UiRect back;
     back.w = std::min(window_w - 40, 900.0f);
@@ -165,7 +182,8 @@ void draw_toast(const std::string& text, float size, float alpha, float window_w
     back.color = {0, 0, 0, 0.7f * alpha};
     back.radius = 10;
     out.rect(back);
-    frontend::UiText t = line(text, window_w * 0.5f, back.y + back.h * 0.5f, size, {1, 1, 1, alpha});
+    frontend::UiText t =
+        line(text, window_w * 0.5f, back.y + back.h * 0.5f, size, {1, 1, 1, alpha});
     t.align = frontend::Align::Center;
     t.middle = true;
     out.text(std::move(t));
@@ -177,8 +195,8 @@ void draw_suspended(float window_w, float window_h, frontend::UiList& out) {
     dim.h = window_h;
     dim.color = {0, 0, 0, 0.45f};
     out.rect(dim);
-    frontend::UiText t = line("PAUSED - click the window to carry on", window_w * 0.5f, window_h * 0.5f, 28,
-                              {1, 1, 1, 1}, true);
+    frontend::UiText t = line("PAUSED - click the window to carry on", window_w * 0.5f,
+                              window_h * 0.5f, 28, {1, 1, 1, 1}, true);
     t.align = frontend::Align::Center;
     t.middle = true;
     out.text(std::move(t));

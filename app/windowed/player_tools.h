@@ -22,18 +22,20 @@ std::filesystem::path screenshot_path(const std::filesystem::path& dir);
 /// working folder `here`, an absolute one only inside `shots` (the
 /// screenshot folder), never through "..". Nothing, with the reason in
 /// `why`, for any other.
-std::optional<std::filesystem::path> scenario_screenshot_path(const std::string& file, const std::filesystem::path& here,
-                                                              const std::filesystem::path& shots, std::string* why);
+std::optional<std::filesystem::path> scenario_screenshot_path(const std::string& file,
+                                                              const std::filesystem::path& here,
+                                                              const std::filesystem::path& shots,
+                                                              std::string* why);
 
 /// Frame times of the last seconds, for the overlay.
 class FrameTimes {
-public:
+  public:
     void add(double frame_ms);
     double fps() const;
     double mean_ms() const;
     double worst_ms() const;
 
-private:
+  private:
     std::deque<double> ms_;
     double sum_ = 0;
 };
@@ -54,7 +56,8 @@ void draw_overlay(const OverlayFacts& facts, float window_w, float window_h, fro
 /// Just the frame rate, top right.
 void draw_fps(double fps, float window_w, frontend::UiList& out);
 /// A one-line message near the bottom of the screen.
-void draw_toast(const std::string& text, float size, float alpha, float window_w, float window_h, frontend::UiList& out);
+void draw_toast(const std::string& text, float size, float alpha, float window_w, float window_h,
+                frontend::UiList& out);
 /// Shown while the game waits for the window to come back.
 void draw_suspended(float window_w, float window_h, frontend::UiList& out);
 

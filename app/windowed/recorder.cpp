@@ -45,11 +45,17 @@ void Recorder::command(const std::string& line) {
     out_.stream().flush();
 }
 
-void Recorder::key(const std::string& name, bool down) { command("key " + word(name) + (down ? " down" : " up")); }
+void Recorder::key(const std::string& name, bool down) {
+    command("key " + word(name) + (down ? " down" : " up"));
+}
 
-void Recorder::press(bool down, const std::string& path) { command(std::string(down ? "down " : "up ") + word(path)); }
+void Recorder::press(bool down, const std::string& path) {
+    command(std::string(down ? "down " : "up ") + word(path));
+}
 
-void Recorder::click(const std::string& path) { command("click " + word(path)); }
+void Recorder::click(const std::string& path) {
+    command("click " + word(path));
+}
 
 void Recorder::call(const std::string& path, const std::string& op, const std::string& arg) {
     command("call " + word(path) + " " + word(op) + (arg.empty() ? "" : " " + word(arg)));

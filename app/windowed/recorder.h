@@ -24,7 +24,7 @@
 namespace hl::app {
 
 class Recorder {
-public:
+  public:
     /// Opens `file` for writing; `frame_us` is the fixed frame time.
     Recorder(const std::string& file, int64_t frame_us, const std::string& header);
     bool ok() const { return ok_; }
@@ -49,7 +49,7 @@ public:
     /// "wait S" for `frames` frames of `frame_us`.
     static std::string wait_line(int frames, int64_t frame_us);
 
-private:
+  private:
     void command(const std::string& line);
 
     std::string file_;
@@ -58,7 +58,8 @@ private:
     bool ok_ = false;
     bool finished_ = false;
     int frames_ = 0;
-    int at_ = 1;  // the frame after which the next command acts (a scenario's first acts after the first)
+    int at_ =
+        1;  // the frame after which the next command acts (a scenario's first acts after the first)
 };
 
 }  // namespace hl::app

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/windowed/scene_index.h"
@@ -27,12 +26,12 @@ struct NamedPrimitive {
     Primitive kind;
 };
 constexpr std::array<NamedPrimitive, 7> kPrimitives{{{"box", Primitive::Box},
-                                                      {"cylinder", Primitive::Cylinder},
-                                                      {"sphere", Primitive::Sphere},
-                                                      {"capsule", Primitive::Capsule},
-                                                      {"plane", Primitive::Plane},
-                                                      {"ramp", Primitive::Ramp},
-                                                      {"cone", Primitive::Cone}}};
+                                                     {"cylinder", Primitive::Cylinder},
+                                                     {"sphere", Primitive::Sphere},
+                                                     {"capsule", Primitive::Capsule},
+                                                     {"plane", Primitive::Plane},
+                                                     {"ramp", Primitive::Ramp},
+                                                     {"cone", Primitive::Cone}}};
 
 bool primitive_named(const std::string& name, Primitive& out) {
     for (const auto& p : kPrimitives)
@@ -43,11 +42,17 @@ bool primitive_named(const std::string& name, Primitive& out) {
     return false;
 }
 
-glm::vec3 g(Vec3 v) { return {v.x, v.y, v.z}; }
+glm::vec3 g(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
-Color darker(Color c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+Color darker(Color c, float f) {
+    return {c.r * f, c.g * f, c.b * f, c.a};
+}
 
 frontend::TerrainDesc terrain_of(const MeshAsset& m, Color ground) {
     frontend::TerrainDesc t;
@@ -72,13 +77,17 @@ frontend::RoadDesc road_of(const MeshAsset& m, Color asphalt) {
     return r;
 }
 
-bool is_canvas_tree(const Object& o) { return exact<Canvas>(o) != nullptr; }
+bool is_canvas_tree(const Object& o) {
+    return exact<Canvas>(o) != nullptr;
+}
 
 }  // namespace
 
 SceneDraw::SceneDraw(frontend::Renderer& renderer) : renderer_(renderer) {}
 
-SceneDraw::~SceneDraw() { forget_meshes(); }
+SceneDraw::~SceneDraw() {
+    forget_meshes();
+}
 
 void SceneDraw::forget_meshes() {
     for (auto& [name, m] : meshes_) {
@@ -96,7 +105,9 @@ SceneDraw::Look SceneDraw::look(const std::string& material, Color tint) const {
     }
     Look l;
     l.color = times(m.color, tint);
-    l.emissive = m.unlit ? 1.0f : std::clamp(std::max({m.emissive.r, m.emissive.g, m.emissive.b}), 0.0f, 1.0f);
+    l.emissive = m.unlit
+                     ? 1.0f
+                     : std::clamp(std::max({m.emissive.r, m.emissive.g, m.emissive.b}), 0.0f, 1.0f);
     return l;
 }
 
@@ -121,7 +132,8 @@ SceneDraw::MeshEntry SceneDraw::make_mesh(const std::string& name, Color colour)
         const frontend::TerrainDesc desc = terrain_of(*asset, colour);
         for (const frontend::MeshData& chunk : frontend::build_terrain(desc, kTerrainChunkCells))
             e.uploaded.push_back(renderer_.upload_mesh(chunk));
-        for (const frontend::MeshData& chunk : frontend::build_terrain(desc, kTerrainChunkCells, kFarTerrainStep))
+        for (const frontend::MeshData& chunk :
+             frontend::build_terrain(desc, kTerrainChunkCells, kFarTerrainStep))
             e.far.push_back(renderer_.upload_mesh(chunk));
         if (e.far.size() != e.uploaded.size()) {
             for (frontend::MeshId id : e.far) renderer_.release_mesh(id);
@@ -129,7 +141,8 @@ SceneDraw::MeshEntry SceneDraw::make_mesh(const std::string& name, Color colour)
         }
     } else if (asset->primitive == "road") {
         e.primitive = false;
-        for (const frontend::MeshData& piece : frontend::build_road_pieces(road_of(*asset, colour), kRoadPieceSegments))
+        for (const frontend::MeshData& piece :
+             frontend::build_road_pieces(road_of(*asset, colour), kRoadPieceSegments))
             if (!piece.indices.empty()) e.uploaded.push_back(renderer_.upload_mesh(piece));
     }
     return e;
@@ -139,12 +152,14 @@ const SceneDraw::MeshEntry& SceneDraw::mesh(const std::string& name, Color colou
     auto it = meshes_.find(name);
     if (it == meshes_.end()) {
         it = meshes_.emplace(name, make_mesh(name, colour)).first;
-        stats_.uploaded_meshes += static_cast<int>(it->second.uploaded.size() + it->second.far.size());
+        stats_.uploaded_meshes +=
+            static_cast<int>(it->second.uploaded.size() + it->second.far.size());
     }
     return it->second;
 }
 
-void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& world, frontend::Scene& out) {
+void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& world,
+                     frontend::Scene& out) {
     Look l = look(mr.material.name, mr.tint);
     const MeshEntry& m = mesh(mr.mesh.name, look(mr.material.name, {1, 1, 1, 1}).color);
     ++stats_.mesh_renderers;
@@ -163,11 +178,15 @@ void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& wor
     }
 }
 
-void SceneDraw::visit(const Object& o, const glm::mat4& parent, bool in_effect, frontend::Scene& out) {
+void SceneDraw::visit(const Object& o, const glm::mat4& parent, bool in_effect,
+                      frontend::Scene& out) {
     if (!o.active_in_hierarchy() || is_canvas_tree(o)) return;
-    const glm::mat4 world = parent * frontend::model_matrix(o.local_position(), o.local_rotation(), o.local_scale());
-    if (const MeshRenderer* mr = exact<MeshRenderer>(o); mr && mr->is_active()) draw(o, *mr, world, out);
-    if (const LineDrawer* line = exact<LineDrawer>(o); line && line->is_active() && line->position_count() >= 2) {
+    const glm::mat4 world =
+        parent * frontend::model_matrix(o.local_position(), o.local_rotation(), o.local_scale());
+    if (const MeshRenderer* mr = exact<MeshRenderer>(o); mr && mr->is_active())
+        draw(o, *mr, world, out);
+    if (const LineDrawer* line = exact<LineDrawer>(o);
+        line && line->is_active() && line->position_count() >= 2) {
         frontend::RouteLine r;
         for (const Vec3& p : line->points()) r.points.push_back(g(p));
         r.width = line->width;
@@ -182,20 +201,23 @@ void SceneDraw::visit(const Object& o, const glm::mat4& parent, bool in_effect, 
     for (const Object* child : o.children()) visit(*child, world, in_effect, out);
 }
 
-void SceneDraw::add_ghost(const Object& truck, const glm::mat4& root, const std::vector<const Object*>& wheels,
+void SceneDraw::add_ghost(const Object& truck, const glm::mat4& root,
+                          const std::vector<const Object*>& wheels,
                           const std::vector<Quat>& wheel_turn, Color wash, frontend::Scene& out) {
     if (!truck.active_in_hierarchy()) return;
     visit_ghost(truck, root, GhostParts{wheels, wheel_turn, wash}, out);
 }
 
-void SceneDraw::visit_ghost(const Object& o, const glm::mat4& world, const GhostParts& parts, frontend::Scene& out) {
+void SceneDraw::visit_ghost(const Object& o, const glm::mat4& world, const GhostParts& parts,
+                            frontend::Scene& out) {
     if (const MeshRenderer* mr = exact<MeshRenderer>(o); mr && mr->is_active()) {
         Look l = look(mr->material.name, mr->tint);
         const MeshEntry& m = mesh(mr->mesh.name, look(mr->material.name, {1, 1, 1, 1}).color);
         // Only shapes: a truck is built of them, and a ghost needs no ground.
         if (m.primitive) {
             const Color w = parts.wash;
-            l.color = {(l.color.r + w.r) * 0.5f, (l.color.g + w.g) * 0.5f, (l.color.b + w.b) * 0.5f, l.color.a * w.a};
+            l.color = {(l.color.r + w.r) * 0.5f, (l.color.g + w.g) * 0.5f, (l.color.b + w.b) * 0.5f,
+                       l.color.a * w.a};
             out.meshes.push_back({m.kind, world * m.pre, l.color, l.emissive, false});
         }
     }
@@ -204,8 +226,10 @@ void SceneDraw::visit_ghost(const Object& o, const glm::mat4& world, const Ghost
         Quat rotation = child->local_rotation();
         for (std::size_t i = 0; i < parts.wheels.size() && i < parts.wheel_turn.size(); ++i)
             if (parts.wheels[i] == child) rotation = parts.wheel_turn[i];
-        visit_ghost(*child, world * frontend::model_matrix(child->local_position(), rotation, child->local_scale()),
-                    parts, out);
+        visit_ghost(
+            *child,
+            world * frontend::model_matrix(child->local_position(), rotation, child->local_scale()),
+            parts, out);
     }
 }
 

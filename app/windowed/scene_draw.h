@@ -32,7 +32,7 @@ struct SceneDrawStats {
 };
 
 class SceneDraw {
-public:
+  public:
     explicit SceneDraw(frontend::Renderer& renderer);
     ~SceneDraw();
     SceneDraw(const SceneDraw&) = delete;
@@ -48,13 +48,14 @@ public:
     /// `wheels` turned by `wheel_turn[i]` (its rotation from the truck's
     /// axes), every colour half way to `wash` and its alpha times `wash.a`,
     /// casting no shadow. Call after build().
-    void add_ghost(const Object& truck, const glm::mat4& root, const std::vector<const Object*>& wheels,
-                   const std::vector<Quat>& wheel_turn, Color wash, frontend::Scene& out);
+    void add_ghost(const Object& truck, const glm::mat4& root,
+                   const std::vector<const Object*>& wheels, const std::vector<Quat>& wheel_turn,
+                   Color wash, frontend::Scene& out);
 
     const SceneDrawStats& stats() const { return stats_; }
     const Effects& effects() const { return effects_; }
 
-private:
+  private:
     struct MeshEntry {
         bool primitive = true;
         bool terrain = false;  // else a road, when not a primitive
@@ -75,13 +76,15 @@ private:
     MeshEntry make_mesh(const std::string& name, Color colour);
     Look look(const std::string& material, Color tint) const;
     void visit(const Object& o, const glm::mat4& parent, bool in_effect, frontend::Scene& out);
-    void draw(const Object& o, const MeshRenderer& mr, const glm::mat4& world, frontend::Scene& out);
+    void draw(const Object& o, const MeshRenderer& mr, const glm::mat4& world,
+              frontend::Scene& out);
     struct GhostParts {
         const std::vector<const Object*>& wheels;
         const std::vector<Quat>& wheel_turn;
         Color wash;
     };
-    void visit_ghost(const Object& o, const glm::mat4& world, const GhostParts& parts, frontend::Scene& out);
+    void visit_ghost(const Object& o, const glm::mat4& world, const GhostParts& parts,
+                     frontend::Scene& out);
 
     frontend::Renderer& renderer_;
     const SceneFile* file_ = nullptr;

@@ -13,8 +13,12 @@ Component* named(const Object& o, std::string_view type_name) {
     return nullptr;
 }
 
-SceneIndex::SceneIndex(Engine& e) : engine_(e) { e.add_system(this); }
-SceneIndex::~SceneIndex() { engine_.remove_system(this); }
+SceneIndex::SceneIndex(Engine& e) : engine_(e) {
+    e.add_system(this);
+}
+SceneIndex::~SceneIndex() {
+    engine_.remove_system(this);
+}
 
 void SceneIndex::refresh() {
     if (dirty_ || engine_.object_count() != objects_) rebuild();
@@ -26,12 +30,14 @@ void SceneIndex::rebuild() {
     vehicles_.clear();
     canvases_.clear();
     engine_.for_each_object([&](Object& o) {
-        if (exact<Camera>(o) || exact<VehicleCamera>(o) || named(o, "RotateAround")) cameras_.emplace_back(&o);
+        if (exact<Camera>(o) || exact<VehicleCamera>(o) || named(o, "RotateAround"))
+            cameras_.emplace_back(&o);
         if (Minimap* m = exact<Minimap>(o)) minimaps_.emplace_back(m);
         if (VehicleController* v = exact<VehicleController>(o)) vehicles_.emplace_back(v);
         if (exact<Canvas>(o)) {
             bool nested = false;
-            for (const Object* p = o.parent(); p && !nested; p = p->parent()) nested = exact<Canvas>(*p) != nullptr;
+            for (const Object* p = o.parent(); p && !nested; p = p->parent())
+                nested = exact<Canvas>(*p) != nullptr;
             if (!nested) canvases_.emplace_back(&o);
         }
     });
@@ -41,7 +47,8 @@ void SceneIndex::rebuild() {
 
 const VehicleController* SceneIndex::driven() const {
     for (const auto& v : vehicles_)
-        if (const VehicleController* vc = v.get_or_null(); vc && vc->is_active() && vc->truck()) return vc;
+        if (const VehicleController* vc = v.get_or_null(); vc && vc->is_active() && vc->truck())
+            return vc;
     return nullptr;
 }
 

@@ -31,7 +31,7 @@ T* exact(const Object& o) {
 Component* named(const Object& o, std::string_view type_name);
 
 class SceneIndex : public System {
-public:
+  public:
     /// Adds itself to `e`'s systems while it lives.
     explicit SceneIndex(Engine& e);
     ~SceneIndex() override;
@@ -52,7 +52,7 @@ public:
     /// The first active vehicle controller with a truck in the physics world.
     const VehicleController* driven() const;
 
-private:
+  private:
     void rebuild();
     Engine& engine_;
     bool dirty_ = true;

@@ -31,9 +31,9 @@ constexpr Color kConflict{0.95f, 0.30f, 0.25f, 1.0f};
 constexpr Color kDoneColor{0.16f, 0.55f, 0.30f, 1.0f};
 
 constexpr std::array<const char*, SettingsPanel::kRowCount> kRowLabels{
-    "Fullscreen",     "Render scale",     "Graphics quality", "Master volume", "Music volume",
-    "Effects volume", "Driving controls", "Ads",              "FPS counter",   "Rear view",
-    "Rolling brake",  "Ghost"};
+    "Fullscreen",   "Render scale",   "Graphics quality", "Master volume",
+    "Music volume", "Effects volume", "Driving controls", "Ads",
+    "FPS counter",  "Rear view",      "Rolling brake",    "Ghost"};
 
 /// When the rear-view inset shows, in the order the row steps through.
 constexpr std::array<RearView, 3> kRearViews{RearView::Reverse, RearView::Always, RearView::Off};
@@ -51,14 +51,20 @@ constexpr std::array<int, 4> kSchemes{Settings::kLevelScheme, 0, 2, 3};
 
 const char* scheme_name(int s) {
     switch (s) {
-        case 0: return "Buttons";
-        case 2: return "Steering wheel";
-        case 3: return "Joystick";
-        default: return "As the level sets";
+        case 0:
+            return "Buttons";
+        case 2:
+            return "Steering wheel";
+        case 3:
+            return "Joystick";
+        default:
+            return "As the level sets";
     }
 }
 
-std::string percent(float v) { return std::to_string(static_cast<int>(std::lround(v * 100))) + "%"; }
+std::string percent(float v) {
+    return std::to_string(static_cast<int>(std::lround(v * 100))) + "%";
+}
 
 float stepped(float v, float step, float lo, float hi, int dir) {
     const float n = std::round(v / step) + static_cast<float>(dir);
@@ -107,8 +113,10 @@ void SettingsPanel::build_items() {
     items_.clear();
     for (int r = 0; r < kRowCount; ++r) items_.push_back({Item::Value, r, 0});
     for (Action a : kActions) {
-        for (int s = 0; s < kKeySlots; ++s) items_.push_back({Item::KeySlot, static_cast<int>(a), s});
-        for (int s = 0; s < kPadSlots; ++s) items_.push_back({Item::PadSlot, static_cast<int>(a), s});
+        for (int s = 0; s < kKeySlots; ++s)
+            items_.push_back({Item::KeySlot, static_cast<int>(a), s});
+        for (int s = 0; s < kPadSlots; ++s)
+            items_.push_back({Item::PadSlot, static_cast<int>(a), s});
     }
     items_.push_back({Item::ResetBindings, 0, 0});
     items_.push_back({Item::Done, 0, 0});
@@ -133,8 +141,10 @@ Rect SettingsPanel::box(const Item& item) const {
             return l.map(kSlotX + static_cast<float>(column) * (kSlotW + kSlotGap),
                          kRowY + static_cast<float>(item.row) * kRowH, kSlotW, kValueH);
         }
-        case Item::ResetBindings: return l.map(kBindLabelX, kFooterY, 220, kButtonH);
-        case Item::Done: return l.map(kPanelX + kPanelW - 40 - 170, kFooterY, 170, kButtonH);
+        case Item::ResetBindings:
+            return l.map(kBindLabelX, kFooterY, 220, kButtonH);
+        case Item::Done:
+            return l.map(kPanelX + kPanelW - 40 - 170, kFooterY, 170, kButtonH);
     }
     return {};
 }
@@ -142,20 +152,30 @@ Rect SettingsPanel::box(const Item& item) const {
 std::string SettingsPanel::value_text(Row r) const {
     const Settings& s = settings_;
     switch (r) {
-        case Fullscreen: return s.fullscreen ? "On" : "Off";
-        case RenderScale: return percent(s.render_scale);
-        case GraphicsQuality: return quality_label(s.quality.value_or(Quality::High));
-        case MasterVolume: return percent(s.master_volume);
-        case MusicVolume: return percent(s.music_volume);
-        case EffectsVolume: return percent(s.effects_volume);
-        case Scheme: return scheme_name(s.control_scheme);
-        case Ads: return s.show_ads ? "On" : "Off";
-        case FpsCounter: return s.show_fps ? "On" : "Off";
+        case Fullscreen:
+            return s.fullscreen ? "On" : "Off";
+        case RenderScale:
+            return percent(s.render_scale);
+        case GraphicsQuality:
+            return quality_label(s.quality.value_or(Quality::High));
+        case MasterVolume:
+            return percent(s.master_volume);
+        case MusicVolume:
+            return percent(s.music_volume);
+        case EffectsVolume:
+            return percent(s.effects_volume);
+        case Scheme:
+            return scheme_name(s.control_scheme);
+        case Ads:
+            return s.show_ads ? "On" : "Off";
+        case FpsCounter:
+            return s.show_fps ? "On" : "Off";
         case RearInset:
             return kRearViewNames[rear_view_at(s.rear_view)];
         case RollingBrake:
             return s.aids.rolling_brake ? "On" : "Off";
-        case Ghosts: return s.show_ghost ? "On" : "Off";
+        case Ghosts:
+            return s.show_ghost ? "On" : "Off";
     }
     return {};
 }
@@ -182,11 +202,12 @@ std::string SettingsPanel::conflict_line() const {
     for (const Item& item : items_) {
         if (item.kind != Item::KeySlot && item.kind != Item::PadSlot) continue;
         const Action a = static_cast<Action>(item.row);
-        const std::vector<Action> others = item.kind == Item::KeySlot ? settings_.bindings.key_conflicts(a, item.slot)
-                                                                      : settings_.bindings.pad_conflicts(a, item.slot);
+        const std::vector<Action> others = item.kind == Item::KeySlot
+                                               ? settings_.bindings.key_conflicts(a, item.slot)
+                                               : settings_.bindings.pad_conflicts(a, item.slot);
         if (others.empty()) continue;
-        std::string line = std::string(item.kind == Item::KeySlot ? "Key " : "Button ") + slot_name(item) +
-                           " is bound to " + action_label(a);
+        std::string line = std::string(item.kind == Item::KeySlot ? "Key " : "Button ") +
+                           slot_name(item) + " is bound to " + action_label(a);
         for (Action o : others) line += std::string(" and ") + action_label(o);
         return line + ": " + action_label(a) + " takes it";
     }
@@ -202,16 +223,26 @@ void SettingsPanel::changed() {
 void SettingsPanel::step(Row r, int dir) {
     Settings& s = settings_;
     switch (r) {
-        case Fullscreen: s.fullscreen = !s.fullscreen; break;
-        case RenderScale: s.render_scale = stepped(s.render_scale, 0.1f, 0.5f, 1.0f, dir); break;
+        case Fullscreen:
+            s.fullscreen = !s.fullscreen;
+            break;
+        case RenderScale:
+            s.render_scale = stepped(s.render_scale, 0.1f, 0.5f, 1.0f, dir);
+            break;
         case GraphicsQuality: {
             const int at = static_cast<int>(s.quality.value_or(Quality::High));
             s.quality = static_cast<Quality>(((at + dir) % 3 + 3) % 3);
             break;
         }
-        case MasterVolume: s.master_volume = stepped(s.master_volume, 0.1f, 0.0f, 1.0f, dir); break;
-        case MusicVolume: s.music_volume = stepped(s.music_volume, 0.1f, 0.0f, 1.0f, dir); break;
-        case EffectsVolume: s.effects_volume = stepped(s.effects_volume, 0.1f, 0.0f, 1.0f, dir); break;
+        case MasterVolume:
+            s.master_volume = stepped(s.master_volume, 0.1f, 0.0f, 1.0f, dir);
+            break;
+        case MusicVolume:
+            s.music_volume = stepped(s.music_volume, 0.1f, 0.0f, 1.0f, dir);
+            break;
+        case EffectsVolume:
+            s.effects_volume = stepped(s.effects_volume, 0.1f, 0.0f, 1.0f, dir);
+            break;
         case Scheme: {
             auto it = std::find(kSchemes.begin(), kSchemes.end(), s.control_scheme);
             const int at = it == kSchemes.end() ? 0 : static_cast<int>(it - kSchemes.begin());
@@ -219,8 +250,12 @@ void SettingsPanel::step(Row r, int dir) {
             s.control_scheme = kSchemes[static_cast<std::size_t>(((at + dir) % n + n) % n)];
             break;
         }
-        case Ads: s.show_ads = !s.show_ads; break;
-        case FpsCounter: s.show_fps = !s.show_fps; break;
+        case Ads:
+            s.show_ads = !s.show_ads;
+            break;
+        case FpsCounter:
+            s.show_fps = !s.show_fps;
+            break;
         case RearInset: {
             const int n = static_cast<int>(kRearViews.size());
             const int at = static_cast<int>(rear_view_at(s.rear_view));
@@ -230,7 +265,9 @@ void SettingsPanel::step(Row r, int dir) {
         case RollingBrake:
             s.aids.rolling_brake = !s.aids.rolling_brake;
             break;
-        case Ghosts: s.show_ghost = !s.show_ghost; break;
+        case Ghosts:
+            s.show_ghost = !s.show_ghost;
+            break;
     }
     changed();
 }
@@ -239,7 +276,8 @@ void SettingsPanel::bind(const std::string& name, bool pad) {
     if (!capture_) return;
     const Item item = *capture_;
     capture_.reset();
-    if ((item.kind == Item::PadSlot) != pad) return;  // a key for a button slot, or the other way: ignored
+    if ((item.kind == Item::PadSlot) != pad)
+        return;  // a key for a button slot, or the other way: ignored
     if (!pad && is_reserved_key(name)) return;
     slot_name(item) = name;
     changed();
@@ -260,12 +298,16 @@ void SettingsPanel::press(const Item& item, float x_in_box) {
             break;
         }
         case Item::KeySlot:
-        case Item::PadSlot: capture_ = item; break;
+        case Item::PadSlot:
+            capture_ = item;
+            break;
         case Item::ResetBindings:
             settings_.bindings = Bindings::defaults();
             changed();
             break;
-        case Item::Done: close(); break;
+        case Item::Done:
+            close();
+            break;
     }
 }
 
@@ -314,12 +356,14 @@ bool SettingsPanel::key_down(const SDL_Event& e) {
     const SDL_Keycode k = e.key.keysym.sym;
     if (capture_) {
         if (e.key.repeat) return true;
-        if (k == SDLK_ESCAPE) capture_.reset();
+        if (k == SDLK_ESCAPE)
+            capture_.reset();
         else if (k == SDLK_BACKSPACE || k == SDLK_DELETE) {
             const Item item = *capture_;
             capture_.reset();
             clear_slot(item);
-        } else bind(SDL_GetKeyName(k), false);
+        } else
+            bind(SDL_GetKeyName(k), false);
         return true;
     }
     const Item& item = items_[focus_];
@@ -328,17 +372,27 @@ bool SettingsPanel::key_down(const SDL_Event& e) {
         case SDLK_AC_BACK:
             if (!e.key.repeat) close();
             break;
-        case SDLK_UP: move(0, -1); break;
-        case SDLK_DOWN: move(0, 1); break;
+        case SDLK_UP:
+            move(0, -1);
+            break;
+        case SDLK_DOWN:
+            move(0, 1);
+            break;
         case SDLK_LEFT:
-            if (item.kind == Item::Value) step(static_cast<Row>(item.row), -1);
-            else move(-1, 0);
+            if (item.kind == Item::Value)
+                step(static_cast<Row>(item.row), -1);
+            else
+                move(-1, 0);
             break;
         case SDLK_RIGHT:
-            if (item.kind == Item::Value) step(static_cast<Row>(item.row), 1);
-            else move(1, 0);
+            if (item.kind == Item::Value)
+                step(static_cast<Row>(item.row), 1);
+            else
+                move(1, 0);
             break;
-        case SDLK_TAB: move(0, (e.key.keysym.mod & KMOD_SHIFT) ? -1 : 1); break;
+        case SDLK_TAB:
+            move(0, (e.key.keysym.mod & KMOD_SHIFT) ? -1 : 1);
+            break;
         case SDLK_RETURN:
         case SDLK_KP_ENTER:
         case SDLK_SPACE:
@@ -348,7 +402,8 @@ bool SettingsPanel::key_down(const SDL_Event& e) {
         case SDLK_DELETE:
             if (item.kind == Item::KeySlot || item.kind == Item::PadSlot) clear_slot(item);
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -357,38 +412,58 @@ void SettingsPanel::pad_down(int button) {
     const auto b = static_cast<SDL_GameControllerButton>(button);
     if (capture_) {
         const char* name = SDL_GameControllerGetStringForButton(b);
-        if (name) bind(name, true);
-        else capture_.reset();
+        if (name)
+            bind(name, true);
+        else
+            capture_.reset();
         return;
     }
     const Item& item = items_[focus_];
     switch (b) {
-        case SDL_CONTROLLER_BUTTON_DPAD_UP: move(0, -1); break;
-        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: move(0, 1); break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            move(0, -1);
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            move(0, 1);
+            break;
         case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-            if (item.kind == Item::Value) step(static_cast<Row>(item.row), -1);
-            else move(-1, 0);
+            if (item.kind == Item::Value)
+                step(static_cast<Row>(item.row), -1);
+            else
+                move(-1, 0);
             break;
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-            if (item.kind == Item::Value) step(static_cast<Row>(item.row), 1);
-            else move(1, 0);
+            if (item.kind == Item::Value)
+                step(static_cast<Row>(item.row), 1);
+            else
+                move(1, 0);
             break;
-        case SDL_CONTROLLER_BUTTON_A: press(item, box(item).w * 0.5f); break;
+        case SDL_CONTROLLER_BUTTON_A:
+            press(item, box(item).w * 0.5f);
+            break;
         case SDL_CONTROLLER_BUTTON_B:
-        case SDL_CONTROLLER_BUTTON_START: close(); break;
-        default: break;
+        case SDL_CONTROLLER_BUTTON_START:
+            close();
+            break;
+        default:
+            break;
     }
 }
 
 bool SettingsPanel::handle(const SDL_Event& e) {
     if (!open_) return false;
     switch (e.type) {
-        case SDL_KEYDOWN: return key_down(e);
+        case SDL_KEYDOWN:
+            return key_down(e);
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT) pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT)
+                pointer(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
             return true;
-        case SDL_CONTROLLERBUTTONDOWN: pad_down(e.cbutton.button); return true;
-        default: return is_input_event(e.type);
+        case SDL_CONTROLLERBUTTONDOWN:
+            pad_down(e.cbutton.button);
+            return true;
+        default:
+            return is_input_event(e.type);
     }
 }
 
@@ -408,7 +483,9 @@ void SettingsPanel::text(frontend::UiList& out, const std::string& s, Rect r, fl
     t.align = align;
     t.middle = true;
     t.y = r.y + r.h * 0.5f;
-    t.x = align == frontend::Align::Center ? r.x + r.w * 0.5f : align == frontend::Align::Right ? r.x + r.w : r.x;
+    t.x = align == frontend::Align::Center  ? r.x + r.w * 0.5f
+          : align == frontend::Align::Right ? r.x + r.w
+                                            : r.x;
     out.text(std::move(t));
 }
 
@@ -420,18 +497,26 @@ void SettingsPanel::draw(frontend::UiList& out) const {
     // The panel is opaque and the game behind it is dimmed, so a pause or
     // complete panel under it does not show through.
     out.rect(ui_box({0, 0, w_, h_}, {0, 0, 0, 0.8f}, 0));
-    out.rect(ui_box(l.map(kPanelX, kPanelY, kPanelW, kPanelH), kPanelColor, 14 * s, 2 * s, {0.3f, 0.36f, 0.44f, 1}));
-    text(out, "Settings", l.map(kPanelX, kPanelY + 14, kPanelW, 44), 32 * s, kTextColor, Align::Center, true);
-    text(out, "Bindings", l.map(kBindLabelX, kRowY - 44, 150, 30), 20 * s, kDimText, Align::Left, true);
-    text(out, "Keys", l.map(kSlotX, kRowY - 44, 2 * kSlotW + kSlotGap, 30), 17 * s, kDimText, Align::Center);
-    text(out, "Gamepad", l.map(kSlotX + 2 * (kSlotW + kSlotGap), kRowY - 44, 2 * kSlotW + kSlotGap, 30), 17 * s,
+    out.rect(ui_box(l.map(kPanelX, kPanelY, kPanelW, kPanelH), kPanelColor, 14 * s, 2 * s,
+                    {0.3f, 0.36f, 0.44f, 1}));
+    text(out, "Settings", l.map(kPanelX, kPanelY + 14, kPanelW, 44), 32 * s, kTextColor,
+         Align::Center, true);
+    text(out, "Bindings", l.map(kBindLabelX, kRowY - 44, 150, 30), 20 * s, kDimText, Align::Left,
+         true);
+    text(out, "Keys", l.map(kSlotX, kRowY - 44, 2 * kSlotW + kSlotGap, 30), 17 * s, kDimText,
+         Align::Center);
+    text(out, "Gamepad",
+         l.map(kSlotX + 2 * (kSlotW + kSlotGap), kRowY - 44, 2 * kSlotW + kSlotGap, 30), 17 * s,
          kDimText, Align::Center);
 
     for (int r = 0; r < kRowCount; ++r)
-        text(out, kRowLabels[static_cast<std::size_t>(r)], l.map(kLabelX, kRowY + static_cast<float>(r) * kRowH, kLabelW, kValueH),
-             20 * s, kTextColor, Align::Left);
+        text(out, kRowLabels[static_cast<std::size_t>(r)],
+             l.map(kLabelX, kRowY + static_cast<float>(r) * kRowH, kLabelW, kValueH), 20 * s,
+             kTextColor, Align::Left);
     for (Action a : kActions)
-        text(out, action_label(a), l.map(kBindLabelX, kRowY + static_cast<float>(static_cast<int>(a)) * kRowH, 145, kValueH),
+        text(out, action_label(a),
+             l.map(kBindLabelX, kRowY + static_cast<float>(static_cast<int>(a)) * kRowH, 145,
+                   kValueH),
              17 * s, kTextColor, Align::Left);
 
     const Item* focus = items_.empty() ? nullptr : &items_[focus_];
@@ -441,39 +526,59 @@ void SettingsPanel::draw(frontend::UiList& out) const {
         const bool waiting = capture_ && *capture_ == item;
         Color fill = kBoxColor;
         if (item.kind == Item::Done) fill = kDoneColor;
-        const bool conflict = (item.kind == Item::KeySlot || item.kind == Item::PadSlot) && slot_conflicts(item);
-        Color border = waiting ? kFocus : conflict ? kConflict : focused ? kFocus : Color{0, 0, 0, 0};
-        out.rect(ui_box(r, waiting ? Color{0.35f, 0.30f, 0.10f, 1} : fill, 8 * s, (focused || waiting || conflict) ? 3 * s : 0,
-                          border));
+        const bool conflict =
+            (item.kind == Item::KeySlot || item.kind == Item::PadSlot) && slot_conflicts(item);
+        Color border = waiting    ? kFocus
+                       : conflict ? kConflict
+                       : focused  ? kFocus
+                                  : Color{0, 0, 0, 0};
+        out.rect(ui_box(r, waiting ? Color{0.35f, 0.30f, 0.10f, 1} : fill, 8 * s,
+                        (focused || waiting || conflict) ? 3 * s : 0, border));
         switch (item.kind) {
             case Item::Value: {
                 // The value keeps to the room between its two arrows.
                 const Rect middle{r.x + kStepW * s, r.y, r.w - 2 * kStepW * s, r.h};
-                text(out, value_text(static_cast<Row>(item.row)), middle, 19 * s, kTextColor, Align::Center, true);
+                text(out, value_text(static_cast<Row>(item.row)), middle, 19 * s, kTextColor,
+                     Align::Center, true);
                 text(out, "<", {r.x, r.y, kStepW * s, r.h}, 22 * s, kDimText, Align::Center, true);
-                text(out, ">", {r.x + r.w - kStepW * s, r.y, kStepW * s, r.h}, 22 * s, kDimText, Align::Center, true);
+                text(out, ">", {r.x + r.w - kStepW * s, r.y, kStepW * s, r.h}, 22 * s, kDimText,
+                     Align::Center, true);
                 break;
             }
             case Item::KeySlot:
             case Item::PadSlot: {
                 const std::string& name = slot_name(item);
-                if (waiting) text(out, "press...", r, 15 * s, kFocus, Align::Center, true);
-                else text(out, name.empty() ? "-" : name, r, 15 * s, conflict ? kConflict : name.empty() ? kDimText : kTextColor,
-                          Align::Center);
+                if (waiting)
+                    text(out, "press...", r, 15 * s, kFocus, Align::Center, true);
+                else
+                    text(out, name.empty() ? "-" : name, r, 15 * s,
+                         conflict       ? kConflict
+                         : name.empty() ? kDimText
+                                        : kTextColor,
+                         Align::Center);
                 break;
             }
-            case Item::ResetBindings: text(out, "Reset bindings", r, 18 * s, kTextColor, Align::Center); break;
-            case Item::Done: text(out, "Done", r, 20 * s, kTextColor, Align::Center, true); break;
+            case Item::ResetBindings:
+                text(out, "Reset bindings", r, 18 * s, kTextColor, Align::Center);
+                break;
+            case Item::Done:
+                text(out, "Done", r, 20 * s, kTextColor, Align::Center, true);
+                break;
         }
     }
 
-    const Rect hint = l.map(kBindLabelX, kRowY + kActionCount * kRowH + 4, kPanelX + kPanelW - kBindLabelX - 30, 26);
+    const Rect hint = l.map(kBindLabelX, kRowY + kActionCount * kRowH + 4,
+                            kPanelX + kPanelW - kBindLabelX - 30, 26);
     if (capture_)
-        text(out, capture_->kind == Item::PadSlot ? "Press a gamepad button - Esc leaves it, Backspace empties it"
-                                                  : "Press a key - Esc leaves it, Backspace empties it",
+        text(out,
+             capture_->kind == Item::PadSlot
+                 ? "Press a gamepad button - Esc leaves it, Backspace empties it"
+                 : "Press a key - Esc leaves it, Backspace empties it",
              hint, 15 * s, kFocus, Align::Left);
-    else if (std::string c = conflict_line(); !c.empty()) text(out, c, hint, 15 * s, kConflict, Align::Left);
-    else text(out, "Press a slot to change it", hint, 15 * s, kDimText, Align::Left);
+    else if (std::string c = conflict_line(); !c.empty())
+        text(out, c, hint, 15 * s, kConflict, Align::Left);
+    else
+        text(out, "Press a slot to change it", hint, 15 * s, kDimText, Align::Left);
 }
 
 }  // namespace hl::app

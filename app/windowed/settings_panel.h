@@ -31,30 +31,30 @@ union SDL_Event;
 namespace hl::app {
 
 class SettingsPanel {
-public:
+  public:
     /// The rows of the left column, top to bottom.
-  enum Row {
-      Fullscreen,
-      RenderScale,
-      GraphicsQuality,
-      MasterVolume,
-      MusicVolume,
-      EffectsVolume,
-      Scheme,
-      Ads,
-      FpsCounter,
-      RearInset,
-      RollingBrake,
-      Ghosts
-  };
-  static constexpr int kRowCount = 12;
+    enum Row {
+        Fullscreen,
+        RenderScale,
+        GraphicsQuality,
+        MasterVolume,
+        MusicVolume,
+        EffectsVolume,
+        Scheme,
+        Ads,
+        FpsCounter,
+        RearInset,
+        RollingBrake,
+        Ghosts
+    };
+    static constexpr int kRowCount = 12;
 
-  /// One thing on the panel a player can press.
-  struct Item {
-      enum Kind { Value, KeySlot, PadSlot, ResetBindings, Done } kind = Value;
-      int row = 0;   // Value: the Row; slots: the Action
-      int slot = 0;  // slots: which of the action's slots
-      bool operator==(const Item&) const = default;
+    /// One thing on the panel a player can press.
+    struct Item {
+        enum Kind { Value, KeySlot, PadSlot, ResetBindings, Done } kind = Value;
+        int row = 0;   // Value: the Row; slots: the Action
+        int slot = 0;  // slots: which of the action's slots
+        bool operator==(const Item&) const = default;
     };
 
     explicit SettingsPanel(const frontend::Renderer& renderer) : renderer_(renderer) {}
@@ -89,10 +89,12 @@ public:
     /// After the panel closed.
     std::function<void()> on_close;
 
-private:
+  private:
     struct Layout {
         float scale = 1, ox = 0, oy = 0;
-        Rect map(float x, float y, float w, float h) const { return {ox + x * scale, oy + y * scale, w * scale, h * scale}; }
+        Rect map(float x, float y, float w, float h) const {
+            return {ox + x * scale, oy + y * scale, w * scale, h * scale};
+        }
     };
     Layout layout() const;
     void build_items();
@@ -105,8 +107,8 @@ private:
     void pointer(float x, float y);
     bool key_down(const SDL_Event& e);
     void pad_down(int button);
-    void text(frontend::UiList& out, const std::string& s, Rect box, float size, Color c, frontend::Align align,
-              bool bold = false) const;
+    void text(frontend::UiList& out, const std::string& s, Rect box, float size, Color c,
+              frontend::Align align, bool bold = false) const;
     std::string& slot_name(const Item& item);
     const std::string& slot_name(const Item& item) const;
     bool slot_conflicts(const Item& item) const;

@@ -4,8 +4,12 @@
 
 namespace hl::app {
 
-TransitionFade::TransitionFade(Engine& e) : engine_(e) { e.add_system(this); }
-TransitionFade::~TransitionFade() { engine_.remove_system(this); }
+TransitionFade::TransitionFade(Engine& e) : engine_(e) {
+    e.add_system(this);
+}
+TransitionFade::~TransitionFade() {
+    engine_.remove_system(this);
+}
 
 void TransitionFade::add(Object* o) {
     if (!o) return;
@@ -24,7 +28,8 @@ void TransitionFade::scene_loaded(Engine& e) {
         if (o.name() == "Black_Panel") add(&o);
         for (const auto& c : o.components()) {
             const FieldInfo* f = c->info().field("Black_Panel");
-            if (f && f->kind == FieldKind::ObjectRef) add(static_cast<Ref<Object>*>(f->member(*c))->get_or_null());
+            if (f && f->kind == FieldKind::ObjectRef)
+                add(static_cast<Ref<Object>*>(f->member(*c))->get_or_null());
         }
     });
 }

@@ -18,7 +18,7 @@
 namespace hl::app {
 
 class TransitionFade : public System {
-public:
+  public:
     static constexpr float kDown = 0.3f, kHold = 0.5f, kUp = 1.0f;
 
     /// Adds itself to `e`'s systems while it lives.
@@ -39,7 +39,7 @@ public:
     bool is_overlay(const Object& o) const;
     std::size_t overlay_count() const { return overlays_.size(); }
 
-private:
+  private:
     struct Overlay {
         Ref<Object> object;
         bool shown = false;

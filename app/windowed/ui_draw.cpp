@@ -20,10 +20,14 @@ frontend::Align align_of(const std::string& a) {
     return frontend::Align::Center;
 }
 
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color times(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 /// The turn of a rotation about Z, in degrees (its tilt out of the screen is ignored).
-float z_turn_deg(Quat q) { return 2.0f * std::atan2(q.z, q.w) * kRad2Deg; }
+float z_turn_deg(Quat q) {
+    return 2.0f * std::atan2(q.z, q.w) * kRad2Deg;
+}
 
 const Canvas* root_canvas_of(const Object& o) {
     const Canvas* found = nullptr;
@@ -39,8 +43,9 @@ std::vector<Object*> root_canvases(const SceneIndex& index) {
         const Canvas* c = o ? o->get<Canvas>() : nullptr;
         if (c && c->is_active() && o->active_in_hierarchy()) out.push_back(o);
     }
-    std::stable_sort(out.begin(), out.end(),
-                     [](Object* a, Object* b) { return a->get<Canvas>()->sort_order < b->get<Canvas>()->sort_order; });
+    std::stable_sort(out.begin(), out.end(), [](Object* a, Object* b) {
+        return a->get<Canvas>()->sort_order < b->get<Canvas>()->sort_order;
+    });
     return out;
 }
 
@@ -82,10 +87,12 @@ AdLayout ad_layout(float w, float h, float clear_from) {
     l.scale = s;
     l.top = {0, 0, w, kTopStripBox.h * s};
     const float margin = (kAdCanvasHeight - kRectangleBox.y - kRectangleBox.h) * s;
-    l.rectangle = {kRectangleBox.x * s, h - margin - kRectangleBox.h * s, kRectangleBox.w * s, kRectangleBox.h * s};
+    l.rectangle = {kRectangleBox.x * s, h - margin - kRectangleBox.h * s, kRectangleBox.w * s,
+                   kRectangleBox.h * s};
     l.interstitial = {0, 0, w, std::clamp(clear_from - 8 * s, 0.0f, h)};
     const float right = (kAdCanvasWidth - kCloseButtonBox.x - kCloseButtonBox.w) * s;
-    l.close = {w - right - kCloseButtonBox.w * s, kCloseButtonBox.y * s, kCloseButtonBox.w * s, kCloseButtonBox.h * s};
+    l.close = {w - right - kCloseButtonBox.w * s, kCloseButtonBox.y * s, kCloseButtonBox.w * s,
+               kCloseButtonBox.h * s};
     return l;
 }
 
@@ -95,7 +102,8 @@ UiDraw::UiDraw(frontend::Renderer& renderer, std::filesystem::path content_dir)
 Color UiDraw::Paint::apply(Color c) const {
     if (disabled) {
         const float grey = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-        c = {grey * 0.8f + c.r * 0.2f, grey * 0.8f + c.g * 0.2f, grey * 0.8f + c.b * 0.2f, c.a * 0.55f};
+        c = {grey * 0.8f + c.r * 0.2f, grey * 0.8f + c.g * 0.2f, grey * 0.8f + c.b * 0.2f,
+             c.a * 0.55f};
     }
     return {c.r * bright, c.g * bright, c.b * bright, c.a * alpha};
 }
@@ -134,7 +142,8 @@ frontend::TextureId UiDraw::sprite(const std::string& name, const SpriteAsset** 
     return it->second.texture;
 }
 
-std::vector<std::string> UiDraw::wrap(const std::string& text, float size, bool bold, float width) const {
+std::vector<std::string> UiDraw::wrap(const std::string& text, float size, bool bold,
+                                      float width) const {
     std::vector<std::string> lines;
     std::istringstream in(text);
     std::string word, line;
@@ -151,12 +160,14 @@ std::vector<std::string> UiDraw::wrap(const std::string& text, float size, bool 
     return lines;
 }
 
-void UiDraw::image(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out) {
+void UiDraw::image(const Object& o, const Rect& r, Paint paint, float scale,
+                   frontend::UiList& out) {
     const Image* img = o.get<Image>();
     if (!img || !img->is_active()) return;
     const SpriteAsset* asset = nullptr;
     frontend::TextureId tex = sprite(img->sprite.name, &asset);
-    frontend::UiRect u = ui_box(r, paint.apply(asset ? times(img->color, asset->color) : img->color));
+    frontend::UiRect u =
+        ui_box(r, paint.apply(asset ? times(img->color, asset->color) : img->color));
     u.texture = tex;
     u.rotation_deg = -paint.turn_deg;
     u.fill = std::clamp(img->fill, 0.0f, 1.0f);
@@ -168,17 +179,21 @@ void UiDraw::image(const Object& o, const Rect& r, Paint paint, float scale, fro
     out.rect(u);
 }
 
-void UiDraw::label(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out) {
+void UiDraw::label(const Object& o, const Rect& r, Paint paint, float scale,
+                   frontend::UiList& out) {
     const Text* t = o.get<Text>();
     if (!t || !t->is_active() || t->text().empty()) return;
     frontend::Align a = align_of(t->align);
-    float x = a == frontend::Align::Left ? r.x : a == frontend::Align::Right ? r.x + r.w : r.x + r.w * 0.5f;
+    float x = a == frontend::Align::Left    ? r.x
+              : a == frontend::Align::Right ? r.x + r.w
+                                            : r.x + r.w * 0.5f;
     frontend::UiText u = words(t->text(), x, r.y + r.h * 0.5f, std::max(1.0f, t->font_size * scale),
                                paint.apply(t->color), t->bold, a);
     out.text(std::move(u));
 }
 
-void UiDraw::slider(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out) {
+void UiDraw::slider(const Object& o, const Rect& r, Paint paint, float scale,
+                    frontend::UiList& out) {
     const Slider* s = o.get<Slider>();
     if (!s || !s->is_active()) return;
     if (!s->interactable) paint.disabled = true;
@@ -191,17 +206,20 @@ void UiDraw::slider(const Object& o, const Rect& r, Paint paint, float scale, fr
     filled.fill = f;
     out.rect(filled);
     const float knob = std::min(r.h, th * 2.4f);
-    out.rect(ui_box({r.x + r.w * f - knob * 0.5f, r.y + (r.h - knob) * 0.5f, knob, knob}, paint.apply({1, 1, 1, 1}),
-                 knob * 0.5f));
+    out.rect(ui_box({r.x + r.w * f - knob * 0.5f, r.y + (r.h - knob) * 0.5f, knob, knob},
+                    paint.apply({1, 1, 1, 1}), knob * 0.5f));
 }
 
-void UiDraw::element(const Context& c, const Object& o, Paint paint, float scale, frontend::UiList& out) {
+void UiDraw::element(const Context& c, const Object& o, Paint paint, float scale,
+                     frontend::UiList& out) {
     if (!o.active_in_hierarchy()) return;
     if (c.fade && c.fade->is_overlay(o)) paint.alpha *= c.fade->opacity(o);
     if (!o.get<Canvas>()) paint.turn_deg += z_turn_deg(o.local_rotation());
     if (const Button* b = o.get<Button>(); b && b->is_active()) {
-        if (!b->interactable) paint.disabled = true;
-        else if (b->pressed()) paint.bright *= 0.78f;
+        if (!b->interactable)
+            paint.disabled = true;
+        else if (b->pressed())
+            paint.bright *= 0.78f;
     }
     Rect r;
     const bool placed = o.get<UiRect>() && c.ui->rect_of(o, r);
@@ -214,7 +232,8 @@ void UiDraw::element(const Context& c, const Object& o, Paint paint, float scale
     for (const Object* child : o.children()) element(c, *child, paint, scale, out);
     if (placed && &o == c.focus) {
         const float pad = 3.0f * std::max(1.0f, scale);
-        frontend::UiRect ring = ui_box({r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad}, {0, 0, 0, 0}, 2 * pad);
+        frontend::UiRect ring =
+            ui_box({r.x - pad, r.y - pad, r.w + 2 * pad, r.h + 2 * pad}, {0, 0, 0, 0}, 2 * pad);
         ring.border = pad;
         ring.border_color = kFocusColor;
         out.rect(ring);
@@ -236,7 +255,8 @@ void UiDraw::canvases(const Context& c, frontend::UiList& out) {
 void UiDraw::ad_mark(float x, float y, float s, frontend::UiList& out) {
     // A small "Ad" tag, so that no placement passes for the game's own screens.
     out.rect(ui_box({x, y, 40 * s, 24 * s}, {1.0f, 0.84f, 0.2f, 1}, 4 * s));
-    out.text(words("Ad", x + 20 * s, y + 12 * s, 16 * s, {0.1f, 0.1f, 0.1f, 1}, true, frontend::Align::Center));
+    out.text(words("Ad", x + 20 * s, y + 12 * s, 16 * s, {0.1f, 0.1f, 0.1f, 1}, true,
+                   frontend::Align::Center));
 }
 
 void UiDraw::ads(const AdView& view, float w, float h, float clear_from, frontend::UiList& out) {
@@ -252,15 +272,18 @@ void UiDraw::ads(const AdView& view, float w, float h, float clear_from, fronten
         const float mid = l.top.y + l.top.h * 0.5f;
         ad_mark(12 * s, mid - 12 * s, s, out);
         out.text(words(view.top_ad.headline, 64 * s, mid, 21 * s, print, false));
-        out.text(words(view.top_ad.line, l.top.w - 20 * s, mid, 18 * s, print, false, frontend::Align::Right));
+        out.text(words(view.top_ad.line, l.top.w - 20 * s, mid, 18 * s, print, false,
+                       frontend::Align::Right));
     }
     if (view.rectangle) {
         const Rect& r = l.rectangle;
         out.rect(ui_box(r, card, 14 * s));
         ad_mark(r.x + 10 * s, r.y + 10 * s, s, out);
         float y = r.y + 56 * s;
-        for (const std::string& line : wrap(view.rectangle_ad.headline, 26 * s, true, r.w - 32 * s)) {
-            out.text(words(line, r.x + r.w * 0.5f, y, 26 * s, accent, true, frontend::Align::Center));
+        for (const std::string& line :
+             wrap(view.rectangle_ad.headline, 26 * s, true, r.w - 32 * s)) {
+            out.text(
+                words(line, r.x + r.w * 0.5f, y, 26 * s, accent, true, frontend::Align::Center));
             y += 32 * s;
         }
         y += 10 * s;
@@ -275,22 +298,25 @@ void UiDraw::ads(const AdView& view, float w, float h, float clear_from, fronten
         // The card shrinks into a short area (one that leaves the loading bar in view).
         const float k = std::min(1.0f, (area.h - 24 * s) / (380 * s));
         const float cs = s * std::max(0.4f, k);
-        const Rect cardr{w * 0.5f - 380 * cs, area.y + area.h * 0.5f - 190 * cs, 760 * cs, 380 * cs};
+        const Rect cardr{w * 0.5f - 380 * cs, area.y + area.h * 0.5f - 190 * cs, 760 * cs,
+                         380 * cs};
         out.rect(ui_box(cardr, card, 22 * cs));
         ad_mark(cardr.x + 14 * cs, cardr.y + 14 * cs, cs, out);
         float y = cardr.y + 90 * cs;
-        for (const std::string& line : wrap(view.interstitial_ad.headline, 46 * cs, true, cardr.w - 60 * cs)) {
+        for (const std::string& line :
+             wrap(view.interstitial_ad.headline, 46 * cs, true, cardr.w - 60 * cs)) {
             out.text(words(line, w * 0.5f, y, 46 * cs, accent, true, frontend::Align::Center));
             y += 56 * cs;
         }
         y += 16 * cs;
-        for (const std::string& line : wrap(view.interstitial_ad.line, 26 * cs, false, cardr.w - 60 * cs)) {
+        for (const std::string& line :
+             wrap(view.interstitial_ad.line, 26 * cs, false, cardr.w - 60 * cs)) {
             out.text(words(line, w * 0.5f, y, 26 * cs, ink, false, frontend::Align::Center));
             y += 34 * cs;
         }
         out.rect(ui_box(l.close, {0.85f, 0.25f, 0.2f, 1}, l.close.w * 0.5f));
-        out.text(words("\u00d7", l.close.x + l.close.w * 0.5f, l.close.y + l.close.h * 0.5f, 60 * s, ink, true,
-                       frontend::Align::Center));
+        out.text(words("\u00d7", l.close.x + l.close.w * 0.5f, l.close.y + l.close.h * 0.5f, 60 * s,
+                       ink, true, frontend::Align::Center));
     }
 }
 

@@ -5,11 +5,10 @@
 // siblings in front. Each shown element draws its image (sprite, colour,
 // fill, nine-slice borders from the sprite asset), its label, and a slider
 // track. Images turn with their objects' rotation about Z (a steering
-// wheel), positive counter-clockwise on screen. Buttons look pressed while a finger is on them and greyed when not
-// interactable, with everything under them. The focused button gets a
-// highlight. A minimap element's own image is not drawn: its colour clears
-// the map drawn into its rectangle, and its children are drawn over the map.
-// The transition overlay's elements take the fade's opacity.
+// wheel), positive counter-clockwise on screen. Buttons look pressed while a finger is on them and
+// greyed when not interactable, with everything under them. The focused button gets a highlight. A
+// minimap element's own image is not drawn: its colour clears the map drawn into its rectangle, and
+// its children are drawn over the map. The transition overlay's elements take the fade's opacity.
 #pragma once
 
 #include <filesystem>
@@ -33,7 +32,8 @@ class SceneIndex;
 
 /// The renderer's rectangle over `r`: colour, rounded corners and an outline
 /// drawn inside it.
-frontend::UiRect ui_box(const Rect& r, Color c, float radius = 0, float border = 0, Color border_color = {});
+frontend::UiRect ui_box(const Rect& r, Color c, float radius = 0, float border = 0,
+                        Color border_color = {});
 
 /// Where the house ads sit in a window of the given (logical) size: boxes of
 /// the 1280 x 720 reference canvas, scaled like the game's UI and anchored to
@@ -50,41 +50,45 @@ AdLayout ad_layout(float window_w, float window_h, float clear_from = 1e9f);
 inline constexpr Color kFocusColor{1.0f, 0.82f, 0.18f, 1.0f};
 
 class UiDraw {
-public:
+  public:
     UiDraw(frontend::Renderer& renderer, std::filesystem::path content_dir);
 
     struct Context {
         const SceneIndex* index = nullptr;
         const UiSystem* ui = nullptr;
-        const SceneFile* file = nullptr;        // the running scene's file, for its sprites
-        const TransitionFade* fade = nullptr;   // may be null
-        const Object* focus = nullptr;          // the focused button's object
-        std::vector<const Object*> minimaps;    // elements whose rectangle shows a map
+        const SceneFile* file = nullptr;       // the running scene's file, for its sprites
+        const TransitionFade* fade = nullptr;  // may be null
+        const Object* focus = nullptr;         // the focused button's object
+        std::vector<const Object*> minimaps;   // elements whose rectangle shows a map
     };
 
     /// Appends the scene's canvases to `out`, in UI units (logical window pixels).
     void canvases(const Context& c, frontend::UiList& out);
     /// Appends what the house ads show now.
-    void ads(const AdView& view, float window_w, float window_h, float clear_from, frontend::UiList& out);
+    void ads(const AdView& view, float window_w, float window_h, float clear_from,
+             frontend::UiList& out);
 
     /// The texture of a sprite asset of the running scene, or of
     /// content/sprites/NAME.png; 0 when there is neither.
     frontend::TextureId sprite(const std::string& name, const SpriteAsset** asset = nullptr);
 
     /// `text` broken into lines no wider than `width` at `size`.
-    std::vector<std::string> wrap(const std::string& text, float size, bool bold, float width) const;
+    std::vector<std::string> wrap(const std::string& text, float size, bool bold,
+                                  float width) const;
 
-private:
+  private:
     /// The picture at `file` under the content folder; 0 when it cannot be read or lies outside.
     frontend::TextureId load_sprite(const std::filesystem::path& file);
     void ad_mark(float x, float y, float scale, frontend::UiList& out);
     struct Paint {
         float bright = 1, alpha = 1;
         bool disabled = false;
-        float turn_deg = 0;  // the element's turn about the screen's normal, summed from the canvas down
+        float turn_deg =
+            0;  // the element's turn about the screen's normal, summed from the canvas down
         Color apply(Color c) const;
     };
-    void element(const Context& c, const Object& o, Paint paint, float scale, frontend::UiList& out);
+    void element(const Context& c, const Object& o, Paint paint, float scale,
+                 frontend::UiList& out);
     void image(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out);
     void label(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out);
     void slider(const Object& o, const Rect& r, Paint paint, float scale, frontend::UiList& out);

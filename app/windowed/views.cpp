@@ -33,8 +33,10 @@ std::optional<Candidate> candidate(const Object& o, std::size_t order) {
     const bool orbit = rotate && rotate->is_active();
     if (!cam && !follow && !orbit) return std::nullopt;
     CameraKind kind = CameraKind::Scene;
-    if (follow) kind = follow->following() ? CameraKind::Follow : CameraKind::Idle;
-    else if (orbit) kind = CameraKind::Showroom;
+    if (follow)
+        kind = follow->following() ? CameraKind::Follow : CameraKind::Idle;
+    else if (orbit)
+        kind = CameraKind::Showroom;
     return Candidate{&o, cam, kind, cam ? cam->priority : 0, order};
 }
 
@@ -60,11 +62,16 @@ bool under_active_canvas(const Object& o) {
 
 const char* to_string(CameraKind k) {
     switch (k) {
-        case CameraKind::Follow: return "follow";
-        case CameraKind::Scene: return "scene";
-        case CameraKind::Showroom: return "showroom";
-        case CameraKind::Idle: return "idle follow";
-        case CameraKind::Default: break;
+        case CameraKind::Follow:
+            return "follow";
+        case CameraKind::Scene:
+            return "scene";
+        case CameraKind::Showroom:
+            return "showroom";
+        case CameraKind::Idle:
+            return "idle follow";
+        case CameraKind::Default:
+            break;
     }
     return "default";
 }
@@ -95,7 +102,8 @@ CameraChoice choose_camera(const SceneIndex& index) {
     return out;
 }
 
-std::vector<MinimapView> minimap_views(const Engine& e, const SceneIndex& index, const UiSystem& ui) {
+std::vector<MinimapView> minimap_views(const Engine& e, const SceneIndex& index,
+                                       const UiSystem& ui) {
     std::vector<MinimapView> out;
     for (const Ref<Minimap>& ref : index.minimaps()) {
         const Minimap* map = ref.get_or_null();
@@ -109,14 +117,17 @@ std::vector<MinimapView> minimap_views(const Engine& e, const SceneIndex& index,
         const Vec3 centre = target ? target->position() : o.position();
         MinimapView m;
         m.element = &o;
-        m.view.camera = frontend::Camera::top_down({centre.x, centre.y, centre.z}, std::max(1.0f, map->view_size),
+        m.view.camera = frontend::Camera::top_down({centre.x, centre.y, centre.z},
+                                                   std::max(1.0f, map->view_size),
                                                    target ? heading_deg(*target) : 0.0f);
         m.view.rect = {r.x, r.y, r.w, r.h};
         m.view.sky = m.view.fog = m.view.particles = false;
         m.view.route_width_scale = 3.0f;
         m.view.min_size = 2.5f;
-        if (const Image* img = o.get<Image>(); img && img->is_active()) m.view.clear = {img->color.r, img->color.g, img->color.b, 1};
-        else m.view.clear = {0.30f, 0.42f, 0.32f, 1};
+        if (const Image* img = o.get<Image>(); img && img->is_active())
+            m.view.clear = {img->color.r, img->color.g, img->color.b, 1};
+        else
+            m.view.clear = {0.30f, 0.42f, 0.32f, 1};
         out.push_back(m);
     }
     return out;

@@ -47,6 +47,7 @@ struct MinimapView {
 /// turned with the minimap's target; while it has none, the truck being
 /// driven or else the first shown object tagged "Player", and without any of
 /// these, north up over the minimap's own place.
-std::vector<MinimapView> minimap_views(const Engine& e, const SceneIndex& index, const UiSystem& ui);
+std::vector<MinimapView> minimap_views(const Engine& e, const SceneIndex& index,
+                                       const UiSystem& ui);
 
 }  // namespace hl::app

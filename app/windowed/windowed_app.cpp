@@ -46,9 +46,11 @@ frontend::WindowConfig window_config(const Options& o, const Settings& s, const 
     return w;
 }
 
-Settings load_settings(const WindowedConfig& c, std::vector<std::pair<LogLevel, std::string>>& log) {
+Settings load_settings(const WindowedConfig& c,
+                       std::vector<std::pair<LogLevel, std::string>>& log) {
     std::vector<std::string> problems;
-    Settings s = Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file, &problems);
+    Settings s = Settings::load(c.settings_file.empty() ? default_settings_path() : c.settings_file,
+                                &problems);
     for (std::string& p : problems) log.emplace_back(LogLevel::Warning, std::move(p));
     return s;
 }
@@ -75,7 +77,8 @@ QualityLook look_of(Quality q) {
             l.world_scale = 0.75f;
             l.detail = {1024, 1, true, 2, 0.75f, 450.0f, 0.75f};
             break;
-        case Quality::High: break;
+        case Quality::High:
+            break;
     }
     return l;
 }
@@ -91,7 +94,8 @@ Options with_settings(Options o, const Settings& s) {
 WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
     : options_(options),
       config_(std::move(config)),
-      scenes_ahead_(options_.scene_file.empty() ? parse_scenes_ahead() : std::future<ParsedScenes>()),
+      scenes_ahead_(options_.scene_file.empty() ? parse_scenes_ahead()
+                                                : std::future<ParsedScenes>()),
       settings_(load_settings(config_, early_log_)),
       window_(window_config(options_, settings_, config_)),
       kept_(window_state()),
@@ -127,13 +131,17 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
     if (config_.pick_quality && !settings_.quality) {
         const std::string gl = window_.gl_renderer();
         settings_.quality = quality_for_renderer(gl);
-        log(LogLevel::Info, std::string("graphics quality ") + to_string(*settings_.quality) + ", picked for " + gl);
+        log(LogLevel::Info, std::string("graphics quality ") + to_string(*settings_.quality) +
+                                ", picked for " + gl);
         std::string why;
-        if (!settings_.save(settings_file(), &why)) log(LogLevel::Warning, "settings not saved: " + why);
+        if (!settings_.save(settings_file(), &why))
+            log(LogLevel::Warning, "settings not saved: " + why);
     }
 }
 
-Quality WindowedApp::quality() const { return options_.quality.value_or(settings_.quality.value_or(Quality::High)); }
+Quality WindowedApp::quality() const {
+    return options_.quality.value_or(settings_.quality.value_or(Quality::High));
+}
 
 WindowedApp::~WindowedApp() {
     if (started_) {
@@ -156,7 +164,8 @@ void WindowedApp::log(LogLevel level, const std::string& line) {
 float WindowedApp::fingertip_px() const {
     float ddpi = 0, hdpi = 0, vdpi = 0;
     int display = SDL_GetWindowDisplayIndex(window_.sdl());
-    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || hdpi < 50 || hdpi > 1200)
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, &hdpi, &vdpi) != 0 || hdpi < 50 ||
+        hdpi > 1200)
         hdpi = kAssumedDpi;
     // SDL's DPI counts the display's pixels; pointer positions are logical units.
     return kFingertipMm / 25.4f * hdpi / std::max(1.0f, window_.pixel_ratio());
@@ -191,12 +200,12 @@ bool WindowedApp::start() {
     if (!options_.record.empty()) start_recording();
     if (!game_.notice().empty()) show_toast(game_.notice(), std::chrono::seconds(10));
     resized();
-    game_.engine().log().write(LogLevel::Info, "window " + std::to_string(window_.width()) + "x" +
-                                                   std::to_string(window_.height()) + " (" +
-                                                   std::to_string(window_.drawable_width()) + "x" +
-                                                   std::to_string(window_.drawable_height()) + " pixels), " +
-                                                   window_.gl_renderer() +
-                                                   (mixer_ ? ", sound through " + mixer_->driver() : ", no sound"));
+    game_.engine().log().write(
+        LogLevel::Info,
+        "window " + std::to_string(window_.width()) + "x" + std::to_string(window_.height()) +
+            " (" + std::to_string(window_.drawable_width()) + "x" +
+            std::to_string(window_.drawable_height()) + " pixels), " + window_.gl_renderer() +
+            (mixer_ ? ", sound through " + mixer_->driver() : ", no sound"));
     return true;
 }
 
@@ -215,8 +224,12 @@ void WindowedApp::resized() {
 void WindowedApp::on_window_event(frontend::WindowEvent we) {
     using frontend::WindowEvent;
     switch (we) {
-        case WindowEvent::CloseRequested: quit_ = true; break;
-        case WindowEvent::Resized: resized(); break;
+        case WindowEvent::CloseRequested:
+            quit_ = true;
+            break;
+        case WindowEvent::Resized:
+            resized();
+            break;
         case WindowEvent::FocusLost:
         case WindowEvent::Minimized:
             game_.flush_store();
@@ -226,7 +239,8 @@ void WindowedApp::on_window_event(frontend::WindowEvent we) {
         case WindowEvent::Restored:
             resized();
             break;
-        default: break;
+        default:
+            break;
     }
     if (bridge_) bridge_->set_suspended(suspended());
 }
@@ -237,10 +251,17 @@ void WindowedApp::app_action(AppAction a) {
             window_.toggle_fullscreen();
             resized();
             break;
-        case AppAction::Screenshot: player_screenshot(); break;
-        case AppAction::ToggleOverlay: overlay_ = !overlay_; break;
-        case AppAction::Quit: quit_ = true; break;
-        case AppAction::None: break;
+        case AppAction::Screenshot:
+            player_screenshot();
+            break;
+        case AppAction::ToggleOverlay:
+            overlay_ = !overlay_;
+            break;
+        case AppAction::Quit:
+            quit_ = true;
+            break;
+        case AppAction::None:
+            break;
     }
 }
 
@@ -251,8 +272,9 @@ void WindowedApp::handle(const SDL_Event& e) {
         return;
     }
     // The panel takes every input while it is open, but for the app's own keys.
-    const bool app_key = e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F3 || e.key.keysym.sym == SDLK_F11 ||
-                                                   e.key.keysym.sym == SDLK_F12);
+    const bool app_key =
+        e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_F3 || e.key.keysym.sym == SDLK_F11 ||
+                                  e.key.keysym.sym == SDLK_F12);
     if (panel_.is_open() && !app_key && panel_.handle(e)) {
         // Keys and buttons let go still reach the game, so none stays held
         // down behind the panel (the press that opened it, say).
@@ -331,8 +353,10 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
         ghost_.draw_gap(game_.engine().system<GhostRecorder>(), w, h, hud_.free_top(w, h), ui);
     if (board_) ui_draw_.ads(board_->view(), w, h, ad_clear_from(), ui);
     panel_.draw(ui);
-    if (overlay_) draw_overlay(overlay_facts(), w, h, ui);
-    else if (settings_.show_fps) draw_fps(frame_times_.fps(), w, ui);
+    if (overlay_)
+        draw_overlay(overlay_facts(), w, h, ui);
+    else if (settings_.show_fps)
+        draw_fps(frame_times_.fps(), w, ui);
     const auto now = Clock::now();
     if (now < toast_until_) {
         const float left = std::chrono::duration<float>(toast_until_ - now).count();
@@ -352,8 +376,8 @@ void WindowedApp::draw() {
     camera_ = choose_camera(index_);
     const VehicleCamera* follow = VehicleCamera::instance.get_or_null();
     // Not over a pause or end panel: only while the player drives.
-    driving_view_ = follow && camera_.kind == CameraKind::Follow && camera_.object == &follow->object() && input_ &&
-                    input_->driving();
+    driving_view_ = follow && camera_.kind == CameraKind::Follow &&
+                    camera_.object == &follow->object() && input_ && input_->driving();
     hud_.set_shown(driving_view_);
     if (settings_.show_ghost) ghost_.add(e, e.system<GhostRecorder>(), scene_draw_, scene_);
     const std::vector<MinimapView> maps = minimap_views(e, index_, game_.ui());
@@ -364,8 +388,9 @@ void WindowedApp::draw() {
     f.height = window_.drawable_height();
     f.ui_scale = window_.pixel_ratio();
     const QualityLook look = look_of(quality());
-    f.world_scale = look.world_scale *
-                    (options_.render_scale > 0 ? static_cast<float>(options_.render_scale) : settings_.render_scale);
+    f.world_scale =
+        look.world_scale * (options_.render_scale > 0 ? static_cast<float>(options_.render_scale)
+                                                      : settings_.render_scale);
     f.detail = look.detail;
     f.scene = &scene_;
     frontend::WorldView main;
@@ -393,8 +418,11 @@ void WindowedApp::turn(int64_t real_dt_us) {
         present();
         if (!shown_first_) {
             shown_first_ = true;
-            const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created_).count();
-            game_.engine().log().write(LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+            const auto ms =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - created_)
+                    .count();
+            game_.engine().log().write(
+                LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
         } else if (mixer_) {
             // The sounds not played yet are decoded one a frame after the
             // first frame, off the start-up's path.
@@ -415,8 +443,9 @@ void WindowedApp::pace(Clock::time_point frame_start) {
     if (options_.benchmark) return;
     // A recording runs at its fixed frame time, paced to keep to real time.
     const int64_t budget_us = recorder_ ? fixed_frame_us()
-                              : (window_.vsync() || settings_.max_fps <= 0) ? 0
-                                                                             : 1'000'000 / settings_.max_fps;
+                              : (window_.vsync() || settings_.max_fps <= 0)
+                                  ? 0
+                                  : 1'000'000 / settings_.max_fps;
     if (budget_us <= 0 || (recorder_ && window_.vsync())) return;
     const auto left = frame_start + std::chrono::microseconds(budget_us) - Clock::now();
     if (left > std::chrono::microseconds(200)) std::this_thread::sleep_for(left);
@@ -443,8 +472,10 @@ int WindowedApp::run() {
             last = Clock::now();
             continue;
         }
-        const int64_t dt = recorder_ ? fixed_frame_us()
-                                     : std::chrono::duration_cast<std::chrono::microseconds>(frame_start - last).count();
+        const int64_t dt =
+            recorder_
+                ? fixed_frame_us()
+                : std::chrono::duration_cast<std::chrono::microseconds>(frame_start - last).count();
         last = frame_start;
         turn(dt);
         if (end_us >= 0 && game_.engine().clock().real_us() >= end_us) break;
@@ -462,7 +493,8 @@ int WindowedApp::run_scenario() {
     ScenarioHooks hooks;
     hooks.screenshot = [this](const std::string& file, std::string* why) {
         std::error_code ec;
-        const auto path = scenario_screenshot_path(file, std::filesystem::current_path(ec), screenshot_dir(), why);
+        const auto path = scenario_screenshot_path(file, std::filesystem::current_path(ec),
+                                                   screenshot_dir(), why);
         return path && screenshot(*path, why);
     };
     int status = play_scenario(
@@ -524,7 +556,8 @@ void WindowedApp::keep_ad_gap() {
     if (left == settings_.ad_gap_left) return;
     settings_.ad_gap_left = left;
     std::string why;
-    if (!settings_.save(settings_file(), &why)) game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+    if (!settings_.save(settings_file(), &why))
+        game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
 }
 
 void WindowedApp::apply_settings(const Settings& s) {
@@ -574,7 +607,8 @@ void WindowedApp::apply_scheme(bool all) {
         if (set->scheme() == scheme) continue;
         set->set_control_scheme(scheme);
         if (recorder_)
-            recorder_->call(set->object().path(), std::string(VehicleControlSet::kTypeName) + ".SetControlScheme",
+            recorder_->call(set->object().path(),
+                            std::string(VehicleControlSet::kTypeName) + ".SetControlScheme",
                             std::to_string(scheme));
     }
 }
@@ -582,11 +616,14 @@ void WindowedApp::apply_scheme(bool all) {
 // ---------------------------------------------------------------- recording
 
 void WindowedApp::start_recording() {
-    std::string header = "recorded by haulage --record: the inputs the game saw, between the frames it saw them\n"
-                         "replay: haulage --headless --scenario " + options_.record;
+    std::string header =
+        "recorded by haulage --record: the inputs the game saw, between the frames it saw them\n"
+        "replay: haulage --headless --scenario " +
+        options_.record;
     if (options_.dt != Options{}.dt) header += " --dt " + std::to_string(options_.dt);
     if (options_.width != Options{}.width || options_.height != Options{}.height)
-        header += " --size " + std::to_string(options_.width) + "x" + std::to_string(options_.height);
+        header +=
+            " --size " + std::to_string(options_.width) + "x" + std::to_string(options_.height);
     if (!options_.scene.empty()) header += " --scene " + options_.scene;
     if (!options_.scene_file.empty()) header += " --scene-file " + options_.scene_file;
     if (options_.autopilot) header += " --autopilot";
@@ -601,15 +638,20 @@ void WindowedApp::start_recording() {
     e.log().write(LogLevel::Info, "recording the run's inputs to " + options_.record);
     input_->set_listener([this](const InputNote& n) {
         if (!recorder_) return;
-        if (n.kind == InputNote::Key) recorder_->key(n.key, n.down);
-        else if (n.kind == InputNote::Click) recorder_->click(n.path);
+        if (n.kind == InputNote::Key)
+            recorder_->key(n.key, n.down);
+        else if (n.kind == InputNote::Click)
+            recorder_->click(n.path);
     });
     game_.ui().set_route_listener([this](const PointerEvent& p, Object* target, bool clicked) {
         if (!recorder_ || !target) return;
-        if (p.kind == PointerEvent::Down) recorder_->press(true, target->path());
+        if (p.kind == PointerEvent::Down)
+            recorder_->press(true, target->path());
         else if (p.kind == PointerEvent::Up) {
-            if (target->get<Button>() && !clicked) recorder_->comment("released off " + target->path() + ": no click");
-            else recorder_->press(false, target->path());
+            if (target->get<Button>() && !clicked)
+                recorder_->comment("released off " + target->path() + ": no click");
+            else
+                recorder_->press(false, target->path());
         }
     });
 }
@@ -618,8 +660,9 @@ bool WindowedApp::finish_recording() {
     if (!recorder_) return true;
     const bool ok = recorder_->finish();
     if (started_)
-        game_.engine().log().write(ok ? LogLevel::Info : LogLevel::Error,
-                                   (ok ? "recording written to " : "cannot write the recording ") + recorder_->file());
+        game_.engine().log().write(
+            ok ? LogLevel::Info : LogLevel::Error,
+            (ok ? "recording written to " : "cannot write the recording ") + recorder_->file());
     game_.ui().set_route_listener(nullptr);
     if (input_) input_->set_listener(nullptr);
     recorder_.reset();
@@ -661,11 +704,14 @@ void WindowedApp::show_toast(std::string text, std::chrono::milliseconds how_lon
     toast_until_ = Clock::now() + how_long;
 }
 
-std::string WindowedApp::toast() const { return Clock::now() < toast_until_ ? toast_ : std::string(); }
+std::string WindowedApp::toast() const {
+    return Clock::now() < toast_until_ ? toast_ : std::string();
+}
 
 void WindowedApp::report_link_failures() {
     for (const SpawnUrlOpener::Failure& f : opener_.take_failures()) {
-        game_.engine().log().write(LogLevel::Warning, "could not open the link " + f.url + ": " + f.why);
+        game_.engine().log().write(LogLevel::Warning,
+                                   "could not open the link " + f.url + ": " + f.why);
         show_toast("Could not open the link " + f.url, std::chrono::seconds(5));
     }
 }
@@ -681,7 +727,8 @@ OverlayFacts WindowedApp::overlay_facts() {
     f.delayed_calls = e.scheduler().pending_calls();
     f.objects = e.object_count();
     f.scene = e.scene_name();
-    f.camera = std::string(to_string(camera_.kind)) + (camera_.object ? " " + camera_.object->path() : "");
+    f.camera =
+        std::string(to_string(camera_.kind)) + (camera_.object ? " " + camera_.object->path() : "");
     f.gl_renderer = window_.gl_renderer();
     f.audio_driver = mixer_ ? mixer_->driver() : "off";
     f.draw_calls = render_stats_.draw_calls;
@@ -714,7 +761,9 @@ int run_windowed(const Options& options) {
         config.pick_quality = true;
         WindowedApp app(options, config);
         if (!app.start()) return 1;
-        if (!lock.held()) app.engine().log().write(LogLevel::Warning, "running without a lock on the data folder: " + lock.why());
+        if (!lock.held())
+            app.engine().log().write(LogLevel::Warning,
+                                     "running without a lock on the data folder: " + lock.why());
         status = app.run();
     } catch (const frontend::NoDisplayError& e) {
         std::cerr << "haulage: " << e.what() << "\n";

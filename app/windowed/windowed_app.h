@@ -71,7 +71,7 @@ struct WindowedConfig {
 };
 
 class WindowedApp : private SettingsOpener {
-public:
+  public:
     /// Opens the window, renderer and mixer; raises frontend::FrontendError
     /// when there is no display or no OpenGL 3.3.
     explicit WindowedApp(const Options& options, WindowedConfig config = {});
@@ -150,7 +150,7 @@ public:
     /// Called after each game frame and after each draw (record, benchmark).
     std::function<void()> after_tick, after_draw;
 
-private:
+  private:
     void on_window_event(frontend::WindowEvent we);
     void app_action(AppAction a);
     void resized();
@@ -187,7 +187,8 @@ private:
     WindowedConfig config_;
     std::future<ParsedScenes> scenes_ahead_;  // parsed while the window opens
     // Before settings_: loading the settings reports its problems here.
-    std::vector<std::pair<LogLevel, std::string>> early_log_;  // lines from before the game's log opened
+    std::vector<std::pair<LogLevel, std::string>>
+        early_log_;  // lines from before the game's log opened
     Settings settings_;
     bool started_ = false;
     frontend::Window window_;
@@ -210,7 +211,8 @@ private:
     /// The player drives: the follow camera is drawn and no panel lies over it.
     bool driving_view_ = false;
     std::unique_ptr<Recorder> recorder_;
-    std::vector<std::pair<Ref<VehicleControlSet>, int>> control_sets_;  // control sets seen, and in how many frames
+    std::vector<std::pair<Ref<VehicleControlSet>, int>>
+        control_sets_;  // control sets seen, and in how many frames
 
     frontend::Scene scene_;
     frontend::UiList ui_;

@@ -1,8 +1,8 @@
 #include "platform/ads/house_ads.h"
 
-#include "platform/ads/ad_service.h"
-
 #include <algorithm>
+
+#include "platform/ads/ad_service.h"
 
 namespace hl {
 
@@ -186,7 +186,8 @@ void HouseAds::hide(AdPlacement p, const char* why) {
     if (!on) return;
     on = false;
     // The gap runs from the end of the last interstitial, however it ended.
-    if (p == AdPlacement::Interstitial) gap_until_us_ = engine_.clock().real_us() + kInterstitialGapUs;
+    if (p == AdPlacement::Interstitial)
+        gap_until_us_ = engine_.clock().real_us() + kInterstitialGapUs;
     engine_.journal()
         .event("ad_view")
         .str("op", "hide")

@@ -9,7 +9,8 @@ namespace {
 // "flags": {"Dead": false}, the flags set before anything runs.
 void read_flags(const SceneValue& v, Animator* anim) {
     if (!v.is_object()) {
-        v.problem("expected an object of flags by name, such as {\"Dead\": false}, got " + v.shown());
+        v.problem("expected an object of flags by name, such as {\"Dead\": false}, got " +
+                  v.shown());
         return;
     }
     v.each([&](const std::string& flag, const SceneValue& value) {
@@ -20,8 +21,10 @@ void read_flags(const SceneValue& v, Animator* anim) {
 
 bool read_key(const SceneValue& v, AnimKey& k) {
     if (!v.is_object()) {
-        v.problem("expected a key {\"time\", \"path\", \"position\", \"rotation\", \"scale\", \"active\"}, got " +
-                  v.shown());
+        v.problem(
+            "expected a key {\"time\", \"path\", \"position\", \"rotation\", \"scale\", "
+            "\"active\"}, got " +
+            v.shown());
         return false;
     }
     v.only_keys({"time", "path", "position", "rotation", "scale", "active"}, "a key");
@@ -58,7 +61,8 @@ bool read_key(const SceneValue& v, AnimKey& k) {
 
 bool read_clip(const SceneValue& v, AnimClip& clip) {
     if (!v.is_object()) {
-        v.problem("expected a clip {\"name\", \"flag\", \"when\", \"loop\", \"keys\"}, got " + v.shown());
+        v.problem("expected a clip {\"name\", \"flag\", \"when\", \"loop\", \"keys\"}, got " +
+                  v.shown());
         return false;
     }
     v.only_keys({"name", "flag", "when", "loop", "keys"}, "a clip");
@@ -75,8 +79,10 @@ bool read_clip(const SceneValue& v, AnimClip& clip) {
         }
         list.each([&](const std::string&, const SceneValue& e) {
             AnimKey k;
-            if (read_key(e, k)) clip.keys.push_back(std::move(k));
-            else ok = false;
+            if (read_key(e, k))
+                clip.keys.push_back(std::move(k));
+            else
+                ok = false;
         });
     });
     if (!keys) {
@@ -105,7 +111,9 @@ void read_clips(const SceneValue& v, Animator* anim) {
 
 }  // namespace
 
-void Animator::describe(Describe<Animator>& d) { d.key("flags", &read_flags).key("clips", &read_clips); }
+void Animator::describe(Describe<Animator>& d) {
+    d.key("flags", &read_flags).key("clips", &read_clips);
+}
 
 void Animator::awake() {
     for (auto& [k, v] : initial) flags_[k] = v;
@@ -116,7 +124,13 @@ void Animator::set_bool(const std::string& flag, bool value) {
     bool changed = it == flags_.end() || it->second != value;
     flags_[flag] = value;
     // Setting a flag to the value it holds changes nothing a player sees.
-    if (changed) engine().journal().event("anim").str("path", object().path()).str("flag", flag).boolean("value", value);
+    if (changed)
+        engine()
+            .journal()
+            .event("anim")
+            .str("path", object().path())
+            .str("flag", flag)
+            .boolean("value", value);
 }
 
 bool Animator::get_bool(const std::string& flag) const {
@@ -125,7 +139,12 @@ bool Animator::get_bool(const std::string& flag) const {
 }
 
 void Animator::set_controller_enabled(bool e) {
-    engine().journal().event("anim").str("path", object().path()).str("flag", "enabled").boolean("value", e);
+    engine()
+        .journal()
+        .event("anim")
+        .str("path", object().path())
+        .str("flag", "enabled")
+        .boolean("value", e);
     set_enabled(e);
 }
 
@@ -136,8 +155,10 @@ void Animator::apply(const AnimClip& c, float t) {
     std::map<std::string, std::pair<const AnimKey*, const AnimKey*>> span;
     for (const AnimKey& k : c.keys) {
         auto& s = span[k.path];
-        if (k.time <= t) s.first = &k;
-        else if (!s.second) s.second = &k;
+        if (k.time <= t)
+            s.first = &k;
+        else if (!s.second)
+            s.second = &k;
     }
     for (auto& [path, s] : span) {
         Object* target = &object();
@@ -154,7 +175,8 @@ void Animator::apply(const AnimClip& c, float t) {
         if (a.has_rotation) {
             Quat q = Quat::euler_deg(a.euler.x, a.euler.y, a.euler.z);
             if (s.second && s.second->has_rotation)
-                q = slerp(q, Quat::euler_deg(s.second->euler.x, s.second->euler.y, s.second->euler.z), f);
+                q = slerp(
+                    q, Quat::euler_deg(s.second->euler.x, s.second->euler.y, s.second->euler.z), f);
             target->set_local_rotation(q);
         }
         if (a.has_scale) {
@@ -171,7 +193,8 @@ void Animator::update() {
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const AnimClip& c = clips[i];
         bool on = c.flag.empty() || get_bool(c.flag) == c.when;
-        auto it = std::find_if(playing_.begin(), playing_.end(), [i](const Playing& p) { return p.clip == i; });
+        auto it = std::find_if(playing_.begin(), playing_.end(),
+                               [i](const Playing& p) { return p.clip == i; });
         if (!on) {
             if (it != playing_.end()) playing_.erase(it);
             continue;
@@ -199,6 +222,8 @@ void Animator::journal_clip(const AnimClip& c, std::size_t index, const char* op
     engine().journal().event("anim").str("path", object().path()).str("clip", name).str("op", op);
 }
 
-void register_anim_classes() { Registry::get().add<Animator>(); }
+void register_anim_classes() {
+    Registry::get().add<Animator>();
+}
 
 }  // namespace hl

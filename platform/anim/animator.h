@@ -32,7 +32,7 @@ struct AnimClip {
 };
 
 class Animator : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Animator";
     static void describe(Describe<Animator>& d);
 
@@ -50,7 +50,7 @@ public:
     void awake() override;
     void update() override;
 
-private:
+  private:
     struct Playing {
         std::size_t clip;
         float time;

@@ -8,7 +8,9 @@ void AudioSource::describe(Describe<AudioSource>& d) {
         .field("playOnAwake", &AudioSource::play_on_awake)
         .field("volume", &AudioSource::volume)
         .field("mute", &AudioSource::mute_);
-    d.op("Play", &AudioSource::play).op("Pause", &AudioSource::pause).op("Stop", &AudioSource::stop);
+    d.op("Play", &AudioSource::play)
+        .op("Pause", &AudioSource::pause)
+        .op("Stop", &AudioSource::stop);
 }
 
 void AudioSource::journal(const char* op, const std::string& clip_name) {
@@ -42,7 +44,12 @@ void AudioSource::stop() {
 
 void AudioSource::set_mute(bool m) {
     mute_ = m;
-    engine().journal().event("sound").str("path", object().path()).str("op", "mute").boolean("value", m);
+    engine()
+        .journal()
+        .event("sound")
+        .str("path", object().path())
+        .str("op", "mute")
+        .boolean("value", m);
     if (auto* b = Audio::backend(engine())) b->set_mute(*this, m);
 }
 
@@ -54,8 +61,13 @@ void AudioSource::on_disable() {
     // A hidden source falls silent, as a player would expect.
     if (playing_) {
         playing_ = false;
-        engine().journal().event("sound").str("path", object().path()).str("op", "stop").str("clip", clip.name).str(
-            "why", "hidden");
+        engine()
+            .journal()
+            .event("sound")
+            .str("path", object().path())
+            .str("op", "stop")
+            .str("clip", clip.name)
+            .str("why", "hidden");
         if (auto* b = Audio::backend(engine())) b->stop(*this);
     }
 }
@@ -71,12 +83,20 @@ void Audio::set_paused(Engine& e, bool paused) {
     if (s.backend) s.backend->set_global_pause(paused);
 }
 
-bool Audio::paused(Engine& e) { return e.state<State>().paused; }
+bool Audio::paused(Engine& e) {
+    return e.state<State>().paused;
+}
 
-void Audio::set_backend(Engine& e, AudioBackend* b) { e.state<State>().backend = b; }
+void Audio::set_backend(Engine& e, AudioBackend* b) {
+    e.state<State>().backend = b;
+}
 
-AudioBackend* Audio::backend(Engine& e) { return e.state<State>().backend; }
+AudioBackend* Audio::backend(Engine& e) {
+    return e.state<State>().backend;
+}
 
-void register_audio_classes() { Registry::get().add<AudioSource>(); }
+void register_audio_classes() {
+    Registry::get().add<AudioSource>();
+}
 
 }  // namespace hl

@@ -26,7 +26,7 @@ class AudioSource;
 /// engine's thread. A source is named by its address, which stays the same
 /// until source_gone.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     /// Starts `clip` on `s`, looping when `loop` is set.
     virtual void play(const AudioSource& s, const AudioClip& clip, bool loop) = 0;
@@ -48,7 +48,7 @@ public:
 /// object's path, the operation and the clip, then handed to the engine's
 /// backend, if it has one.
 class AudioSource : public Component {
-public:
+  public:
     /// The class's name in scene files.
     static constexpr const char* kTypeName = "AudioSource";
     /// Scene keys clip, loop, playOnAwake, volume and mute; operations Play,
@@ -86,7 +86,7 @@ public:
     /// Tells the backend the source is gone.
     void on_destroy() override;
 
-private:
+  private:
     void journal(const char* op, const std::string& clip_name);
     bool mute_ = false;
     bool playing_ = false;
@@ -95,7 +95,7 @@ private:
 /// The global audio pause and the backend, one of each per engine and shared
 /// by that engine's sources. Another engine in the same process has its own.
 class Audio {
-public:
+  public:
     /// Pauses or resumes all of `e`'s sound. Journaled as `sound` (op
     /// "global_pause") on every call, also when the value does not change,
     /// and handed to `e`'s backend.
@@ -108,7 +108,7 @@ public:
     /// `e`'s backend, or nullptr.
     static AudioBackend* backend(Engine& e);
 
-private:
+  private:
     struct State {
         bool paused = false;
         AudioBackend* backend = nullptr;

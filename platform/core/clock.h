@@ -8,11 +8,15 @@
 
 namespace hl {
 
-inline int64_t to_us(double seconds) { return std::llround(seconds * 1e6); }
-inline double to_s(int64_t us) { return static_cast<double>(us) * 1e-6; }
+inline int64_t to_us(double seconds) {
+    return std::llround(seconds * 1e6);
+}
+inline double to_s(int64_t us) {
+    return static_cast<double>(us) * 1e-6;
+}
 
 class Clock {
-public:
+  public:
     /// Starts a new frame that lasted `real_dt_us` of real time.
     void advance(int64_t real_dt_us) {
         real_dt_us_ = real_dt_us;
@@ -40,7 +44,7 @@ public:
 
     int64_t game_dt_us() const { return game_dt_us_; }
 
-private:
+  private:
     uint64_t frame_ = 0;
     int64_t game_us_ = 0, real_us_ = 0;
     int64_t game_dt_us_ = 0, real_dt_us_ = 0;

@@ -170,7 +170,9 @@ void remap_field(const FieldInfo& f, void* member, const std::map<const Entity*,
     } else if (f.kind == FieldKind::Calls) {
         for (OpCall& call : *static_cast<std::vector<OpCall>*>(member)) {
             auto it = m.find(call.target.get_or_null());
-            if (it != m.end()) call.target = Ref<Component>(static_cast<Component*>(it->second), call.target.field());
+            if (it != m.end())
+                call.target =
+                    Ref<Component>(static_cast<Component*>(it->second), call.target.field());
         }
     } else if (f.kind == FieldKind::List && f.elem &&
                (f.elem->kind == FieldKind::ObjectRef || f.elem->kind == FieldKind::ComponentRef)) {
@@ -202,7 +204,8 @@ Object& Engine::copy(const Object& original, Vec3 position, Quat rotation) {
 }
 
 void Engine::destroy(Object& o) {
-    if (!o.dying_ && std::find(destroy_queue_.begin(), destroy_queue_.end(), &o) == destroy_queue_.end())
+    if (!o.dying_ &&
+        std::find(destroy_queue_.begin(), destroy_queue_.end(), &o) == destroy_queue_.end())
         destroy_queue_.push_back(&o);
 }
 
@@ -252,7 +255,8 @@ void Engine::apply_structural_changes() {
         std::erase_if(start_queue_, [](Script* s) { return s->dying_; });
         std::erase_if(unborn_, [](Object* o) { return o->dying_; });
         for (auto& o : objects_)
-            std::erase_if(o->components_, [](const std::unique_ptr<Component>& c) { return c->dying_; });
+            std::erase_if(o->components_,
+                          [](const std::unique_ptr<Component>& c) { return c->dying_; });
         std::erase_if(objects_, [](const std::unique_ptr<Object>& o) { return o->dying_; });
         scripts_dirty_ = false;
     }
@@ -277,7 +281,9 @@ const std::vector<Object*>& Engine::tagged(std::string_view tag) const {
     return t.objects;
 }
 
-std::vector<Object*> Engine::find_with_tag(std::string_view tag) const { return tagged(tag); }
+std::vector<Object*> Engine::find_with_tag(std::string_view tag) const {
+    return tagged(tag);
+}
 
 Object* Engine::find_one_with_tag(std::string_view tag) const {
     const std::vector<Object*>& found = tagged(tag);
@@ -372,7 +378,9 @@ void Engine::build_scene(const std::string& name) {
 
 // ---------------------------------------------------------------- frame
 
-void Engine::remove_system(System* s) { std::erase(systems_, s); }
+void Engine::remove_system(System* s) {
+    std::erase(systems_, s);
+}
 
 void Engine::debug_log(std::string_view line) {
     log_.write(LogLevel::Debug, line);
@@ -405,8 +413,7 @@ void Engine::fixed_steps() {
             Script* s = scripts_[i];
             if (s->live_ && s->started_) guard(s, "fixed_update", [s] { s->fixed_update(); });
         }
-        for (System* sys : systems_)
-            guard(nullptr, "fixed_step", [&] { sys->fixed_step(*this); });
+        for (System* sys : systems_) guard(nullptr, "fixed_step", [&] { sys->fixed_step(*this); });
         fixed_accum_us_ -= cfg_.fixed_step_us;
         ++steps;
     }

@@ -25,7 +25,7 @@ namespace hl {
 /// An engine service that takes part in the frame: physics, UI input, audio.
 /// Systems run in the order they were added.
 class System {
-public:
+  public:
     virtual ~System() = default;
     /// Step 1 of the frame: turn input into events.
     virtual void input(Engine&) {}
@@ -48,7 +48,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig cfg = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -77,7 +77,8 @@ public:
     std::size_t object_count() const { return objects_.size(); }
     template <class F>
     void for_each_object(F&& f) const {
-        for (auto& o : objects_) if (!o->dying_) f(*o);
+        for (auto& o : objects_)
+            if (!o->dying_) f(*o);
     }
 
     // Scenes.
@@ -103,7 +104,8 @@ public:
     void remove_system(System* s);
     template <class T>
     T* system() const {
-        for (System* s : systems_) if (T* t = dynamic_cast<T*>(s)) return t;
+        for (System* s : systems_)
+            if (T* t = dynamic_cast<T*>(s)) return t;
         return nullptr;
     }
 
@@ -150,7 +152,7 @@ public:
     /// Returns false when the component has no such operation.
     bool call(Component& c, const std::string& op, const OpArg& arg);
 
-private:
+  private:
     // The hooks by which objects and components tell the engine what changed.
     friend class Object;
     friend class Component;
@@ -192,8 +194,8 @@ private:
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
-    std::vector<Script*> scripts_;        // scene order
-    std::vector<Script*> start_queue_;    // enabled since the last frame
+    std::vector<Script*> scripts_;      // scene order
+    std::vector<Script*> start_queue_;  // enabled since the last frame
     std::vector<Object*> unborn_;
     std::vector<Object*> destroy_queue_;
     std::vector<Component*> destroy_components_;

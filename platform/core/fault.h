@@ -18,7 +18,7 @@
 namespace hl {
 
 class Fault : public std::runtime_error {
-public:
+  public:
     explicit Fault(const std::string& what) : std::runtime_error(what) {}
 };
 

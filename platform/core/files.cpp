@@ -125,7 +125,9 @@ bool keep_aside(const fs::path& file, const std::function<int(const fs::path&)>&
 // The temporary file names a save makes: ".<name>.<pid>.<n>.tmp".
 constexpr std::string_view kTempSuffix = ".tmp";
 
-std::string temp_prefix(const fs::path& target) { return "." + target.filename().string() + "."; }
+std::string temp_prefix(const fs::path& target) {
+    return "." + target.filename().string() + ".";
+}
 
 // The pid in a temporary file's name made for `target`, or nothing when the
 // name is not one a save makes.
@@ -163,9 +165,9 @@ class TempFile {
     int create(const fs::path& target) {
         static std::atomic<unsigned> counter{0};
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fs::path name = target.parent_path() /
-                            (temp_prefix(target) + std::to_string(::getpid()) + "." +
-                             std::to_string(counter++) + std::string(kTempSuffix));
+            fs::path name =
+                target.parent_path() / (temp_prefix(target) + std::to_string(::getpid()) + "." +
+                                        std::to_string(counter++) + std::string(kTempSuffix));
             const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
             if (f >= 0) {
                 path = std::move(name);
@@ -232,8 +234,8 @@ FileRead read_file(const fs::path& path, const ReadOptions& options) {
         FileRead r;
         r.too_large = true;
         if (saved)
-            r.why = "is " + std::to_string(size) + " bytes, more than " + std::string(options.kind) +
-                    " may hold (" + std::to_string(options.cap) + ")";
+            r.why = "is " + std::to_string(size) + " bytes, more than " +
+                    std::string(options.kind) + " may hold (" + std::to_string(options.cap) + ")";
         else if (grew)
             r.why = "is larger than the " + size_text(options.cap) + " a file of its kind may be";
         else

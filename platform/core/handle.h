@@ -29,7 +29,7 @@ class Object;
 /// static) reads as empty, and never reaches freed memory or an entity of a
 /// later engine. One engine, and so one thread, uses a table at a time.
 class Slots {
-public:
+  public:
     /// Gives a table back for a later engine (the lease's deleter).
     struct GiveBack {
         void operator()(Slots* table) const;
@@ -56,7 +56,7 @@ public:
     /// Slots that hold an entity now.
     std::size_t in_use() const { return slots_.size() - free_.size(); }
 
-private:
+  private:
     Slots() = default;
     struct Slot {
         Entity* ptr = nullptr;
@@ -71,7 +71,7 @@ private:
 /// table: an object from its creation, a component from the moment it is
 /// added to an object. A component not (yet) on an object gives empty handles.
 class Entity {
-public:
+  public:
     /// A copy is a new entity: it gets a slot of its own when it joins an engine.
     Entity(const Entity&) {}
     /// Assigning copies nothing: each entity keeps its own slot.
@@ -87,10 +87,10 @@ public:
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return gen_; }
 
-protected:
+  protected:
     Entity() = default;
 
-private:
+  private:
     friend class Engine;
     friend class Object;
     /// Takes a slot in `table`; an entity joins one engine once.
@@ -109,7 +109,7 @@ private:
 /// in that engine only, whichever engine asks.
 template <class T>
 class Ref {
-public:
+  public:
     /// An empty handle.
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -157,7 +157,7 @@ public:
         slot_ = gen_ = 0;
     }
 
-private:
+  private:
     const Slots* table_ = nullptr;  // the target's engine's table; nullptr when empty
     uint32_t slot_ = 0, gen_ = 0;
     const char* field_ = nullptr;
@@ -167,7 +167,7 @@ private:
 /// field when the index is out of range.
 template <class T>
 class List {
-public:
+  public:
     /// An empty list, or one holding `init` or `v`, with no field name yet.
     List() = default;
     List(std::initializer_list<T> init) : items_(init) {}
@@ -202,7 +202,7 @@ public:
     /// Names the field; `f` must outlive the list (a string of the class info).
     void set_field(const char* f) { field_ = f; }
 
-private:
+  private:
     std::size_t check(long long i) const {
         if (i < 0 || static_cast<std::size_t>(i) >= items_.size())
             fault_index(field_ ? field_ : "list", i, items_.size());

@@ -14,12 +14,12 @@ namespace hl {
 
 struct PointerEvent {
     enum Kind { Down, Up, Move } kind = Down;
-    int id = 0;        // 0 for the mouse, the finger id for touches
+    int id = 0;          // 0 for the mouse, the finger id for touches
     float x = 0, y = 0;  // window pixels, origin top left
 };
 
 class Input {
-public:
+  public:
     /// Key names: "Up", "Down", "Left", "Right", "W", "A", "S", "D", "Space",
     /// "Escape", "Return", ... (SDL's key names).
     void set_key(std::string_view name, bool down);
@@ -47,7 +47,7 @@ public:
     /// Clears per-frame state; called by the engine at the end of a frame.
     void end_frame();
 
-private:
+  private:
     std::map<std::string, bool, std::less<>> keys_;
     std::map<std::string, bool, std::less<>> pressed_;
     std::map<std::string, float, std::less<>> axes_;

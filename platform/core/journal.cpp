@@ -11,11 +11,21 @@ void json_quote(std::string& out, std::string_view s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -55,7 +65,9 @@ Journal::Line::Line(Journal* j, std::string_view ev) : j_(j) {
     json_quote(buf_, ev);
 }
 
-Journal::Line::Line(Line&& o) noexcept : j_(o.j_), buf_(std::move(o.buf_)) { o.j_ = nullptr; }
+Journal::Line::Line(Line&& o) noexcept : j_(o.j_), buf_(std::move(o.buf_)) {
+    o.j_ = nullptr;
+}
 
 void Journal::Line::key(const char* k) {
     buf_ += ',';

@@ -21,9 +21,9 @@ void json_quote(std::string& out, std::string_view s);
 void json_number(std::string& out, double v);
 
 class Journal {
-public:
+  public:
     class Line {
-    public:
+      public:
         Line& str(const char* key, std::string_view v);
         Line& num(const char* key, double v);
         Line& integer(const char* key, long long v);
@@ -33,7 +33,7 @@ public:
         Line(Line&&) noexcept;
         Line(const Line&) = delete;
 
-    private:
+      private:
         friend class Journal;
         Line(Journal* j, std::string_view ev);
         void key(const char* k);
@@ -59,7 +59,7 @@ public:
     const std::vector<std::string>& tail() const { return tail_; }
     void set_tail_size(std::size_t n) { tail_size_ = n; }
 
-private:
+  private:
     void write(std::string& line);
     const Clock& clock_;
     std::ostream* out_ = nullptr;

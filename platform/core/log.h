@@ -12,7 +12,7 @@ namespace hl {
 enum class LogLevel { Debug, Info, Warning, Error };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
     void add_sink(Sink s) { sinks_.push_back(std::move(s)); }
     void clear_sinks() { sinks_.clear(); }
@@ -20,7 +20,7 @@ public:
         for (const auto& s : sinks_) s(level, line);
     }
 
-private:
+  private:
     std::vector<Sink> sinks_;
 };
 

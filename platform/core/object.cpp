@@ -6,7 +6,9 @@
 
 namespace hl {
 
-Object::Object(Engine& e) : engine_(&e) { join(e.slots()); }
+Object::Object(Engine& e) : engine_(&e) {
+    join(e.slots());
+}
 
 Object::~Object() = default;
 
@@ -107,12 +109,15 @@ Vec3 Object::inverse_transform_point(Vec3 world) const {
 }
 
 void Object::add_transform_watcher(TransformWatcher& w) {
-    if (std::find(watchers_.begin(), watchers_.end(), &w) == watchers_.end()) watchers_.push_back(&w);
+    if (std::find(watchers_.begin(), watchers_.end(), &w) == watchers_.end())
+        watchers_.push_back(&w);
     // Read now, so that the next change is told.
     refresh_world();
 }
 
-void Object::remove_transform_watcher(TransformWatcher& w) { std::erase(watchers_, &w); }
+void Object::remove_transform_watcher(TransformWatcher& w) {
+    std::erase(watchers_, &w);
+}
 
 void Object::set_position_quiet(Vec3 p) {
     set_local_position(parent_ ? parent_->inverse_transform_point(p) : p);
@@ -177,21 +182,39 @@ void Component::set_enabled(bool e) {
 
 Script::~Script() = default;
 
-void Script::start(Routine r) { engine().scheduler().start(*this, std::move(r)); }
+void Script::start(Routine r) {
+    engine().scheduler().start(*this, std::move(r));
+}
 void Script::invoke(const std::string& op, double delay) {
     engine().scheduler().invoke(*this, op, delay);
 }
-void Script::cancel_invoke(const std::string& op) { engine().scheduler().cancel(*this, &op); }
-void Script::cancel_invoke() { engine().scheduler().cancel(*this, nullptr); }
+void Script::cancel_invoke(const std::string& op) {
+    engine().scheduler().cancel(*this, &op);
+}
+void Script::cancel_invoke() {
+    engine().scheduler().cancel(*this, nullptr);
+}
 bool Script::is_invoking(const std::string& op) const {
     return engine().scheduler().invoking(*this, op);
 }
-Clock& Script::clock() const { return engine().clock(); }
-Prefs& Script::prefs() const { return engine().prefs(); }
-Input& Script::input() const { return engine().input(); }
-void Script::log(std::string_view line) const { engine().debug_log(line); }
-float Script::delta_time() const { return engine().clock().delta_time(); }
-float Script::time() const { return engine().clock().time(); }
+Clock& Script::clock() const {
+    return engine().clock();
+}
+Prefs& Script::prefs() const {
+    return engine().prefs();
+}
+Input& Script::input() const {
+    return engine().input();
+}
+void Script::log(std::string_view line) const {
+    engine().debug_log(line);
+}
+float Script::delta_time() const {
+    return engine().clock().delta_time();
+}
+float Script::time() const {
+    return engine().clock().time();
+}
 
 std::string describe(const Component& c) {
     return c.type_name() + " on " + c.object().path();

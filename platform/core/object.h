@@ -36,15 +36,15 @@ void init_component(Component& c, const ClassInfo& info);
 /// `position()`) arms the next call. `moved` runs inside the change: it may
 /// note the object, not change or read the tree.
 class TransformWatcher {
-public:
+  public:
     virtual void moved(Object& o) = 0;
 
-protected:
+  protected:
     ~TransformWatcher() = default;
 };
 
 class Object final : public Entity {
-public:
+  public:
     Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
@@ -121,7 +121,7 @@ public:
     Object& operator=(const Object&) = delete;
     ~Object() override;
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     explicit Object(Engine& e);
@@ -151,7 +151,7 @@ private:
 };
 
 class Component : public Entity {
-public:
+  public:
     virtual ~Component();
 
     Object& object() const { return *owner_; }
@@ -173,11 +173,11 @@ public:
     virtual void on_disable() {}
     virtual void on_destroy() {}
 
-protected:
+  protected:
     Component() = default;
     Component(const Component& o) : Entity(o), enabled_(o.enabled_) {}
 
-private:
+  private:
     friend class Engine;
     friend class Object;
     template <class T>
@@ -208,7 +208,7 @@ class Input;
 /// A game script: a component with per-frame calls, physics callbacks,
 /// timed routines and delayed calls by operation name.
 class Script : public Component {
-public:
+  public:
     ~Script() override;
 
     /// Before the script's first per-frame call.
@@ -241,11 +241,11 @@ public:
     float delta_time() const;
     float time() const;
 
-protected:
+  protected:
     Script() = default;
     Script(const Script& o) : Component(o) {}
 
-private:
+  private:
     friend class Engine;
     bool started_ = false;
     bool pending_start_ = false;

@@ -22,6 +22,8 @@ bool Prefs::save() {
     return true;
 }
 
-bool Prefs::flush() { return !dirty_ || save(); }
+bool Prefs::flush() {
+    return !dirty_ || save();
+}
 
 }  // namespace hl

@@ -16,14 +16,14 @@ class Journal;
 using PrefMap = std::map<std::string, int32_t>;
 
 class PrefsBackend {
-public:
+  public:
     virtual ~PrefsBackend() = default;
     /// Writes `values` durably; returns false (after logging why) on failure.
     virtual bool save(const PrefMap& values) = 0;
 };
 
 class Prefs {
-public:
+  public:
     int32_t get(const std::string& key) const;
     void set(const std::string& key, int32_t value);
     bool has(const std::string& key) const { return values_.count(key) != 0; }
@@ -34,12 +34,15 @@ public:
     bool flush();
     bool dirty() const { return dirty_; }
 
-    void replace_all(PrefMap values) { values_ = std::move(values); dirty_ = false; }
+    void replace_all(PrefMap values) {
+        values_ = std::move(values);
+        dirty_ = false;
+    }
     const PrefMap& values() const { return values_; }
     void set_backend(std::unique_ptr<PrefsBackend> b) { backend_ = std::move(b); }
     void set_journal(Journal* j) { journal_ = j; }
 
-private:
+  private:
     PrefMap values_;
     bool dirty_ = false;
     std::unique_ptr<PrefsBackend> backend_;

@@ -27,7 +27,19 @@ class Routine;
 struct ClassInfo;
 
 /// What a bindable member holds, which decides the value a scene gives it.
-enum class FieldKind { Bool, Int, Float, String, Vec3, Color, ObjectRef, ComponentRef, Asset, List, Calls };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec3,
+    Color,
+    ObjectRef,
+    ComponentRef,
+    Asset,
+    List,
+    Calls
+};
 /// The kind as messages name what they expected: "an integer", "an object
 /// path".
 const char* field_kind_name(FieldKind k);
@@ -99,7 +111,7 @@ struct OpInfo {
 /// `Describe::key`): JSON-shaped, and knowing its place in the file, so that
 /// each problem it reports names the file and the JSON pointer.
 class SceneValue {
-public:
+  public:
     virtual ~SceneValue() = default;
     virtual bool is_object() const = 0;
     virtual bool is_array() const = 0;
@@ -107,9 +119,11 @@ public:
     virtual std::size_t size() const = 0;
     /// Calls `f` with each entry of an object, in file order, or of an array
     /// (with an empty key).
-    virtual void each(const std::function<void(const std::string& key, const SceneValue& v)>& f) const = 0;
+    virtual void each(
+        const std::function<void(const std::string& key, const SceneValue& v)>& f) const = 0;
     /// Calls `f` with the entry `key` of an object; false when there is none.
-    virtual bool with(const std::string& key, const std::function<void(const SceneValue& v)>& f) const = 0;
+    virtual bool with(const std::string& key,
+                      const std::function<void(const SceneValue& v)>& f) const = 0;
     /// Read the value as that type; on a mismatch, report "expected ..., got
     /// ..." here and return false, leaving `out` alone.
     virtual bool read(bool& out) const = 0;
@@ -250,9 +264,7 @@ void fill_kind(FieldInfo& f) {
         f.elem->name = f.name;
         fill_kind<E>(*f.elem);
         f.resize = [](void* m, std::size_t n) { static_cast<M*>(m)->items().resize(n); };
-        f.element = [](void* m, std::size_t i) -> void* {
-            return &static_cast<M*>(m)->items()[i];
-        };
+        f.element = [](void* m, std::size_t i) -> void* { return &static_cast<M*>(m)->items()[i]; };
     } else {
         static_assert(sizeof(M) == 0, "this member type cannot be bound from a scene file");
     }
@@ -270,10 +282,14 @@ struct only_arg<A> {
 template <class A>
 constexpr ArgKind arg_kind() {
     using D = std::decay_t<A>;
-    if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else static_assert(sizeof(A) == 0, "operations take no argument, a string, an int or a float");
+    if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else
+        static_assert(sizeof(A) == 0, "operations take no argument, a string, an int or a float");
 }
 }  // namespace detail
 
@@ -287,15 +303,14 @@ void start_routine_on(Component& c, Routine&& r);
 /// in the class, found the first time its description is built).
 template <class T>
 class Describe {
-public:
+  public:
     /// Fills `info`, which `class_info<T>()` owns.
     explicit Describe(ClassInfo& info) : info_(info) {}
 
     /// Declares a bindable field under its scene name. The name also labels
     /// faults raised through the field.
     template <class M, class B>
-        requires std::is_base_of_v<B, T>
-    Describe& field(const char* name, M B::*member) {
+    requires std::is_base_of_v<B, T> Describe& field(const char* name, M B::*member) {
         FieldInfo f;
         f.name = name;
         detail::fill_kind<M>(f);
@@ -322,8 +337,10 @@ public:
     /// leaves it out or gives null fails to load.
     Describe& required() {
         FieldInfo& f = last_field(false);
-        if (f.kind != FieldKind::ObjectRef && f.kind != FieldKind::ComponentRef && f.kind != FieldKind::Asset)
-            throw std::logic_error(info_.name + "." + f.name + ": required follows a reference or asset field");
+        if (f.kind != FieldKind::ObjectRef && f.kind != FieldKind::ComponentRef &&
+            f.kind != FieldKind::Asset)
+            throw std::logic_error(info_.name + "." + f.name +
+                                   ": required follows a reference or asset field");
         f.required = true;
         return *this;
     }
@@ -339,7 +356,8 @@ public:
     /// sets the component when there is one (nullptr while a file is only
     /// checked).
     Describe& key(const char* name, void (*read)(const SceneValue& v, T* component)) {
-        info_.keys.push_back({name, [read](const SceneValue& v, Component* c) { read(v, static_cast<T*>(c)); }});
+        info_.keys.push_back(
+            {name, [read](const SceneValue& v, Component* c) { read(v, static_cast<T*>(c)); }});
         return *this;
     }
 
@@ -363,15 +381,17 @@ public:
                 invoke();
             } else {
                 using D = typename detail::only_arg<A...>::type;
-                if (const D* v = std::get_if<D>(&arg)) invoke(*v);
-                else invoke(D{});
+                if (const D* v = std::get_if<D>(&arg))
+                    invoke(*v);
+                else
+                    invoke(D{});
             }
         };
         info_.ops.push_back(std::move(o));
         return *this;
     }
 
-private:
+  private:
     FieldInfo& last_field(bool list) {
         if (info_.fields.empty())
             throw std::logic_error(info_.name + ": a field's contract follows the field");
@@ -393,7 +413,7 @@ const ClassInfo& class_info();
 /// the registry, so it may run on another thread once registration is over.
 /// Registering is not safe while a parse runs.
 class Registry {
-public:
+  public:
     /// The one registry of the program.
     static Registry& get();
     /// Makes T nameable in scene files; registering a class again, or another
@@ -411,7 +431,7 @@ public:
     /// Every registered class, by scene name.
     const std::map<std::string, const ClassInfo*>& all() const { return classes_; }
 
-private:
+  private:
     std::map<std::string, const ClassInfo*> classes_;
 };
 

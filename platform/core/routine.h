@@ -21,11 +21,11 @@ class Scheduler;
 enum class WaitKind : uint8_t { None, Game, Real, Frame };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         WaitKind wait = WaitKind::None;
-        int64_t wake_us = 0;     // clock value at which the wait is over
+        int64_t wake_us = 0;      // clock value at which the wait is over
         uint64_t wait_frame = 0;  // frame in which the wait began
         std::exception_ptr error;
 
@@ -57,7 +57,7 @@ public:
 
     Handle release() { return std::exchange(h_, {}); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -71,10 +71,16 @@ struct WaitFor {
 };
 
 /// Waits `seconds` of game time (scaled by the time scale).
-inline WaitFor wait(double seconds) { return {WaitKind::Game, seconds}; }
+inline WaitFor wait(double seconds) {
+    return {WaitKind::Game, seconds};
+}
 /// Waits `seconds` of real time (unaffected by the time scale).
-inline WaitFor wait_real(double seconds) { return {WaitKind::Real, seconds}; }
+inline WaitFor wait_real(double seconds) {
+    return {WaitKind::Real, seconds};
+}
 /// Waits until the next frame.
-inline WaitFor next_frame() { return {WaitKind::Frame, 0.0}; }
+inline WaitFor next_frame() {
+    return {WaitKind::Frame, 0.0};
+}
 
 }  // namespace hl

@@ -35,10 +35,14 @@ bool Scheduler::due(const Routine::promise_type& p) const {
     const Clock& c = engine_.clock();
     if (c.frame() <= p.wait_frame) return false;  // never in the frame it began waiting
     switch (p.wait) {
-        case WaitKind::Game: return c.game_us() + kToleranceUs >= p.wake_us;
-        case WaitKind::Real: return c.real_us() + kToleranceUs >= p.wake_us;
-        case WaitKind::Frame: return true;
-        case WaitKind::None: return true;
+        case WaitKind::Game:
+            return c.game_us() + kToleranceUs >= p.wake_us;
+        case WaitKind::Real:
+            return c.real_us() + kToleranceUs >= p.wake_us;
+        case WaitKind::Frame:
+            return true;
+        case WaitKind::None:
+            return true;
     }
     return true;
 }
@@ -79,14 +83,13 @@ void Scheduler::start(Script& owner, Routine routine) {
 
 void Scheduler::invoke(Script& owner, const std::string& op, double delay) {
     const Clock& c = engine_.clock();
-    calls_.push_back({Ref<Script>(&owner), &owner, op, c.game_us() + to_us(delay), c.frame(),
-                      call_seq_++});
+    calls_.push_back(
+        {Ref<Script>(&owner), &owner, op, c.game_us() + to_us(delay), c.frame(), call_seq_++});
 }
 
 void Scheduler::cancel(const Script& owner, const std::string* op) {
-    std::erase_if(calls_, [&](const Call& c) {
-        return c.owner_ptr == &owner && (!op || c.op == *op);
-    });
+    std::erase_if(calls_,
+                  [&](const Call& c) { return c.owner_ptr == &owner && (!op || c.op == *op); });
 }
 
 bool Scheduler::invoking(const Script& owner, const std::string& op) const {

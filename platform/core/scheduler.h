@@ -16,7 +16,7 @@ class Engine;
 class Script;
 
 class Scheduler {
-public:
+  public:
     explicit Scheduler(Engine& e);
     ~Scheduler();
 
@@ -36,7 +36,7 @@ public:
     // Used by the wait awaitables.
     void suspend(Routine::promise_type& p, WaitKind kind, double seconds);
 
-private:
+  private:
     struct Running {
         Routine::Handle h;
         Ref<Script> owner;

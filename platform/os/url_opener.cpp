@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
-#include <utility>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.h"
@@ -20,7 +20,9 @@ namespace {
 constexpr std::string_view kScheme = "https://";
 constexpr std::size_t kMaxUrl = 2048;
 
-bool printable_no_space(char c) { return c > 0x20 && c < 0x7f; }
+bool printable_no_space(char c) {
+    return c > 0x20 && c < 0x7f;
+}
 
 bool iequals_prefix(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
@@ -62,7 +64,9 @@ UrlOpener& url_opener(Engine& e) {
     return s.installed ? *s.installed : s.journal;
 }
 
-void set_url_opener(Engine& e, UrlOpener* o) { e.state<UrlOpenerState>().installed = o; }
+void set_url_opener(Engine& e, UrlOpener* o) {
+    e.state<UrlOpenerState>().installed = o;
+}
 
 bool open_url(Engine& e, std::string_view url) {
     if (!is_openable_url(url)) {
@@ -96,7 +100,7 @@ namespace {
 // posix_spawn's file actions: descriptors 3 and up are closed in the child,
 // whether or not they were opened close-on-exec.
 class OnlyStandardFiles {
-public:
+  public:
     OnlyStandardFiles() {
         ok_ = posix_spawn_file_actions_init(&actions_) == 0;
         if (ok_) ok_ = posix_spawn_file_actions_addclosefrom_np(&actions_, 3) == 0;
@@ -106,14 +110,15 @@ public:
     OnlyStandardFiles& operator=(const OnlyStandardFiles&) = delete;
     const posix_spawn_file_actions_t* get() const { return ok_ ? &actions_ : nullptr; }
 
-private:
+  private:
     posix_spawn_file_actions_t actions_{};
     bool ok_ = false;
 };
 
 std::string exit_text(const std::string& program, int status) {
     if (WIFEXITED(status)) return program + " exited with " + std::to_string(WEXITSTATUS(status));
-    if (WIFSIGNALED(status)) return program + " was killed by signal " + std::to_string(WTERMSIG(status));
+    if (WIFSIGNALED(status))
+        return program + " was killed by signal " + std::to_string(WTERMSIG(status));
     return program + " ended abnormally";
 }
 
@@ -142,7 +147,8 @@ bool SpawnUrlOpener::open(Engine& e, const std::string& url) {
         pid_t r = 0;
         while ((r = waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
         }
-        if (r == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) failures->add({url, exit_text(program, status)});
+        if (r == pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            failures->add({url, exit_text(program, status)});
     }).detach();
     return true;
 }

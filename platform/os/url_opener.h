@@ -16,7 +16,7 @@ class Engine;
 /// Where one engine's checked addresses go. The window installs a
 /// SpawnUrlOpener; headless runs keep the journaling default.
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     /// Opens `url`, which open_url has already checked and journaled. Returns
     /// false (after logging why) when it could not be handed on.
@@ -25,7 +25,7 @@ public:
 
 /// Headless: the journal line is all that happens.
 class JournalUrlOpener final : public UrlOpener {
-public:
+  public:
     /// Does nothing more and returns true.
     bool open(Engine&, const std::string&) override { return true; }
 };
@@ -35,7 +35,7 @@ public:
 /// it gets only the game's stdin, stdout and stderr, none of its other
 /// files. It is reaped in the background so no child is left behind.
 class SpawnUrlOpener final : public UrlOpener {
-public:
+  public:
     /// Opens addresses with `program`, looked up on PATH when it has no '/'.
     explicit SpawnUrlOpener(std::string program = "xdg-open");
     /// False, after logging why, when the opener cannot be started. An
@@ -52,7 +52,7 @@ public:
     /// killed. Safe to call while openers are still running.
     std::vector<Failure> take_failures();
 
-private:
+  private:
     struct Failures;
     std::string program_;
     std::shared_ptr<Failures> failures_;  // shared with the reaping threads

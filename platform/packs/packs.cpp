@@ -4,21 +4,27 @@
 
 namespace hl {
 
-void NavAgent::describe(Describe<NavAgent>& d) { d.field("speed", &NavAgent::speed); }
+void NavAgent::describe(Describe<NavAgent>& d) {
+    d.field("speed", &NavAgent::speed);
+}
 
 void LineDrawer::describe(Describe<LineDrawer>& d) {
     d.field("width", &LineDrawer::width).field("color", &LineDrawer::color);
 }
 
-void LineDrawer::set_position_count(int n) { points_.resize(n < 0 ? 0 : static_cast<std::size_t>(n)); }
+void LineDrawer::set_position_count(int n) {
+    points_.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+}
 
 void LineDrawer::set_position(long long i, Vec3 p) {
-    if (i < 0 || static_cast<std::size_t>(i) >= points_.size()) fault_index("line points", i, points_.size());
+    if (i < 0 || static_cast<std::size_t>(i) >= points_.size())
+        fault_index("line points", i, points_.size());
     points_[static_cast<std::size_t>(i)] = p;
 }
 
 Vec3 LineDrawer::position(long long i) const {
-    if (i < 0 || static_cast<std::size_t>(i) >= points_.size()) fault_index("line points", i, points_.size());
+    if (i < 0 || static_cast<std::size_t>(i) >= points_.size())
+        fault_index("line points", i, points_.size());
     return points_[static_cast<std::size_t>(i)];
 }
 
@@ -37,11 +43,15 @@ void MeshRenderer::describe(Describe<MeshRenderer>& d) {
 }
 
 void ParticleEffect::describe(Describe<ParticleEffect>& d) {
-    d.field("kind", &ParticleEffect::kind).field("rate", &ParticleEffect::rate).field("burst", &ParticleEffect::burst);
+    d.field("kind", &ParticleEffect::kind)
+        .field("rate", &ParticleEffect::rate)
+        .field("burst", &ParticleEffect::burst);
 }
 
 void Minimap::describe(Describe<Minimap>& d) {
-    d.field("target", &Minimap::target).field("height", &Minimap::height).field("viewSize", &Minimap::view_size);
+    d.field("target", &Minimap::target)
+        .field("height", &Minimap::height)
+        .field("viewSize", &Minimap::view_size);
 }
 
 void Minimap::late_update() {

@@ -12,7 +12,7 @@ namespace hl {
 /// A navigation agent. It can be switched on and off; nothing in the game
 /// gives it a destination, so it moves nowhere by itself.
 class NavAgent : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "NavMeshAgent";
     /// Scene keys: "speed".
     static void describe(Describe<NavAgent>& d);
@@ -22,7 +22,7 @@ public:
 
 /// A polyline the front end draws as a ribbon along the road.
 class LineDrawer : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "LineRenderer";
     /// Scene keys: "width", "color". The points are set at run time.
     static void describe(Describe<LineDrawer>& d);
@@ -42,14 +42,14 @@ public:
     /// The ribbon's colour; alpha below 1 is drawn see-through.
     Color color{0.2f, 0.6f, 1.0f, 0.8f};
 
-private:
+  private:
     std::vector<Vec3> points_;
 };
 
 /// A camera. The front end draws through the active camera of highest
 /// priority; cut scenes show their own camera objects.
 class Camera : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Camera";
     /// Scene keys: "fov", "near", "far", "priority".
     static void describe(Describe<Camera>& d);
@@ -81,7 +81,7 @@ struct Material {
 /// Draws a mesh at its object's transform, so that the front end can show
 /// any object of a scene.
 class MeshRenderer : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "MeshRenderer";
     /// Scene keys: "mesh", "material", "tint", "castShadows"; the mesh and the
     /// material must name assets of the scene.
@@ -100,7 +100,7 @@ public:
 /// is shown, the front end makes particles at its place. Without this
 /// marker the front end goes by the object's name (see docs/windowed.md).
 class ParticleEffect : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "ParticleEffect";
     /// Scene keys: "kind", "rate", "burst".
     static void describe(Describe<ParticleEffect>& d);
@@ -114,7 +114,7 @@ public:
 
 /// A minimap that follows one object from above.
 class Minimap : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Minimap";
     /// Scene keys: "target", "height", "viewSize".
     static void describe(Describe<Minimap>& d);
@@ -135,7 +135,7 @@ public:
 /// A pedestrian that walks its path of points and stops where it is when
 /// switched off.
 class Walker : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Walker";
     /// Scene keys: "path", "speed", "loop".
     static void describe(Describe<Walker>& d);
@@ -150,7 +150,7 @@ public:
     /// Steps towards the next point, facing it, without a journal line.
     void update() override;
 
-private:
+  private:
     int next_ = 0;
 };
 

@@ -438,7 +438,8 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec3 from, Vec3 to) const {
     return hit_of(world_.raycast(from, to), from, to);
 }
 
-std::optional<RaycastHit> PhysicsSystem::raycast_static(Vec3 from, Vec3 to, const Object* ignore) const {
+std::optional<RaycastHit> PhysicsSystem::raycast_static(Vec3 from, Vec3 to,
+                                                        const Object* ignore) const {
     phys::BodyId skip = phys::kNoBody;
     if (ignore)
         for (const Entry& e : entries_)

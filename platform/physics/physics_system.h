@@ -62,7 +62,8 @@ class PhysicsSystem : public System, private TransformWatcher {
     std::optional<RaycastHit> raycast(Vec3 from, Vec3 to) const;
     /// Closest static collider along the segment, passing through the body
     /// that `ignore` owns (if any): the ground under a thing that stands on it.
-    std::optional<RaycastHit> raycast_static(Vec3 from, Vec3 to, const Object* ignore = nullptr) const;
+    std::optional<RaycastHit> raycast_static(Vec3 from, Vec3 to,
+                                             const Object* ignore = nullptr) const;
 
     /// Registers `release`, run if the system goes away while `key` still
     /// holds something that lives in the world (a truck on a body).
@@ -87,7 +88,7 @@ class PhysicsSystem : public System, private TransformWatcher {
         std::vector<Ref<Collider>> parts;  // the colliders, in part order
         Vec3 position{};                   // the body's place last exchanged
         Quat rotation{};
-        bool moved = false;                // on moved_, to be placed
+        bool moved = false;  // on moved_, to be placed
     };
     struct Side {
         Object* owner = nullptr;

@@ -2,8 +2,8 @@
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/core/files.h"
 #include "platform/physics/rigidbody.h"
@@ -16,7 +16,9 @@ namespace {
 /// Space, tab, vertical tab, form feed and carriage return all separate words.
 constexpr std::string_view kBlank = " \t\v\f\r";
 
-bool blank(char c) { return kBlank.find(c) != std::string_view::npos; }
+bool blank(char c) {
+    return kBlank.find(c) != std::string_view::npos;
+}
 
 /// The first control byte of `line` that is not a blank, as "\x01 at column 4"; empty when none.
 std::string control_byte(std::string_view line) {
@@ -96,13 +98,15 @@ std::string check_command(const ScenarioCommand& c) {
         if (c.verb == r.verb) rule = &r;
     if (!rule)
         return "unknown command \"" + c.verb +
-               "\"; the commands are wait, click, down, up, key, call, teleport, autopilot, screenshot";
+               "\"; the commands are wait, click, down, up, key, call, teleport, autopilot, "
+               "screenshot";
     if (c.args.size() < rule->min_args || c.args.size() > rule->max_args)
         return "expected \"" + std::string(rule->usage) + "\" (quote a path that has spaces)";
     const auto& a = c.args;
     double s;
     if (c.verb == "wait" && (!parse_float(a[0], s) || s < 0))
-        return "expected \"wait SECONDS\" with a number of seconds of 0 or more, got \"" + a[0] + "\"";
+        return "expected \"wait SECONDS\" with a number of seconds of 0 or more, got \"" + a[0] +
+               "\"";
     if (c.verb == "key" && a[1] != "down" && a[1] != "up")
         return "expected \"key NAME down\" or \"key NAME up\", got \"" + a[1] + "\"";
     if (c.verb == "autopilot" && a[0] != "on" && a[0] != "off")
@@ -117,8 +121,9 @@ std::string check_command(const ScenarioCommand& c) {
 
 /// Plays the commands of one scenario on one engine.
 class Player {
-public:
-    Player(Engine& e, const std::function<void()>& run_frame, const ScenarioHooks& hooks, ScenarioResult& result)
+  public:
+    Player(Engine& e, const std::function<void()>& run_frame, const ScenarioHooks& hooks,
+           ScenarioResult& result)
         : e_(e), run_frame_(run_frame), hooks_(hooks), result_(result) {}
 
     void frame() {
@@ -131,7 +136,8 @@ public:
         const auto& a = c.args;
         double seconds = 0;
         if (c.verb == "wait") return parse_float(a[0], seconds) && wait(seconds, why);
-        if (c.verb == "click" || c.verb == "down" || c.verb == "up") return press(c.verb, a[0], why);
+        if (c.verb == "click" || c.verb == "down" || c.verb == "up")
+            return press(c.verb, a[0], why);
         if (c.verb == "key") {
             e_.input().set_key(a[0], a[1] == "down");
             return true;
@@ -147,7 +153,7 @@ public:
         return false;
     }
 
-private:
+  private:
     bool wait(double seconds, std::string& why) {
         int64_t end = e_.clock().real_us() + to_us(seconds);
         int still = 0;
@@ -155,7 +161,8 @@ private:
         while (e_.clock().real_us() + 1 < end && !e_.quit_requested()) {
             int64_t before = e_.clock().real_us();
             frame();
-            if (e_.clock().real_us() > before) still = 0;
+            if (e_.clock().real_us() > before)
+                still = 0;
             else if (++still > 2) {
                 why = "the clock does not advance, so the wait would never end";
                 return false;
@@ -167,7 +174,8 @@ private:
     Object* find(const std::string& path, std::string& why) {
         if (Object* o = e_.find_path(path)) return o;
         if (path.empty() || path[0] != '/') {
-            why = "\"" + path + "\" is not a path; paths start at the scene root, as \"/Canvas/Panel\"";
+            why = "\"" + path +
+                  "\" is not a path; paths start at the scene root, as \"/Canvas/Panel\"";
             return nullptr;
         }
         // Name the first part that is missing.
@@ -179,8 +187,8 @@ private:
             std::string next = known + "/" + path.substr(pos, end - pos);
             if (!e_.find_path(next)) {
                 why = "no object at \"" + path + "\": " +
-                      (known.empty() ? std::string("the scene root") : "\"" + known + "\"") + " has no child \"" +
-                      path.substr(pos, end - pos) + "\"";
+                      (known.empty() ? std::string("the scene root") : "\"" + known + "\"") +
+                      " has no child \"" + path.substr(pos, end - pos) + "\"";
                 return nullptr;
             }
             known = next;
@@ -229,7 +237,8 @@ private:
         return true;
     }
 
-    bool call_arg(const OpInfo& op, const std::vector<std::string>& a, OpArg& arg, std::string& why) {
+    bool call_arg(const OpInfo& op, const std::vector<std::string>& a, OpArg& arg,
+                  std::string& why) {
         bool given = a.size() == 3;
         const std::string& op_name = a[1];
         switch (op.arg) {
@@ -237,13 +246,16 @@ private:
                 if (given) why = op_name + " takes no argument";
                 return !given;
             case ArgKind::String:
-                if (!given) why = op_name + " takes a string argument";
-                else arg = a[2];
+                if (!given)
+                    why = op_name + " takes a string argument";
+                else
+                    arg = a[2];
                 return given;
             case ArgKind::Int: {
                 int i = 0;
                 if (!given || !parse_int(a[2], i)) {
-                    why = op_name + " takes an integer argument" + (given ? ", got \"" + a[2] + "\"" : "");
+                    why = op_name + " takes an integer argument" +
+                          (given ? ", got \"" + a[2] + "\"" : "");
                     return false;
                 }
                 arg = i;
@@ -252,7 +264,8 @@ private:
             case ArgKind::Float: {
                 double d = 0;
                 if (!given || !parse_float(a[2], d)) {
-                    why = op_name + " takes a number argument" + (given ? ", got \"" + a[2] + "\"" : "");
+                    why = op_name + " takes a number argument" +
+                          (given ? ", got \"" + a[2] + "\"" : "");
                     return false;
                 }
                 arg = static_cast<float>(d);
@@ -288,7 +301,8 @@ private:
 
 }  // namespace
 
-std::optional<Scenario> Scenario::parse(std::string_view text, const std::string& file, std::string* error) {
+std::optional<Scenario> Scenario::parse(std::string_view text, const std::string& file,
+                                        std::string* error) {
     Scenario s;
     s.file_ = file;
     int number = 0;
@@ -323,13 +337,16 @@ std::optional<Scenario> Scenario::load(const std::string& path, std::string* err
     options.cap = kScenarioFileCap;
     FileRead f = read_file(path, options);
     if (f.status != FileRead::Read) {
-        if (error) *error = printable(path + ": " + (f.status == FileRead::Missing ? "no such file" : f.why));
+        if (error)
+            *error =
+                printable(path + ": " + (f.status == FileRead::Missing ? "no such file" : f.why));
         return std::nullopt;
     }
     return parse(f.text, path, error);
 }
 
-ScenarioResult Scenario::play(Engine& e, const std::function<void()>& run_frame, const ScenarioHooks& hooks) const {
+ScenarioResult Scenario::play(Engine& e, const std::function<void()>& run_frame,
+                              const ScenarioHooks& hooks) const {
     ScenarioResult result;
     Player player(e, run_frame, hooks, result);
     player.frame();

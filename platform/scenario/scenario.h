@@ -48,10 +48,11 @@ struct ScenarioResult {
 };
 
 class Scenario {
-public:
+  public:
     /// Reads a scenario. An unknown verb or a malformed line gives nullopt
     /// and "file:line: reason" in `error`.
-    static std::optional<Scenario> parse(std::string_view text, const std::string& file, std::string* error);
+    static std::optional<Scenario> parse(std::string_view text, const std::string& file,
+                                         std::string* error);
     static std::optional<Scenario> load(const std::string& path, std::string* error);
 
     const std::string& file() const { return file_; }
@@ -60,9 +61,10 @@ public:
     /// Plays the scenario on `e`; `run_frame` runs one engine frame. Stops at
     /// the first command that cannot be carried out (a path that names no
     /// object, a hidden or covered button, an unknown operation).
-    ScenarioResult play(Engine& e, const std::function<void()>& run_frame, const ScenarioHooks& hooks = {}) const;
+    ScenarioResult play(Engine& e, const std::function<void()>& run_frame,
+                        const ScenarioHooks& hooks = {}) const;
 
-private:
+  private:
     std::string file_;
     std::vector<ScenarioCommand> commands_;
 };

@@ -22,9 +22,12 @@ void merged_props(const CompSpec& c, std::vector<Prop>& out) {
     out.clear();
     for (const PropSource& s : c.sources)
         for (auto it = s.obj->begin(); it != s.obj->end(); ++it) {
-            auto found = std::find_if(out.begin(), out.end(), [&](const Prop& p) { return p.key == it.key(); });
-            if (found != out.end()) *found = {found->key, &it.value(), &s.ptr};
-            else out.push_back({it.key(), &it.value(), &s.ptr});
+            auto found = std::find_if(out.begin(), out.end(),
+                                      [&](const Prop& p) { return p.key == it.key(); });
+            if (found != out.end())
+                *found = {found->key, &it.value(), &s.ptr};
+            else
+                out.push_back({it.key(), &it.value(), &s.ptr});
         }
 }
 
@@ -45,12 +48,17 @@ std::string class_list(const Node& n) {
 
 std::string expected_text(const FieldInfo& f, bool allow_two) {
     switch (f.kind) {
-        case FieldKind::Vec3: return allow_two ? "an array of 2 or 3 numbers" : "an array of 3 numbers";
-        case FieldKind::ObjectRef: return "an object path such as \"/Canvas/Panel\", or null";
+        case FieldKind::Vec3:
+            return allow_two ? "an array of 2 or 3 numbers" : "an array of 3 numbers";
+        case FieldKind::ObjectRef:
+            return "an object path such as \"/Canvas/Panel\", or null";
         case FieldKind::ComponentRef:
-            return "the path of an object with a " + f.type + ", or {\"path\": ..., \"class\": ...}, or null";
-        case FieldKind::Asset: return "the name of a " + f.type + " asset, or null";
-        default: return field_kind_name(f.kind);
+            return "the path of an object with a " + f.type +
+                   ", or {\"path\": ..., \"class\": ...}, or null";
+        case FieldKind::Asset:
+            return "the name of a " + f.type + " asset, or null";
+        default:
+            return field_kind_name(f.kind);
     }
 }
 
@@ -72,7 +80,7 @@ std::vector<std::string> keys_of(const Map& m) {
 
 /// A value of the file as a class's own key reader sees it.
 class Value final : public SceneValue {
-public:
+  public:
     Value(const Json& v, const Ptr& at, Problems& problems, const Impl& impl, const Node& node)
         : v_(v), at_(at), problems_(problems), impl_(impl), node_(node) {}
 
@@ -81,12 +89,15 @@ public:
     std::size_t size() const override { return v_.is_object() || v_.is_array() ? v_.size() : 0; }
     void each(const std::function<void(const std::string&, const SceneValue&)>& f) const override {
         if (v_.is_object()) {
-            for (auto it = v_.begin(); it != v_.end(); ++it) f(it.key(), Value(it.value(), Ptr(at_, it.key()), problems_, impl_, node_));
+            for (auto it = v_.begin(); it != v_.end(); ++it)
+                f(it.key(), Value(it.value(), Ptr(at_, it.key()), problems_, impl_, node_));
         } else if (v_.is_array()) {
-            for (std::size_t i = 0; i < v_.size(); ++i) f("", Value(v_[i], Ptr(at_, i), problems_, impl_, node_));
+            for (std::size_t i = 0; i < v_.size(); ++i)
+                f("", Value(v_[i], Ptr(at_, i), problems_, impl_, node_));
         }
     }
-    bool with(const std::string& key, const std::function<void(const SceneValue&)>& f) const override {
+    bool with(const std::string& key,
+              const std::function<void(const SceneValue&)>& f) const override {
         if (!v_.is_object()) return false;
         auto it = v_.find(key);
         if (it == v_.end()) return false;
@@ -106,7 +117,7 @@ public:
         return impl_.resolve(&node_, "./" + path, why) != nullptr;
     }
 
-private:
+  private:
     const Json& v_;
     const Ptr& at_;
     Problems& problems_;
@@ -115,9 +126,10 @@ private:
 };
 
 class Binder {
-public:
+  public:
     /// Checks only when `objects` is null; binds into them otherwise.
-    Binder(const Impl& impl, Problems& problems, const std::vector<Object*>* objects, bool contracts = false)
+    Binder(const Impl& impl, Problems& problems, const std::vector<Object*>* objects,
+           bool contracts = false)
         : impl_(impl), problems_(problems), objects_(objects), contracts_(contracts) {}
 
     void node(const Node& n) {
@@ -127,7 +139,7 @@ public:
             component(n, n.comps[i], o ? o->components()[i].get() : nullptr);
     }
 
-private:
+  private:
     void component(const Node& n, const CompSpec& c, Component* comp) {
         merged_props(c, props_);
         allow_two_ = c.info->name == "RectTransform";
@@ -140,7 +152,8 @@ private:
             } else if (const KeyInfo* k = c.info->key(std::string(p.key))) {
                 k->read(Value(*p.value, at, problems_, impl_, n), comp);
             } else if (const FieldInfo* f = c.info->field(std::string(p.key))) {
-                if (bound(*f, *p.value, at, c.info->name)) field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
+                if (bound(*f, *p.value, at, c.info->name))
+                    field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
             } else {
                 unknown_field(*c.info, p.key, at);
             }
@@ -155,16 +168,19 @@ private:
         Ptr base(c.sources.back().ptr);
         for (const FieldInfo& f : c.info->fields) {
             if (!f.required && f.min_count == 0) continue;
-            auto given = std::find_if(props_.begin(), props_.end(), [&](const Prop& p) { return p.key == f.name; });
+            auto given = std::find_if(props_.begin(), props_.end(),
+                                      [&](const Prop& p) { return p.key == f.name; });
             if (given != props_.end()) continue;
-            problems_.add(Ptr(base, f.name), "missing: " + c.info->name + "." + f.name + " " + wanted(f));
+            problems_.add(Ptr(base, f.name),
+                          "missing: " + c.info->name + "." + f.name + " " + wanted(f));
         }
     }
 
     /// What a field's contract asks for, as messages say it.
     static std::string wanted(const FieldInfo& f) {
         if (f.kind == FieldKind::List)
-            return "needs at least " + std::to_string(f.min_count) + (f.min_count == 1 ? " entry" : " entries");
+            return "needs at least " + std::to_string(f.min_count) +
+                   (f.min_count == 1 ? " entry" : " entries");
         std::string what = f.kind == FieldKind::ObjectRef      ? "an object"
                            : f.kind == FieldKind::ComponentRef ? "an object with a " + f.type
                                                                : "a " + f.type + " asset";
@@ -187,17 +203,22 @@ private:
             if (!list.empty()) list += ", ";
             list += n;
         }
-        problems_.add(at, info.name + " has no field \"" + std::string(key) + "\"" + suggest(key, names) +
-                              "; its fields are " + list);
+        problems_.add(at, info.name + " has no field \"" + std::string(key) + "\"" +
+                              suggest(key, names) + "; its fields are " + list);
     }
 
     bool field(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
         switch (f.kind) {
-            case FieldKind::Bool: return plain<bool>(v, at, member, read_bool);
-            case FieldKind::Int: return plain<int>(v, at, member, read_int);
-            case FieldKind::Float: return plain<float>(v, at, member, read_float);
-            case FieldKind::String: return plain<std::string>(v, at, member, read_string);
-            case FieldKind::Color: return plain<Color>(v, at, member, read_color);
+            case FieldKind::Bool:
+                return plain<bool>(v, at, member, read_bool);
+            case FieldKind::Int:
+                return plain<int>(v, at, member, read_int);
+            case FieldKind::Float:
+                return plain<float>(v, at, member, read_float);
+            case FieldKind::String:
+                return plain<std::string>(v, at, member, read_string);
+            case FieldKind::Color:
+                return plain<Color>(v, at, member, read_color);
             case FieldKind::Vec3: {
                 Vec3 out;
                 if (!v.is_array()) return expected(f, v, at);
@@ -205,11 +226,16 @@ private:
                 if (member) *static_cast<Vec3*>(member) = out;
                 return true;
             }
-            case FieldKind::ObjectRef: return object_ref(n, f, v, at, member);
-            case FieldKind::ComponentRef: return component_ref(n, f, v, at, member);
-            case FieldKind::Asset: return asset(f, v, at, member);
-            case FieldKind::List: return list(n, f, v, at, member);
-            case FieldKind::Calls: return calls(n, v, at, member);
+            case FieldKind::ObjectRef:
+                return object_ref(n, f, v, at, member);
+            case FieldKind::ComponentRef:
+                return component_ref(n, f, v, at, member);
+            case FieldKind::Asset:
+                return asset(f, v, at, member);
+            case FieldKind::List:
+                return list(n, f, v, at, member);
+            case FieldKind::Calls:
+                return calls(n, v, at, member);
         }
         return false;
     }
@@ -223,7 +249,8 @@ private:
     }
 
     bool expected(const FieldInfo& f, const Json& v, const Ptr& at) {
-        problems_.add(at, "expected " + expected_text(f, allow_two_) + ", got " + describe_value(v));
+        problems_.add(at,
+                      "expected " + expected_text(f, allow_two_) + ", got " + describe_value(v));
         return false;
     }
 
@@ -232,7 +259,8 @@ private:
         out = nullptr;
         if (v.is_null()) return true;
         if (!v.is_string()) {
-            problems_.add(at, "expected an object path such as \"/Canvas/Panel\", got " + describe_value(v));
+            problems_.add(
+                at, "expected an object path such as \"/Canvas/Panel\", got " + describe_value(v));
             return false;
         }
         const std::string& path = v.get_ref<const std::string&>();
@@ -250,13 +278,16 @@ private:
         if (!target(n, v, at, t)) return false;
         if (member) {
             auto* r = static_cast<Ref<Object>*>(member);
-            if (t) *r = Ref<Object>(object_of(*t), r->field());
-            else r->reset();
+            if (t)
+                *r = Ref<Object>(object_of(*t), r->field());
+            else
+                r->reset();
         }
         return true;
     }
 
-    bool component_ref(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
+    bool component_ref(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at,
+                       void* member) {
         const Json* path = &v;
         std::string cls;
         if (v.is_object()) {
@@ -267,7 +298,8 @@ private:
                 return false;
             }
             path = &*p;
-            if (auto c = v.find("class"); c != v.end() && !read_string(*c, Ptr(at, "class"), problems_, cls))
+            if (auto c = v.find("class");
+                c != v.end() && !read_string(*c, Ptr(at, "class"), problems_, cls))
                 return false;
         } else if (!v.is_null() && !v.is_string()) {
             return expected(f, v, at);
@@ -290,20 +322,22 @@ private:
                 return false;
             }
             if (!compatible(*ci, f)) {
-                problems_.add(Ptr(at, "class"), "a " + cls + " cannot fill a field of type " + f.type);
+                problems_.add(Ptr(at, "class"),
+                              "a " + cls + " cannot fill a field of type " + f.type);
                 return false;
             }
         }
         for (const CompSpec& c : t.comps)
             if ((cls.empty() || c.info->name == cls) && compatible(*c.info, f)) return true;
-        problems_.add(at, "\"" + t.path() + "\" has no " + (cls.empty() ? f.type : cls) + " component (" +
-                              class_list(t) + ")");
+        problems_.add(at, "\"" + t.path() + "\" has no " + (cls.empty() ? f.type : cls) +
+                              " component (" + class_list(t) + ")");
         return false;
     }
 
     bool bind_component(const Node& t, const std::string& cls, const FieldInfo& f, void* member) {
         for (const auto& c : object_of(t)->components())
-            if ((cls.empty() || c->type_name() == cls) && f.assign_component(member, c.get())) return true;
+            if ((cls.empty() || c->type_name() == cls) && f.assign_component(member, c.get()))
+                return true;
         throw Fault("scene binding: " + t.path() + " lost its " + f.type);
     }
 
@@ -316,10 +350,12 @@ private:
         if (!name.empty() && !impl_.assets.has(f.type, name)) {
             const char* section = asset_section(f.type);
             if (!section) {
-                problems_.add(at, "assets of kind \"" + f.type + "\" cannot be declared in a scene file");
+                problems_.add(
+                    at, "assets of kind \"" + f.type + "\" cannot be declared in a scene file");
                 return false;
             }
-            problems_.add(at, "no " + f.type + " named \"" + name + "\"; declare it under /assets/" + section +
+            problems_.add(at, "no " + f.type + " named \"" + name +
+                                  "\"; declare it under /assets/" + section +
                                   suggest(name, asset_names(f.type)));
             return false;
         }
@@ -338,12 +374,13 @@ private:
 
     bool list(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at, void* member) {
         if (!v.is_array()) {
-            problems_.add(at, "expected an array of " + expected_text(*f.elem, allow_two_) + ", got " + describe_value(v));
+            problems_.add(at, "expected an array of " + expected_text(*f.elem, allow_two_) +
+                                  ", got " + describe_value(v));
             return false;
         }
         if (contracts_ && v.size() < f.min_count) {
-            problems_.add(at, "expected at least " + std::to_string(f.min_count) + " entries, got " +
-                                  std::to_string(v.size()));
+            problems_.add(at, "expected at least " + std::to_string(f.min_count) +
+                                  " entries, got " + std::to_string(v.size()));
             return false;
         }
         if (member) f.resize(member, v.size());
@@ -366,16 +403,19 @@ private:
             if (!t) continue;
             auto [it, fresh] = first.emplace(t->name, i);
             if (!fresh)
-                problems_.add(Ptr(at, i), "entries " + std::to_string(it->second) + " and " + std::to_string(i) +
-                                              " are both named \"" + t->name + "\"; the objects of " + f.name +
+                problems_.add(Ptr(at, i), "entries " + std::to_string(it->second) + " and " +
+                                              std::to_string(i) + " are both named \"" + t->name +
+                                              "\"; the objects of " + f.name +
                                               " need distinct names");
         }
     }
 
     bool calls(const Node& n, const Json& v, const Ptr& at, void* member) {
         if (!v.is_array()) {
-            problems_.add(at, "expected an array of calls {\"target\": \"/Path\", \"call\": \"Class.Operation\"}, got " +
-                                  describe_value(v));
+            problems_.add(at,
+                          "expected an array of calls {\"target\": \"/Path\", \"call\": "
+                          "\"Class.Operation\"}, got " +
+                              describe_value(v));
             return false;
         }
         auto* out = static_cast<std::vector<OpCall>*>(member);
@@ -387,15 +427,17 @@ private:
 
     bool call(const Node& n, const Json& c, const Ptr& at, std::vector<OpCall>* out) {
         if (!c.is_object()) {
-            problems_.add(at, "expected a call {\"target\": \"/Path\", \"call\": \"Class.Operation\"}, got " +
-                                  describe_value(c));
+            problems_.add(
+                at, "expected a call {\"target\": \"/Path\", \"call\": \"Class.Operation\"}, got " +
+                        describe_value(c));
             return false;
         }
         check_keys(c, at, problems_, {"target", "call", "arg"}, "a call");
         auto tv = c.find("target");
         auto cv = c.find("call");
         if (tv == c.end() || cv == c.end()) {
-            problems_.add(at, "a call needs a \"target\" (object path) and a \"call\" (\"Class.Operation\")");
+            problems_.add(
+                at, "a call needs a \"target\" (object path) and a \"call\" (\"Class.Operation\")");
             return false;
         }
         const Node* t;
@@ -408,7 +450,8 @@ private:
         if (!read_string(*cv, Ptr(at, "call"), problems_, call_name)) return false;
         auto dot = call_name.find('.');
         if (dot == std::string::npos || dot == 0 || dot + 1 == call_name.size()) {
-            problems_.add(Ptr(at, "call"), "expected \"Class.Operation\", got " + describe_value(*cv));
+            problems_.add(Ptr(at, "call"),
+                          "expected \"Class.Operation\", got " + describe_value(*cv));
             return false;
         }
         std::string cls = call_name.substr(0, dot), opname = call_name.substr(dot + 1);
@@ -419,7 +462,8 @@ private:
                 break;
             }
         if (!comp) {
-            problems_.add(Ptr(at, "call"), "\"" + t->path() + "\" has no " + cls + " component (" + class_list(*t) + ")");
+            problems_.add(Ptr(at, "call"), "\"" + t->path() + "\" has no " + cls + " component (" +
+                                               class_list(*t) + ")");
             return false;
         }
         const OpInfo* op = comp->info->op(opname);
@@ -431,8 +475,9 @@ private:
                 if (!list.empty()) list += ", ";
                 list += o.name;
             }
-            problems_.add(Ptr(at, "call"), cls + " has no operation \"" + opname + "\"" + suggest(opname, names) +
-                                               (list.empty() ? "; it has none" : "; its operations are " + list));
+            problems_.add(Ptr(at, "call"),
+                          cls + " has no operation \"" + opname + "\"" + suggest(opname, names) +
+                              (list.empty() ? "; it has none" : "; its operations are " + list));
             return false;
         }
         OpArg arg;
@@ -448,7 +493,8 @@ private:
         return true;
     }
 
-    bool call_arg(const OpInfo& op, const std::string& call_name, const Json& c, const Ptr& at, OpArg& arg) {
+    bool call_arg(const OpInfo& op, const std::string& call_name, const Json& c, const Ptr& at,
+                  OpArg& arg) {
         auto av = c.find("arg");
         bool given = av != c.end() && !av->is_null();
         Ptr arg_at(at, "arg");

@@ -13,31 +13,40 @@ namespace hl::scene {
 void append_token(std::string& out, std::string_view token) {
     out += '/';
     for (char c : token) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
 }
 
 std::string Ptr::str() const {
     std::string out = parent_ ? parent_->str() : (base_ ? *base_ : std::string());
     if (!parent_) return out;
-    if (index_ >= 0) out += '/' + std::to_string(index_);
-    else append_token(out, key_);
+    if (index_ >= 0)
+        out += '/' + std::to_string(index_);
+    else
+        append_token(out, key_);
     return out;
 }
 
 std::string describe_value(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::object: return "an object";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::null: return "null";
+        case Json::value_t::object:
+            return "an object";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::null:
+            return "null";
         case Json::value_t::string: {
             std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
             if (s.size() > 60) s = s.substr(0, 56) + "...\"";
             return s;
         }
-        default: return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+        default:
+            return v.dump(-1, ' ', false, Json::error_handler_t::replace);
     }
 }
 
@@ -92,7 +101,8 @@ void Problems::add(std::string pointer, std::string message) {
 
 void Problems::finish() {
     if (dropped_)
-        out_.push_back({file_, "", "and " + std::to_string(dropped_) + " more problems not listed"});
+        out_.push_back(
+            {file_, "", "and " + std::to_string(dropped_) + " more problems not listed"});
 }
 
 namespace {
@@ -100,7 +110,7 @@ namespace {
 /// Forwards every event to nlohmann's document builder, keeping track of
 /// where it is so that a duplicate key can be named by its pointer.
 class CheckingSax {
-public:
+  public:
     using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
     CheckingSax(Json& doc, Problems& problems) : dom_(doc, false), problems_(problems) {}
 
@@ -108,7 +118,9 @@ public:
     bool boolean(bool v) { return value(), dom_.boolean(v); }
     bool number_integer(Json::number_integer_t v) { return value(), dom_.number_integer(v); }
     bool number_unsigned(Json::number_unsigned_t v) { return value(), dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) { return value(), dom_.number_float(v, s); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) {
+        return value(), dom_.number_float(v, s);
+    }
     bool string(Json::string_t& v) { return value(), dom_.string(v); }
     bool binary(Json::binary_t& v) { return value(), dom_.binary(v); }
     bool start_object(std::size_t n) {
@@ -118,7 +130,8 @@ public:
     }
     bool key(Json::string_t& k) {
         Frame& f = frames_.back();
-        if (seen(f, k)) problems_.add(pointer_to(k), "the key \"" + k + "\" is given twice in this object");
+        if (seen(f, k))
+            problems_.add(pointer_to(k), "the key \"" + k + "\" is given twice in this object");
         f.key = k;
         return dom_.key(k);
     }
@@ -135,20 +148,22 @@ public:
         frames_.pop_back();
         return dom_.end_array();
     }
-    bool parse_error(std::size_t pos, const std::string& token, const nlohmann::detail::exception& ex) {
+    bool parse_error(std::size_t pos, const std::string& token,
+                     const nlohmann::detail::exception& ex) {
         std::string what = ex.what();
         auto cut = what.find("] ");
         if (cut != std::string::npos) what = what.substr(cut + 2);
         // A syntax error names its line and column; a number too large for
         // a double ("number overflow parsing '1e999'") names nothing, so it
         // gets the pointer of the value it is.
-        problems_.add(what.starts_with("parse error") ? std::string() : pointer_here(), "not valid JSON: " + what);
+        problems_.add(what.starts_with("parse error") ? std::string() : pointer_here(),
+                      "not valid JSON: " + what);
         failed_ = true;
         return dom_.parse_error(pos, token, ex);
     }
     bool failed() const { return failed_; }
 
-private:
+  private:
     struct Frame {
         bool array;
         std::size_t next;
@@ -179,8 +194,10 @@ private:
         for (std::size_t i = 0; i < frames_.size(); ++i) {
             const Frame& f = frames_[i];
             // Enclosing arrays have counted their element already; the innermost not yet.
-            if (f.array) out += '/' + std::to_string(i + 1 == frames_.size() ? f.next : f.next - 1);
-            else append_token(out, f.key);
+            if (f.array)
+                out += '/' + std::to_string(i + 1 == frames_.size() ? f.next : f.next - 1);
+            else
+                append_token(out, f.key);
         }
         return out;
     }
@@ -188,8 +205,10 @@ private:
         std::string out;
         for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
             const Frame& f = frames_[i];
-            if (f.array) out += '/' + std::to_string(f.next - 1);
-            else append_token(out, f.key);
+            if (f.array)
+                out += '/' + std::to_string(f.next - 1);
+            else
+                append_token(out, f.key);
         }
         append_token(out, k);
         return out;
@@ -205,7 +224,8 @@ private:
 
 bool read_json(std::string_view text, Json& doc, Problems& problems) {
     CheckingSax sax(doc, problems);
-    bool ok = Json::sax_parse(text.begin(), text.end(), &sax, nlohmann::detail::input_format_t::json, true);
+    bool ok = Json::sax_parse(text.begin(), text.end(), &sax,
+                              nlohmann::detail::input_format_t::json, true);
     return ok && !sax.failed();
 }
 

@@ -35,11 +35,11 @@ struct SceneError {
 /// Thrown by the loading shortcuts when a file has problems; what() lists
 /// every message, one a line.
 class SceneFileError : public std::runtime_error {
-public:
+  public:
     explicit SceneFileError(std::vector<SceneError> errors);
     const std::vector<SceneError>& errors() const { return errors_; }
 
-private:
+  private:
     std::vector<SceneError> errors_;
 };
 
@@ -120,14 +120,15 @@ struct SceneLoadOptions {
 /// A parsed and checked scene file. Immutable: instantiate it each time the
 /// scene loads.
 class SceneFile {
-public:
+  public:
     /// Parses and checks `text`; `file` names it in messages. Returns nullptr
     /// and appends to `errors` when the text has any problem.
     static std::shared_ptr<const SceneFile> parse(std::string_view text, const std::string& file,
                                                   std::vector<SceneError>& errors,
                                                   const SceneLoadOptions& options = {});
     /// The same for a file on disk.
-    static std::shared_ptr<const SceneFile> load(const std::string& path, std::vector<SceneError>& errors,
+    static std::shared_ptr<const SceneFile> load(const std::string& path,
+                                                 std::vector<SceneError>& errors,
                                                  const SceneLoadOptions& options = {});
 
     /// The scene's name, from its "scene" key.
@@ -145,14 +146,15 @@ public:
     ~SceneFile();
     struct Impl;
 
-private:
+  private:
     explicit SceneFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
 /// Parses, checks and builds a scene into `e` and gives it birth at once;
 /// throws SceneFileError listing every problem. For tests and tools.
-std::vector<Object*> load_scene_text(Engine& e, std::string_view text, const std::string& file = "<scene>");
+std::vector<Object*> load_scene_text(Engine& e, std::string_view text,
+                                     const std::string& file = "<scene>");
 std::vector<Object*> load_scene_file(Engine& e, const std::string& path);
 
 /// The scene files under `dir` (every *.json that is not a folder, so that
@@ -163,14 +165,14 @@ std::vector<std::string> scene_files(const std::string& dir);
 /// with problems and writes all of its messages to `err`, then returns 1;
 /// when every file passes, writes a one-line summary to `out` and returns 0.
 /// Two files may not share a scene name.
-int validate_scene_files(const std::vector<std::string>& files, std::ostream& out, std::ostream& err,
-                         const SceneLoadOptions& options = {});
+int validate_scene_files(const std::vector<std::string>& files, std::ostream& out,
+                         std::ostream& err, const SceneLoadOptions& options = {});
 
 /// The scenes the game can load by name, and the assets of the running one.
 /// Adds itself to the engine's systems while it lives; the scenes it
 /// registered stay loadable after it is gone.
 class SceneLibrary : public System {
-public:
+  public:
     explicit SceneLibrary(Engine& e);
     ~SceneLibrary() override;
     SceneLibrary(const SceneLibrary&) = delete;
@@ -189,11 +191,13 @@ public:
 
     /// The file of the running scene, or nullptr when it was built in code.
     const SceneFile* current() const { return current_->get(); }
-    const SceneAssets* current_assets() const { return *current_ ? &(*current_)->assets() : nullptr; }
+    const SceneAssets* current_assets() const {
+        return *current_ ? &(*current_)->assets() : nullptr;
+    }
 
     void scene_unloading(Engine&) override { current_->reset(); }
 
-private:
+  private:
     using Current = std::shared_ptr<const SceneFile>;
     Engine& engine_;
     std::vector<std::shared_ptr<const SceneFile>> files_;

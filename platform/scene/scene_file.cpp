@@ -18,8 +18,8 @@ namespace {
 /// Reports each asset file that, links resolved, leads out of `root`; paths
 /// refused from their text alone were reported when they were read.
 template <class Table>
-void check_asset_files(const scene::Json& doc, const char* kind, const Table& table, const std::filesystem::path& root,
-                       scene::Problems& problems) {
+void check_asset_files(const scene::Json& doc, const char* kind, const Table& table,
+                       const std::filesystem::path& root, scene::Problems& problems) {
     for (const auto& [name, asset] : table) {
         if (!outside_path_reason(asset.file).empty()) continue;
         std::string why;
@@ -31,7 +31,8 @@ void check_asset_files(const scene::Json& doc, const char* kind, const Table& ta
             if (auto k = a->find(kind); k != a->end() && k->is_object())
                 if (auto n = k->find(name); n != k->end()) object = n->is_object();
         if (object) at += "/file";
-        problems.add(at, "the file \"" + asset.file + "\" is not inside the content folder: " + why);
+        problems.add(at,
+                     "the file \"" + asset.file + "\" is not inside the content folder: " + why);
     }
 }
 
@@ -63,7 +64,8 @@ SceneFile::SceneFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SceneFile::~SceneFile() = default;
 
 std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const std::string& file,
-                                                  std::vector<SceneError>& errors, const SceneLoadOptions& options) {
+                                                  std::vector<SceneError>& errors,
+                                                  const SceneLoadOptions& options) {
     auto impl = std::make_unique<Impl>();
     impl->file = file;
     scene::Problems problems(file, errors, options.max_errors);
@@ -73,9 +75,12 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
         if (impl->doc.is_object()) {
             scene::read_assets(impl->doc, impl->assets, problems);
             if (!options.asset_root.empty()) {
-                check_asset_files(impl->doc, "sounds", impl->assets.sounds, options.asset_root, problems);
-                check_asset_files(impl->doc, "sprites", impl->assets.sprites, options.asset_root, problems);
-                check_asset_files(impl->doc, "fonts", impl->assets.fonts, options.asset_root, problems);
+                check_asset_files(impl->doc, "sounds", impl->assets.sounds, options.asset_root,
+                                  problems);
+                check_asset_files(impl->doc, "sprites", impl->assets.sprites, options.asset_root,
+                                  problems);
+                check_asset_files(impl->doc, "fonts", impl->assets.fonts, options.asset_root,
+                                  problems);
             }
         }
         scene::build_tree(*impl, problems, options);
@@ -86,23 +91,33 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
     return std::shared_ptr<const SceneFile>(new SceneFile(std::move(impl)));
 }
 
-std::shared_ptr<const SceneFile> SceneFile::load(const std::string& path, std::vector<SceneError>& errors,
+std::shared_ptr<const SceneFile> SceneFile::load(const std::string& path,
+                                                 std::vector<SceneError>& errors,
                                                  const SceneLoadOptions& options) {
     ReadOptions read;
     read.cap = kSceneFileCap;
     read.follow_links = options.follow_links;
     FileRead f = read_file(path, read);
     if (f.status != FileRead::Read) {
-        errors.push_back({printable(path), "", f.status == FileRead::Missing ? "no such file" : f.why});
+        errors.push_back(
+            {printable(path), "", f.status == FileRead::Missing ? "no such file" : f.why});
         return nullptr;
     }
     return parse(f.text, path, errors, options);
 }
 
-const std::string& SceneFile::name() const { return impl_->name; }
-const std::string& SceneFile::file() const { return impl_->file; }
-const SceneAssets& SceneFile::assets() const { return impl_->assets; }
-std::size_t SceneFile::object_count() const { return impl_->object_count; }
+const std::string& SceneFile::name() const {
+    return impl_->name;
+}
+const std::string& SceneFile::file() const {
+    return impl_->file;
+}
+const SceneAssets& SceneFile::assets() const {
+    return impl_->assets;
+}
+std::size_t SceneFile::object_count() const {
+    return impl_->object_count;
+}
 
 std::vector<Object*> SceneFile::instantiate(Engine& e) const {
     const scene::Impl& impl = *impl_;
@@ -129,7 +144,8 @@ std::vector<Object*> SceneFile::instantiate(Engine& e) const {
             init_component(*comp, *c.info);
             o.add_component(std::move(comp));
         }
-        for (auto ch = n->children.rbegin(); ch != n->children.rend(); ++ch) stack.push_back({*ch, &o});
+        for (auto ch = n->children.rbegin(); ch != n->children.rend(); ++ch)
+            stack.push_back({*ch, &o});
     }
     scene::bind_components(impl, objects);
     return roots;
@@ -169,20 +185,27 @@ std::vector<std::string> scene_files(const std::string& dir) {
 namespace {
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 }  // namespace
 
-SceneLibrary::SceneLibrary(Engine& e) : engine_(e) { e.add_system(this); }
-SceneLibrary::~SceneLibrary() { engine_.remove_system(this); }
+SceneLibrary::SceneLibrary(Engine& e) : engine_(e) {
+    e.add_system(this);
+}
+SceneLibrary::~SceneLibrary() {
+    engine_.remove_system(this);
+}
 
-std::vector<SceneError> SceneLibrary::add_file(const std::string& path, const SceneLoadOptions& options) {
+std::vector<SceneError> SceneLibrary::add_file(const std::string& path,
+                                               const SceneLoadOptions& options) {
     std::vector<SceneError> errors;
     auto f = SceneFile::load(path, errors, options);
     if (!f) return errors;
     if (const SceneFile* other = find(f->name()); other && other->file() != f->file()) {
-        errors.push_back({path, "/scene", "the scene name \"" + f->name() + "\" is taken by " + other->file()});
+        errors.push_back(
+            {path, "/scene", "the scene name \"" + f->name() + "\" is taken by " + other->file()});
         return errors;
     }
     add(std::move(f));

@@ -21,13 +21,14 @@ using Json = nlohmann::ordered_json;
 /// A JSON pointer under construction, kept on the stack and turned into text
 /// only when a message needs it.
 class Ptr {
-public:
+  public:
     explicit Ptr(const std::string& base) : base_(&base) {}
     Ptr(const Ptr& parent, std::string_view key) : parent_(&parent), key_(key) {}
-    Ptr(const Ptr& parent, std::size_t index) : parent_(&parent), index_(static_cast<long long>(index)) {}
+    Ptr(const Ptr& parent, std::size_t index)
+        : parent_(&parent), index_(static_cast<long long>(index)) {}
     std::string str() const;
 
-private:
+  private:
     const Ptr* parent_ = nullptr;
     const std::string* base_ = nullptr;
     std::string_view key_;
@@ -50,16 +51,17 @@ bool read_int(const Json& v, const Ptr& where, Problems& problems, int& out);
 bool read_float(const Json& v, const Ptr& where, Problems& problems, float& out);
 bool read_string(const Json& v, const Ptr& where, Problems& problems, std::string& out);
 /// Three numbers; `allow_two` also takes [x, y] with z = 0 (UI layout).
-bool read_vec3(const Json& v, const Ptr& where, Problems& problems, Vec3& out, bool allow_two = false);
+bool read_vec3(const Json& v, const Ptr& where, Problems& problems, Vec3& out,
+               bool allow_two = false);
 /// [r, g, b], [r, g, b, a] (0 to 1) or "#rrggbb" / "#rrggbbaa".
 bool read_color(const Json& v, const Ptr& where, Problems& problems, Color& out);
 /// Reports every key of `obj` that is not in `allowed`.
-void check_keys(const Json& obj, const Ptr& where, Problems& problems, const std::vector<std::string>& allowed,
-                const char* what);
+void check_keys(const Json& obj, const Ptr& where, Problems& problems,
+                const std::vector<std::string>& allowed, const char* what);
 
 /// Collects the messages of one file.
 class Problems {
-public:
+  public:
     Problems(std::string file, std::vector<SceneError>& out, std::size_t max)
         : file_(std::move(file)), out_(out), max_(max) {}
     void add(const Ptr& where, std::string message) { add(where.str(), std::move(message)); }
@@ -69,7 +71,7 @@ public:
     void finish();
     const std::string& file() const { return file_; }
 
-private:
+  private:
     std::string file_;
     std::vector<SceneError>& out_;
     std::size_t max_;

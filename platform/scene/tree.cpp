@@ -9,16 +9,20 @@ namespace hl::scene {
 namespace {
 
 const std::vector<std::string> kTopKeys = {"scene", "assets", "prefabs", "objects", "comment"};
-const std::vector<std::string> kObjectKeys = {"name",     "tag",      "active", "transform", "components",
-                                              "children", "prefab", "overrides", "comment"};
-const std::vector<std::string> kPlainKeys = {"name", "tag", "active", "transform", "components", "children", "comment"};
+const std::vector<std::string> kObjectKeys = {"name",      "tag",        "active",
+                                              "transform", "components", "children",
+                                              "prefab",    "overrides",  "comment"};
+const std::vector<std::string> kPlainKeys = {"name",       "tag",      "active", "transform",
+                                             "components", "children", "comment"};
 const std::vector<std::string> kTransformKeys = {"position", "rotation", "scale"};
 constexpr int kMaxDepth = 64;
 
-bool valid_name(const std::string& n) { return !n.empty() && n.find('/') == std::string::npos && n != "." && n != ".."; }
+bool valid_name(const std::string& n) {
+    return !n.empty() && n.find('/') == std::string::npos && n != "." && n != "..";
+}
 
 class TreeBuilder {
-public:
+  public:
     TreeBuilder(Impl& impl, Problems& problems, const SceneLoadOptions& options)
         : impl_(impl), problems_(problems), options_(options) {}
 
@@ -27,7 +31,8 @@ public:
         static const std::string top;
         Ptr at(top);
         if (!doc.is_object()) {
-            problems_.add(at, "expected an object with \"scene\" and \"objects\", got " + describe_value(doc));
+            problems_.add(at, "expected an object with \"scene\" and \"objects\", got " +
+                                  describe_value(doc));
             return;
         }
         check_keys(doc, at, problems_, kTopKeys, "a scene file");
@@ -40,7 +45,8 @@ public:
             return;
         }
         if (!objects->is_array()) {
-            problems_.add(Ptr(at, "objects"), "expected an array of objects, got " + describe_value(*objects));
+            problems_.add(Ptr(at, "objects"),
+                          "expected an array of objects, got " + describe_value(*objects));
             return;
         }
         for (std::size_t i = 0; i < objects->size(); ++i)
@@ -50,7 +56,7 @@ public:
         check_sibling_names();
     }
 
-private:
+  private:
     void read_scene_name(const Json& doc, const Ptr& at) {
         auto s = doc.find("scene");
         if (s == doc.end()) {
@@ -65,7 +71,8 @@ private:
         auto p = doc.find("prefabs");
         if (p == doc.end()) return;
         if (!p->is_object()) {
-            problems_.add(Ptr(at, "prefabs"), "expected an object of prefabs by name, got " + describe_value(*p));
+            problems_.add(Ptr(at, "prefabs"),
+                          "expected an object of prefabs by name, got " + describe_value(*p));
             return;
         }
         for (auto it = p->begin(); it != p->end(); ++it) {
@@ -77,8 +84,10 @@ private:
     Node* new_node(Node* parent, const std::string& ptr) {
         if (impl_.nodes.size() > options_.max_objects) {
             if (!overflow_)
-                problems_.add(ptr, "the scene expands to more than " + std::to_string(options_.max_objects) +
-                                       " objects; check prefabs that contain many instances of other prefabs");
+                problems_.add(
+                    ptr,
+                    "the scene expands to more than " + std::to_string(options_.max_objects) +
+                        " objects; check prefabs that contain many instances of other prefabs");
             overflow_ = true;
             return nullptr;
         }
@@ -92,10 +101,12 @@ private:
 
     /// Builds the object `desc` under `parent`; `default_name` names a prefab
     /// whose definition gives no name.
-    Node* build(const Json& desc, const std::string& ptr, Node* parent, int depth, const std::string* default_name) {
+    Node* build(const Json& desc, const std::string& ptr, Node* parent, int depth,
+                const std::string* default_name) {
         Ptr at(ptr);
         if (depth > kMaxDepth) {
-            problems_.add(at, "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
+            problems_.add(at,
+                          "objects are nested more than " + std::to_string(kMaxDepth) + " deep");
             return nullptr;
         }
         if (!desc.is_object()) {
@@ -109,7 +120,8 @@ private:
             if (!n) return nullptr;
             if (default_name) n->name = *default_name;
             apply(*n, desc, ptr, depth);
-            if (n->name.empty() && !desc.contains("name")) problems_.add(at, "an object needs a \"name\"");
+            if (n->name.empty() && !desc.contains("name"))
+                problems_.add(at, "an object needs a \"name\"");
             return n;
         }
         check_keys(desc, at, problems_, kObjectKeys, "a prefab instance");
@@ -117,7 +129,8 @@ private:
         if (!n) return nullptr;
         n->ptr = ptr;
         apply(*n, desc, ptr, depth);
-        if (auto ov = desc.find("overrides"); ov != desc.end()) apply_overrides(*n, *ov, Ptr(at, "overrides"), depth);
+        if (auto ov = desc.find("overrides"); ov != desc.end())
+            apply_overrides(*n, *ov, Ptr(at, "overrides"), depth);
         return n;
     }
 
@@ -126,7 +139,8 @@ private:
         if (!read_string(name_value, at, problems_, name)) return nullptr;
         auto def = prefabs_.find(name);
         if (def == prefabs_.end()) {
-            problems_.add(at, "no prefab named \"" + name + "\" in /prefabs" + suggest(name, prefab_names_));
+            problems_.add(
+                at, "no prefab named \"" + name + "\" in /prefabs" + suggest(name, prefab_names_));
             return nullptr;
         }
         if (std::find(stack_.begin(), stack_.end(), name) != stack_.end()) {
@@ -151,18 +165,26 @@ private:
         if (auto f = desc.find("name"); f != desc.end()) {
             std::string name;
             if (read_string(*f, Ptr(at, "name"), problems_, name)) {
-                if (valid_name(name)) n.name = name;
-                else problems_.add(Ptr(at, "name"), "expected a name without \"/\" (and not \".\" or \"..\"), got " +
-                                                         describe_value(*f));
+                if (valid_name(name))
+                    n.name = name;
+                else
+                    problems_.add(Ptr(at, "name"),
+                                  "expected a name without \"/\" (and not \".\" or \"..\"), got " +
+                                      describe_value(*f));
             }
         }
-        if (auto f = desc.find("tag"); f != desc.end()) read_string(*f, Ptr(at, "tag"), problems_, n.tag);
-        if (auto f = desc.find("active"); f != desc.end()) read_bool(*f, Ptr(at, "active"), problems_, n.active);
-        if (auto f = desc.find("transform"); f != desc.end()) read_transform(n, *f, Ptr(at, "transform"));
-        if (auto f = desc.find("components"); f != desc.end()) read_components(n, *f, ptr + "/components");
+        if (auto f = desc.find("tag"); f != desc.end())
+            read_string(*f, Ptr(at, "tag"), problems_, n.tag);
+        if (auto f = desc.find("active"); f != desc.end())
+            read_bool(*f, Ptr(at, "active"), problems_, n.active);
+        if (auto f = desc.find("transform"); f != desc.end())
+            read_transform(n, *f, Ptr(at, "transform"));
+        if (auto f = desc.find("components"); f != desc.end())
+            read_components(n, *f, ptr + "/components");
         if (auto f = desc.find("children"); f != desc.end()) {
             if (!f->is_array()) {
-                problems_.add(Ptr(at, "children"), "expected an array of objects, got " + describe_value(*f));
+                problems_.add(Ptr(at, "children"),
+                              "expected an array of objects, got " + describe_value(*f));
                 return;
             }
             for (std::size_t i = 0; i < f->size(); ++i)
@@ -172,7 +194,8 @@ private:
 
     void apply_overrides(Node& instance, const Json& ov, const Ptr& at, int depth) {
         if (!ov.is_object()) {
-            problems_.add(at, "expected an object of overrides by path inside the instance, got " + describe_value(ov));
+            problems_.add(at, "expected an object of overrides by path inside the instance, got " +
+                                  describe_value(ov));
             return;
         }
         for (auto it = ov.begin(); it != ov.end(); ++it) {
@@ -180,13 +203,16 @@ private:
             std::string why;
             const Node* target = impl_.resolve(&instance, "./" + it.key(), &why);
             if (!target) {
-                problems_.add(op, "no object at \"" + it.key() + "\" inside this prefab instance: " + why);
+                problems_.add(
+                    op, "no object at \"" + it.key() + "\" inside this prefab instance: " + why);
                 continue;
             }
             const Node* up = target;
             while (up && up != &instance) up = up->parent;
             if (!up) {
-                problems_.add(op, "\"" + it.key() + "\" leads out of this prefab instance; overrides reach only its own objects");
+                problems_.add(op, "\"" + it.key() +
+                                      "\" leads out of this prefab instance; overrides reach only "
+                                      "its own objects");
                 continue;
             }
             if (!it.value().is_object()) {
@@ -200,18 +226,21 @@ private:
 
     void read_transform(Node& n, const Json& t, const Ptr& at) {
         if (!t.is_object()) {
-            problems_.add(at, "expected an object with position, rotation and scale, got " + describe_value(t));
+            problems_.add(at, "expected an object with position, rotation and scale, got " +
+                                  describe_value(t));
             return;
         }
         check_keys(t, at, problems_, kTransformKeys, "a transform");
-        if (auto f = t.find("position"); f != t.end()) read_vec3(*f, Ptr(at, "position"), problems_, n.position);
+        if (auto f = t.find("position"); f != t.end())
+            read_vec3(*f, Ptr(at, "position"), problems_, n.position);
         if (auto f = t.find("rotation"); f != t.end()) read_rotation(n, *f, Ptr(at, "rotation"));
         if (auto f = t.find("scale"); f != t.end()) {
             float s;
             if (f->is_number()) {
                 if (read_float(*f, Ptr(at, "scale"), problems_, s)) n.scale = {s, s, s};
             } else if (!f->is_array()) {
-                problems_.add(Ptr(at, "scale"), "expected a number or an array of 3 numbers, got " + describe_value(*f));
+                problems_.add(Ptr(at, "scale"), "expected a number or an array of 3 numbers, got " +
+                                                    describe_value(*f));
             } else {
                 read_vec3(*f, Ptr(at, "scale"), problems_, n.scale);
             }
@@ -220,8 +249,10 @@ private:
 
     void read_rotation(Node& n, const Json& r, const Ptr& at) {
         if (!r.is_array() || (r.size() != 3 && r.size() != 4)) {
-            problems_.add(at, "expected euler angles in degrees [x, y, z] or a quaternion [x, y, z, w], got " +
-                                  describe_value(r));
+            problems_.add(
+                at,
+                "expected euler angles in degrees [x, y, z] or a quaternion [x, y, z, w], got " +
+                    describe_value(r));
             return;
         }
         float c[4] = {0, 0, 0, 1};
@@ -233,7 +264,8 @@ private:
         }
         Quat q{c[0], c[1], c[2], c[3]};
         if (q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w < 1e-12f) {
-            problems_.add(at, "a quaternion of length 0 is no rotation; the identity is [0, 0, 0, 1]");
+            problems_.add(at,
+                          "a quaternion of length 0 is no rotation; the identity is [0, 0, 0, 1]");
             return;
         }
         n.rotation = q.normalized();
@@ -242,14 +274,16 @@ private:
     void read_components(Node& n, const Json& comps, const std::string& ptr) {
         Ptr at(ptr);
         if (!comps.is_object()) {
-            problems_.add(at, "expected an object of components by class name, got " + describe_value(comps));
+            problems_.add(
+                at, "expected an object of components by class name, got " + describe_value(comps));
             return;
         }
         for (auto it = comps.begin(); it != comps.end(); ++it) {
             Ptr cp(at, it.key());
             const ClassInfo* info = Registry::get().find(it.key());
             if (!info) {
-                problems_.add(cp, "no component class \"" + it.key() + "\"" + suggest(it.key(), class_names()));
+                problems_.add(cp, "no component class \"" + it.key() + "\"" +
+                                      suggest(it.key(), class_names()));
                 continue;
             }
             const Json& v = it.value();
@@ -257,19 +291,24 @@ private:
                 add_source(n, *info, 0, v, cp.str());
             } else if (v.is_array()) {
                 for (std::size_t i = 0; i < v.size(); ++i) {
-                    if (v[i].is_object()) add_source(n, *info, i, v[i], Ptr(cp, i).str());
-                    else problems_.add(Ptr(cp, i), "expected an object of properties, got " + describe_value(v[i]));
+                    if (v[i].is_object())
+                        add_source(n, *info, i, v[i], Ptr(cp, i).str());
+                    else
+                        problems_.add(Ptr(cp, i), "expected an object of properties, got " +
+                                                      describe_value(v[i]));
                 }
             } else {
-                problems_.add(cp, "expected an object of properties (or an array of them, for several " + it.key() +
-                                      " components), got " + describe_value(v));
+                problems_.add(
+                    cp, "expected an object of properties (or an array of them, for several " +
+                            it.key() + " components), got " + describe_value(v));
             }
         }
     }
 
     /// Adds properties to the k-th component of class `info` on `n`, which
     /// the override makes when the object has no such component yet.
-    void add_source(Node& n, const ClassInfo& info, std::size_t k, const Json& obj, std::string ptr) {
+    void add_source(Node& n, const ClassInfo& info, std::size_t k, const Json& obj,
+                    std::string ptr) {
         std::size_t seen = 0;
         for (CompSpec& c : n.comps)
             if (c.info == &info && seen++ == k) {
@@ -326,8 +365,10 @@ private:
 
     void duplicate(const Node& later, const Node& earlier) {
         if (later.name.empty()) return;  // reported as a missing name
-        problems_.add(later.ptr + "/name", "\"" + later.name + "\" is also the name of an earlier sibling (" +
-                                               earlier.ptr + "); siblings need distinct names, since paths name objects");
+        problems_.add(later.ptr + "/name",
+                      "\"" + later.name + "\" is also the name of an earlier sibling (" +
+                          earlier.ptr +
+                          "); siblings need distinct names, since paths name objects");
     }
 
     Impl& impl_;
@@ -392,7 +433,8 @@ const Node* Impl::resolve(const Node* from, std::string_view path, std::string* 
             std::vector<std::string> names;
             for (const Node* c : cur->children) names.push_back(c->name);
             std::string where = cur == &root() ? "the scene root" : "\"" + cur->path() + "\"";
-            return fail(where + " has no child \"" + std::string(part) + "\"" + suggest(part, names));
+            return fail(where + " has no child \"" + std::string(part) + "\"" +
+                        suggest(part, names));
         }
         cur = next;
     }

@@ -64,10 +64,12 @@ bool read_string(const Json& v, const Ptr& where, Problems& problems, std::strin
 
 bool read_vec3(const Json& v, const Ptr& where, Problems& problems, Vec3& out, bool allow_two) {
     const char* what = allow_two ? "an array of 2 or 3 numbers" : "an array of 3 numbers";
-    if (!v.is_array() || v.size() > 3 || v.size() < (allow_two ? 2u : 3u)) return expected(v, where, problems, what);
+    if (!v.is_array() || v.size() > 3 || v.size() < (allow_two ? 2u : 3u))
+        return expected(v, where, problems, what);
     float c[3] = {0, 0, 0};
     bool ok = true;
-    for (std::size_t i = 0; i < v.size(); ++i) ok = read_float(v[i], Ptr(where, i), problems, c[i]) && ok;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        ok = read_float(v[i], Ptr(where, i), problems, c[i]) && ok;
     if (ok) out = {c[0], c[1], c[2]};
     return ok;
 }
@@ -85,7 +87,8 @@ bool read_color(const Json& v, const Ptr& where, Problems& problems, Color& out)
     const char* what = "a colour: [r, g, b], [r, g, b, a] with parts from 0 to 1, or \"#rrggbb\"";
     if (v.is_string()) {
         const std::string& s = v.get_ref<const std::string&>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return expected(v, where, problems, what);
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return expected(v, where, problems, what);
         float parts[4] = {1, 1, 1, 1};
         for (std::size_t i = 1, k = 0; i < s.size(); i += 2, ++k) {
             int hi = hex(s[i]), lo = hex(s[i + 1]);
@@ -99,18 +102,20 @@ bool read_color(const Json& v, const Ptr& where, Problems& problems, Color& out)
     float parts[4] = {1, 1, 1, 1};
     for (std::size_t i = 0; i < v.size(); ++i) {
         if (!read_float(v[i], Ptr(where, i), problems, parts[i])) return false;
-        if (parts[i] < 0 || parts[i] > 1) return expected(v[i], Ptr(where, i), problems, "a colour part from 0 to 1");
+        if (parts[i] < 0 || parts[i] > 1)
+            return expected(v[i], Ptr(where, i), problems, "a colour part from 0 to 1");
     }
     out = {parts[0], parts[1], parts[2], parts[3]};
     return true;
 }
 
-void check_keys(const Json& obj, const Ptr& where, Problems& problems, const std::vector<std::string>& allowed,
-                const char* what) {
+void check_keys(const Json& obj, const Ptr& where, Problems& problems,
+                const std::vector<std::string>& allowed, const char* what) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
         if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
-        problems.add(Ptr(where, it.key()), "unknown key \"" + it.key() + "\" in " + what + suggest(it.key(), allowed) +
-                                               "; the keys are " + join(allowed));
+        problems.add(Ptr(where, it.key()), "unknown key \"" + it.key() + "\" in " + what +
+                                               suggest(it.key(), allowed) + "; the keys are " +
+                                               join(allowed));
     }
 }
 
@@ -118,15 +123,16 @@ void check_keys(const Json& obj, const Ptr& where, Problems& problems, const std
 
 namespace {
 
-const std::vector<std::string> kBuiltinMeshes = {"box", "cylinder", "sphere", "capsule", "plane", "ramp", "cone"};
-const std::vector<std::string> kPrimitives = {"box",  "cylinder", "sphere", "capsule", "plane",
+const std::vector<std::string> kBuiltinMeshes = {"box",   "cylinder", "sphere", "capsule",
+                                                 "plane", "ramp",     "cone"};
+const std::vector<std::string> kPrimitives = {"box",  "cylinder", "sphere",  "capsule", "plane",
                                               "ramp", "cone",     "terrain", "road"};
 
 /// Calls `read` for each entry of a table of assets; an entry given as a
 /// plain string is the file.
 template <class T, class F>
-void read_table(const Json& section, const Ptr& where, Problems& problems, std::map<std::string, T>& out,
-                F&& read) {
+void read_table(const Json& section, const Ptr& where, Problems& problems,
+                std::map<std::string, T>& out, F&& read) {
     if (!section.is_object()) {
         expected(section, where, problems, "an object of assets by name");
         return;
@@ -147,12 +153,13 @@ void read_table(const Json& section, const Ptr& where, Problems& problems, std::
 bool inside_content(const std::string& file, const Ptr& at, Problems& problems) {
     const std::string why = outside_path_reason(file);
     if (!why.empty())
-        problems.add(at, "expected a file path relative to the content folder, got " + describe_value(Json(file)) +
-                             ": " + why);
+        problems.add(at, "expected a file path relative to the content folder, got " +
+                             describe_value(Json(file)) + ": " + why);
     return true;
 }
 
-bool read_file_only(const Json& v, const Ptr& at, Problems& problems, std::string& file, const Json*& rest) {
+bool read_file_only(const Json& v, const Ptr& at, Problems& problems, std::string& file,
+                    const Json*& rest) {
     rest = nullptr;
     if (v.is_string()) {
         file = v.get_ref<const std::string&>();
@@ -172,7 +179,8 @@ bool read_sound(const Json& v, const Ptr& at, Problems& problems, SoundAsset& a)
     bool ok = read_file_only(v, at, problems, a.file, obj);
     if (!obj) return ok;
     check_keys(*obj, at, problems, {"file", "volume"}, "a sound");
-    if (auto f = obj->find("volume"); f != obj->end()) ok = read_float(*f, Ptr(at, "volume"), problems, a.volume) && ok;
+    if (auto f = obj->find("volume"); f != obj->end())
+        ok = read_float(*f, Ptr(at, "volume"), problems, a.volume) && ok;
     return ok;
 }
 
@@ -181,13 +189,15 @@ bool read_sprite(const Json& v, const Ptr& at, Problems& problems, SpriteAsset& 
     bool ok = read_file_only(v, at, problems, a.file, obj);
     if (!obj) return ok;
     check_keys(*obj, at, problems, {"file", "color", "border"}, "a sprite");
-    if (auto f = obj->find("color"); f != obj->end()) ok = read_color(*f, Ptr(at, "color"), problems, a.color) && ok;
+    if (auto f = obj->find("color"); f != obj->end())
+        ok = read_color(*f, Ptr(at, "color"), problems, a.color) && ok;
     if (auto f = obj->find("border"); f != obj->end()) {
         Ptr bp(at, "border");
         if (!f->is_array() || f->size() != 4) {
             ok = expected(*f, bp, problems, "an array of 4 numbers (left, top, right, bottom)");
         } else {
-            for (std::size_t i = 0; i < 4; ++i) ok = read_float((*f)[i], Ptr(bp, i), problems, a.border[i]) && ok;
+            for (std::size_t i = 0; i < 4; ++i)
+                ok = read_float((*f)[i], Ptr(bp, i), problems, a.border[i]) && ok;
         }
     }
     return ok;
@@ -202,15 +212,21 @@ bool read_font(const Json& v, const Ptr& at, Problems& problems, FontAsset& a) {
 
 bool read_material(const Json& v, const Ptr& at, Problems& problems, MaterialAsset& a) {
     if (!v.is_object()) return expected(v, at, problems, "an object");
-    check_keys(v, at, problems, {"color", "emissive", "metallic", "roughness", "texture", "unlit"}, "a material");
+    check_keys(v, at, problems, {"color", "emissive", "metallic", "roughness", "texture", "unlit"},
+               "a material");
     bool ok = true;
-    if (auto f = v.find("color"); f != v.end()) ok = read_color(*f, Ptr(at, "color"), problems, a.color) && ok;
-    if (auto f = v.find("emissive"); f != v.end()) ok = read_color(*f, Ptr(at, "emissive"), problems, a.emissive) && ok;
-    if (auto f = v.find("metallic"); f != v.end()) ok = read_float(*f, Ptr(at, "metallic"), problems, a.metallic) && ok;
+    if (auto f = v.find("color"); f != v.end())
+        ok = read_color(*f, Ptr(at, "color"), problems, a.color) && ok;
+    if (auto f = v.find("emissive"); f != v.end())
+        ok = read_color(*f, Ptr(at, "emissive"), problems, a.emissive) && ok;
+    if (auto f = v.find("metallic"); f != v.end())
+        ok = read_float(*f, Ptr(at, "metallic"), problems, a.metallic) && ok;
     if (auto f = v.find("roughness"); f != v.end())
         ok = read_float(*f, Ptr(at, "roughness"), problems, a.roughness) && ok;
-    if (auto f = v.find("texture"); f != v.end()) ok = read_string(*f, Ptr(at, "texture"), problems, a.texture) && ok;
-    if (auto f = v.find("unlit"); f != v.end()) ok = read_bool(*f, Ptr(at, "unlit"), problems, a.unlit) && ok;
+    if (auto f = v.find("texture"); f != v.end())
+        ok = read_string(*f, Ptr(at, "texture"), problems, a.texture) && ok;
+    if (auto f = v.find("unlit"); f != v.end())
+        ok = read_bool(*f, Ptr(at, "unlit"), problems, a.unlit) && ok;
     return ok;
 }
 
@@ -297,10 +313,12 @@ bool read_mesh(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
             problems.add(at, "a terrain needs \"rows\" and \"cols\" of at least 2");
             return false;
         }
-        if (a.heights.size() != static_cast<std::size_t>(a.rows) * static_cast<std::size_t>(a.cols)) {
-            problems.add(Ptr(at, "heights"), "expected rows x cols = " +
-                                                 std::to_string(static_cast<long long>(a.rows) * a.cols) +
-                                                 " heights, got " + std::to_string(a.heights.size()));
+        if (a.heights.size() !=
+            static_cast<std::size_t>(a.rows) * static_cast<std::size_t>(a.cols)) {
+            problems.add(Ptr(at, "heights"),
+                         "expected rows x cols = " +
+                             std::to_string(static_cast<long long>(a.rows) * a.cols) +
+                             " heights, got " + std::to_string(a.heights.size()));
             return false;
         }
     }
@@ -315,7 +333,8 @@ bool read_mesh(const Json& v, const Ptr& at, Problems& problems, MeshAsset& a) {
         }
     }
     if (a.segments < 3 || a.segments > 256) {
-        problems.add(Ptr(at, "segments"), "expected segments from 3 to 256, got " + std::to_string(a.segments));
+        problems.add(Ptr(at, "segments"),
+                     "expected segments from 3 to 256, got " + std::to_string(a.segments));
         return false;
     }
     return true;
@@ -331,11 +350,16 @@ void read_assets(const Json& doc, SceneAssets& assets, Problems& problems) {
     static const std::string base = "/assets";
     Ptr at(base);
     if (!section->is_object()) {
-        expected(*section, at, problems, "an object with sounds, sprites, fonts, materials and meshes");
+        expected(*section, at, problems,
+                 "an object with sounds, sprites, fonts, materials and meshes");
         return;
     }
-    check_keys(*section, at, problems, {"sounds", "sprites", "fonts", "materials", "meshes"}, "the assets");
-    auto bind = [&](auto fn) { return [&problems, fn](const Json& v, const Ptr& p, auto& a) { return fn(v, p, problems, a); }; };
+    check_keys(*section, at, problems, {"sounds", "sprites", "fonts", "materials", "meshes"},
+               "the assets");
+    auto bind = [&](auto fn) {
+        return
+            [&problems, fn](const Json& v, const Ptr& p, auto& a) { return fn(v, p, problems, a); };
+    };
     if (auto s = section->find("sounds"); s != section->end())
         read_table(*s, Ptr(at, "sounds"), problems, assets.sounds, bind(read_sound));
     if (auto s = section->find("sprites"); s != section->end())
@@ -347,16 +371,19 @@ void read_assets(const Json& doc, SceneAssets& assets, Problems& problems) {
         read_table(*s, mp, problems, assets.materials, bind(read_material));
         for (const auto& [name, m] : assets.materials)
             if (!m.texture.empty() && !assets.sprites.count(m.texture))
-                problems.add(Ptr(Ptr(mp, name), "texture"), "no sprite named \"" + m.texture + "\" in /assets/sprites");
+                problems.add(Ptr(Ptr(mp, name), "texture"),
+                             "no sprite named \"" + m.texture + "\" in /assets/sprites");
     }
     if (auto s = section->find("meshes"); s != section->end()) {
         Ptr mp(at, "meshes");
         if (s->is_object())
             for (auto it = s->begin(); it != s->end(); ++it)
-                if (std::find(kBuiltinMeshes.begin(), kBuiltinMeshes.end(), it.key()) != kBuiltinMeshes.end())
-                    problems.add(Ptr(mp, it.key()), "\"" + it.key() +
-                                                        "\" is the name of a built-in primitive; give this mesh a "
-                                                        "name of its own");
+                if (std::find(kBuiltinMeshes.begin(), kBuiltinMeshes.end(), it.key()) !=
+                    kBuiltinMeshes.end())
+                    problems.add(Ptr(mp, it.key()),
+                                 "\"" + it.key() +
+                                     "\" is the name of a built-in primitive; give this mesh a "
+                                     "name of its own");
         read_table(*s, mp, problems, assets.meshes, bind(read_mesh));
     }
 }

@@ -1,8 +1,9 @@
 #include "platform/store/store.h"
 
-#include "platform/core/files.h"
-
-#include <nlohmann/json.hpp>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -12,12 +13,10 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <system_error>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/core/files.h"
 
 namespace hl {
 
@@ -30,19 +29,23 @@ constexpr const char* kValues = "values";
 constexpr int64_t kVersion = 1;
 constexpr const char* kKind = "a preferences file";
 
-
 // JSON pointer (RFC 6901) to a key of the top-level object or of "values".
 std::string pointer_to(std::string_view key) {
     std::string out = "/";
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
 
-std::string pointer_to_entry(std::string_view key) { return std::string("/") + kValues + pointer_to(key); }
+std::string pointer_to_entry(std::string_view key) {
+    return std::string("/") + kValues + pointer_to(key);
+}
 
 // ---- parsing ---------------------------------------------------------------
 
@@ -63,7 +66,8 @@ struct Found {
 std::string position_in(std::string_view text, std::size_t at) {
     at = std::min(at, text.size());
     const std::string_view before = text.substr(0, at);
-    const std::size_t lines = static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+    const std::size_t lines =
+        static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
     const std::size_t line_start = lines == 0 ? 0 : before.rfind('\n') + 1;
     return "line " + std::to_string(lines + 1) + ", column " + std::to_string(at - line_start);
 }
@@ -74,7 +78,7 @@ std::string position_in(std::string_view text, std::size_t at) {
 // key, is left out and listed, and the parse goes on, so that one bad value
 // does not cost every other one.
 class PrefsReader final : public nlohmann::json_sax<nlohmann::json> {
-public:
+  public:
     explicit PrefsReader(std::string_view text) : text_(text) {}
     PrefMap take() { return std::move(values_); }
     std::vector<std::string> take_dropped() { return std::move(dropped_); }
@@ -88,7 +92,9 @@ public:
             return value(Found::number(static_cast<int64_t>(v)));
         return value(Found::other(std::to_string(v)));
     }
-    bool number_float(number_float_t, const string_t& text) override { return value(Found::other(text)); }
+    bool number_float(number_float_t, const string_t& text) override {
+        return value(Found::other(text));
+    }
     bool string(string_t&) override { return value(Found::other("a string")); }
     bool binary(binary_t&) override { return value(Found::other("binary data")); }
     bool start_object(std::size_t) override { return value(Found::an_object()); }
@@ -105,7 +111,8 @@ public:
         return slot_ == Slot::EntryKey ? end_values() : end_root();
     }
 
-    bool parse_error(std::size_t at, const std::string&, const nlohmann::detail::exception& ex) override {
+    bool parse_error(std::size_t at, const std::string&,
+                     const nlohmann::detail::exception& ex) override {
         // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
         // or, for a number too large for a double, "[json.exception.out_of_range.406]
         // number overflow parsing '1e999'", which names no place.
@@ -120,7 +127,7 @@ public:
         return false;
     }
 
-private:
+  private:
     // Which value or key the parser delivers next; Skip is inside a dropped
     // entry's object or array.
     enum class Slot { Document, RootKey, Marker, Values, EntryKey, Entry, Skip, Done };
@@ -132,14 +139,19 @@ private:
 
     bool value(const Found& f) {
         switch (slot_) {
-        case Slot::Skip:
-            if (f.opens) ++skip_depth_;
-            return true;
-        case Slot::Document: return document(f);
-        case Slot::Marker: return marker(f);
-        case Slot::Values: return values(f);
-        case Slot::Entry: return entry(f);
-        default: return fail("", "unexpected " + f.text);
+            case Slot::Skip:
+                if (f.opens) ++skip_depth_;
+                return true;
+            case Slot::Document:
+                return document(f);
+            case Slot::Marker:
+                return marker(f);
+            case Slot::Values:
+                return values(f);
+            case Slot::Entry:
+                return entry(f);
+            default:
+                return fail("", "unexpected " + f.text);
         }
     }
 
@@ -159,13 +171,16 @@ private:
     }
 
     bool values(const Found& f) {
-        if (!f.object) return fail(pointer_to(kValues), "expected an object of named integers, found " + f.text);
+        if (!f.object)
+            return fail(pointer_to(kValues),
+                        "expected an object of named integers, found " + f.text);
         slot_ = Slot::EntryKey;
         return true;
     }
 
     bool entry(const Found& f) {
-        constexpr int64_t lo = std::numeric_limits<int32_t>::min(), hi = std::numeric_limits<int32_t>::max();
+        constexpr int64_t lo = std::numeric_limits<int32_t>::min(),
+                          hi = std::numeric_limits<int32_t>::max();
         if (duplicate_)
             drop("duplicate key, the first value is kept");
         else if (!f.integer || *f.integer < lo || *f.integer > hi)
@@ -182,7 +197,9 @@ private:
         return true;
     }
 
-    void drop(const std::string& why) { dropped_.push_back(printable(pointer_to_entry(entry_) + ": " + why)); }
+    void drop(const std::string& why) {
+        dropped_.push_back(printable(pointer_to_entry(entry_) + ": " + why));
+    }
 
     bool leave_skipped() {
         if (--skip_depth_ == 0) slot_ = Slot::EntryKey;
@@ -191,7 +208,8 @@ private:
 
     bool root_key(const std::string& k) {
         bool* seen = k == kMarker ? &seen_marker_ : k == kValues ? &seen_values_ : nullptr;
-        if (!seen) return fail(pointer_to(k), "unknown key, expected \"haulage_prefs\" or \"values\"");
+        if (!seen)
+            return fail(pointer_to(k), "unknown key, expected \"haulage_prefs\" or \"values\"");
         if (*seen) return fail(pointer_to(k), "duplicate key");
         *seen = true;
         slot_ = k == kMarker ? Slot::Marker : Slot::Values;
@@ -237,7 +255,8 @@ void move_damaged_aside(const fs::path& file, const std::string& why, LoadResult
     std::string line = file.string() + ": " + why;
     std::string move_error;
     if (move_aside(file, result.moved_to, move_error))
-        line += "; moved it to " + result.moved_to.filename().string() + ", starting with empty preferences";
+        line += "; moved it to " + result.moved_to.filename().string() +
+                ", starting with empty preferences";
     else
         line += "; could not move it aside (" + move_error + "), starting with empty preferences";
     result.message = printable(line);
@@ -248,15 +267,18 @@ void move_damaged_aside(const fs::path& file, const std::string& why, LoadResult
 void repair(const fs::path& file, const std::string& text, LoadResult& result) {
     result.ok = false;
     const std::size_t n = result.dropped.size();
-    std::string line = file.string() + ": " + std::to_string(n) + (n == 1 ? " value was" : " values were") +
-                       " left out, " + std::to_string(result.values.size()) + " kept";
+    std::string line = file.string() + ": " + std::to_string(n) +
+                       (n == 1 ? " value was" : " values were") + " left out, " +
+                       std::to_string(result.values.size()) + " kept";
     std::string copy_error;
     if (!copy_aside(file, text, result.moved_to, copy_error)) {
         // Without a copy the original stays as it is until the next save.
         line += "; could not keep a copy of the original (" + copy_error + ")";
     } else {
         line += "; the original is kept as " + result.moved_to.filename().string();
-        if (std::string err = replace_file(file, format_prefs(result.values), kMaxPrefsFileBytes, kKind); !err.empty())
+        if (std::string err =
+                replace_file(file, format_prefs(result.values), kMaxPrefsFileBytes, kKind);
+            !err.empty())
             line += "; could not write the repaired file: " + err;
     }
     result.message = printable(line);
@@ -276,8 +298,9 @@ LoadResult load_checked(const fs::path& file) {
         // Not read, so not known to be damaged: the file stays where it is.
         result.ok = false;
         result.unreadable = true;
-        result.message = printable(file.string() + ": " + f.why +
-                                   "; left it in place, starting with empty preferences that will not be saved");
+        result.message =
+            printable(file.string() + ": " + f.why +
+                      "; left it in place, starting with empty preferences that will not be saved");
         return result;
     }
     const std::string& text = f.text;
@@ -305,7 +328,8 @@ fs::path default_prefs_path() {
     return ec ? fs::path("prefs.json") : here / "prefs.json";
 }
 
-std::optional<PrefMap> parse_prefs(std::string_view text, std::string* error, std::vector<std::string>* dropped) {
+std::optional<PrefMap> parse_prefs(std::string_view text, std::string* error,
+                                   std::vector<std::string>* dropped) {
     std::string why;
     if (text.empty()) {
         why = "empty, expected a JSON object";
@@ -344,7 +368,8 @@ LoadResult load_prefs(const fs::path& file) {
     } catch (const std::exception& e) {
         LoadResult result;
         result.ok = false;
-        result.message = printable(file.string() + ": " + e.what() + ", starting with empty preferences");
+        result.message =
+            printable(file.string() + ": " + e.what() + ", starting with empty preferences");
         return result;
     }
 }

@@ -5,13 +5,13 @@
 // The format is described in docs/prefs.md.
 #pragma once
 
-#include "platform/core/prefs.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/core/prefs.h"
 
 namespace hl {
 
@@ -76,7 +76,7 @@ LoadResult load_prefs(const std::filesystem::path& file);
 /// Saves to one file: writes a uniquely named temporary file beside it, syncs
 /// it, renames it over the target and syncs the folder.
 class FilePrefsBackend : public PrefsBackend {
-public:
+  public:
     explicit FilePrefsBackend(std::filesystem::path file) : file_(std::move(file)) {}
 
     /// Creates missing parent folders and replaces the file with `values`.
@@ -91,7 +91,7 @@ public:
     /// The reason of the last failed save; empty after a successful one.
     const std::string& error() const { return error_; }
 
-private:
+  private:
     std::filesystem::path file_;
     std::string error_;
     std::string held_;

@@ -10,7 +10,7 @@ namespace hl {
 
 /// Where one engine's opens go; the windowed game installs one while it runs.
 class SettingsOpener {
-public:
+  public:
     virtual ~SettingsOpener() = default;
     /// Shows the settings panel over `e`'s game; called after the journal line.
     virtual void open_settings(Engine& e) = 0;
@@ -24,7 +24,7 @@ void set_settings_opener(Engine& e, SettingsOpener* o);
 
 /// The component a settings button binds to.
 class SettingsLink : public Component {
-public:
+  public:
     /// The class's name in scene files.
     static constexpr const char* kTypeName = "SettingsLink";
     /// No scene keys; the operation "Open".

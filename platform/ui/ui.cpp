@@ -27,7 +27,8 @@ float Canvas::scale(float window_w, float window_h) const {
     float sx = window_w / std::max(1.0f, reference_width);
     float sy = window_h / std::max(1.0f, reference_height);
     float m = std::clamp(match, 0.0f, 1.0f);
-    const float blend = std::exp(std::log(std::max(sx, 1e-6f)) * (1 - m) + std::log(std::max(sy, 1e-6f)) * m);
+    const float blend =
+        std::exp(std::log(std::max(sx, 1e-6f)) * (1 - m) + std::log(std::max(sy, 1e-6f)) * m);
     return min_width > 0 ? std::min(blend, window_w / min_width) : blend;
 }
 
@@ -89,7 +90,8 @@ void call_all(Component& owner, const std::vector<UiCall>& calls, const char* wh
             continue;
         }
         if (!owner.engine().call(*target, call.op, call.arg))
-            owner.engine().report_fault(&owner, what, target->type_name() + " has no operation '" + call.op + "'");
+            owner.engine().report_fault(
+                &owner, what, target->type_name() + " has no operation '" + call.op + "'");
     }
 }
 
@@ -106,8 +108,12 @@ void EventTrigger::describe(Describe<EventTrigger>& d) {
     d.field("onPointerDown", &EventTrigger::on_down).field("onPointerUp", &EventTrigger::on_up);
 }
 
-void EventTrigger::on_pointer_down(const PointerEvent&) { call_all(*this, on_down, "pointer down"); }
-void EventTrigger::on_pointer_up(const PointerEvent&) { call_all(*this, on_up, "pointer up"); }
+void EventTrigger::on_pointer_down(const PointerEvent&) {
+    call_all(*this, on_down, "pointer down");
+}
+void EventTrigger::on_pointer_up(const PointerEvent&) {
+    call_all(*this, on_up, "pointer up");
+}
 
 void Slider::describe(Describe<Slider>& d) {
     d.field("value", &Slider::value)
@@ -116,7 +122,9 @@ void Slider::describe(Describe<Slider>& d) {
         .field("interactable", &Slider::interactable);
 }
 
-void Slider::set_value(float v) { value = std::clamp(v, min_value, max_value); }
+void Slider::set_value(float v) {
+    value = std::clamp(v, min_value, max_value);
+}
 
 void register_ui_classes() {
     auto& r = Registry::get();

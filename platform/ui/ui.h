@@ -27,12 +27,14 @@ struct Font {
 
 struct Rect {
     float x = 0, y = 0, w = 0, h = 0;  // origin top left
-    bool contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    bool contains(float px, float py) const {
+        return px >= x && py >= y && px < x + w && py < y + h;
+    }
 };
 
 /// The root of a UI tree: its reference size is scaled to fit the window.
 class Canvas : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Canvas";
     static void describe(Describe<Canvas>& d);
     float reference_width = 1280, reference_height = 720;
@@ -53,7 +55,7 @@ public:
 /// `anchor_min`/`anchor_max` are fractions of the parent (x right, y down),
 /// `offset` moves the pivot, `size` adds to the anchored span.
 class UiRect : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "RectTransform";
     static void describe(Describe<UiRect>& d);
     Vec3 anchor_min{0.5f, 0.5f, 0};
@@ -68,7 +70,7 @@ public:
 
 /// Implemented by elements that take pointer events.
 class PointerTarget {
-public:
+  public:
     virtual ~PointerTarget() = default;
     virtual void on_pointer_down(const PointerEvent&) {}
     virtual void on_pointer_up(const PointerEvent&) {}
@@ -78,7 +80,7 @@ public:
 };
 
 class Text : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Text";
     static void describe(Describe<Text>& d);
     const std::string& text() const { return text_; }
@@ -93,12 +95,12 @@ public:
     /// Labels let presses through to what lies behind them unless set.
     bool raycast_target = false;
 
-private:
+  private:
     std::string text_;
 };
 
 class Image : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Image";
     static void describe(Describe<Image>& d);
     Sprite sprite;
@@ -118,7 +120,7 @@ using UiCall = OpCall;
 void call_all(Component& owner, const std::vector<UiCall>& calls, const char* what);
 
 class Button : public Component, public PointerTarget {
-public:
+  public:
     static constexpr const char* kTypeName = "Button";
     static void describe(Describe<Button>& d);
     bool interactable = true;
@@ -132,12 +134,12 @@ public:
     void on_pointer_down(const PointerEvent&) override { pressed_ = true; }
     void on_pointer_up(const PointerEvent&) override { pressed_ = false; }
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 class Slider : public Component, public PointerTarget {
-public:
+  public:
     static constexpr const char* kTypeName = "Slider";
     static void describe(Describe<Slider>& d);
     float value = 0, min_value = 0, max_value = 1;
@@ -148,7 +150,7 @@ public:
 /// Calls operations bound in the scene when its element is pressed and
 /// released (a pedal's press and release).
 class EventTrigger : public Component, public PointerTarget {
-public:
+  public:
     static constexpr const char* kTypeName = "EventTrigger";
     static void describe(Describe<EventTrigger>& d);
     std::vector<UiCall> on_down, on_up;

@@ -50,8 +50,12 @@ std::vector<Component*> snapshot(const Object& o) {
 
 }  // namespace
 
-UiSystem::UiSystem(Engine& e) : engine_(e) { e.add_system(this); }
-UiSystem::~UiSystem() { engine_.remove_system(this); }
+UiSystem::UiSystem(Engine& e) : engine_(e) {
+    e.add_system(this);
+}
+UiSystem::~UiSystem() {
+    engine_.remove_system(this);
+}
 
 void UiSystem::set_window_size(float w, float h) {
     w_ = std::max(1.0f, w);
@@ -75,8 +79,9 @@ UiSystem::Hit UiSystem::hit(float x, float y) const {
             if (p->get<Canvas>()) return;  // a nested canvas is part of its parent's tree
         canvases.push_back(&o);
     });
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Object* a, Object* b) { return a->get<Canvas>()->sort_order < b->get<Canvas>()->sort_order; });
+    std::stable_sort(canvases.begin(), canvases.end(), [](Object* a, Object* b) {
+        return a->get<Canvas>()->sort_order < b->get<Canvas>()->sort_order;
+    });
     Hit best;
     // Walk back to front; whatever is hit later lies in front.
     std::vector<Object*> stack;
@@ -111,9 +116,15 @@ void UiSystem::route_pending(Engine& e) {
 
 void UiSystem::route(const PointerEvent& ev) {
     switch (ev.kind) {
-        case PointerEvent::Down: pointer_down(ev); break;
-        case PointerEvent::Up: pointer_up(ev); break;
-        case PointerEvent::Move: pointer_move(ev); break;
+        case PointerEvent::Down:
+            pointer_down(ev);
+            break;
+        case PointerEvent::Up:
+            pointer_up(ev);
+            break;
+        case PointerEvent::Move:
+            pointer_move(ev);
+            break;
     }
 }
 
@@ -169,18 +180,22 @@ void UiSystem::drag_sliders(Object& handler, const PointerEvent& e) {
     if (!rect_of(handler, r) || r.w <= 0) return;
     float f = std::clamp((e.x - r.x) / r.w, 0.0f, 1.0f);
     for (Slider* s : handler.get_all<Slider>())
-        if (s->is_active() && s->interactable) s->set_value(s->min_value + (s->max_value - s->min_value) * f);
+        if (s->is_active() && s->interactable)
+            s->set_value(s->min_value + (s->max_value - s->min_value) * f);
 }
 
-bool UiSystem::reach(Object& o, PointerEvent::Kind kind, Object*& handler, PointerEvent& e, std::string* why) const {
+bool UiSystem::reach(Object& o, PointerEvent::Kind kind, Object*& handler, PointerEvent& e,
+                     std::string* why) const {
     auto fail = [&](const std::string& msg) {
         if (why) *why = o.path() + " " + msg;
         return false;
     };
     if (!o.active_in_hierarchy()) return fail("is hidden");
     handler = handler_of(o);
-    if (!handler) return fail("takes no pointer events: neither it nor an element above it has a button, slider, "
-                              "event trigger or pointer script");
+    if (!handler)
+        return fail(
+            "takes no pointer events: neither it nor an element above it has a button, slider, "
+            "event trigger or pointer script");
     e = PointerEvent{kind, 0, 0, 0};
     Rect r;
     if (!rect_of(o, r)) return true;  // built without a layout: nothing can cover it
@@ -188,7 +203,8 @@ bool UiSystem::reach(Object& o, PointerEvent::Kind kind, Object*& handler, Point
     e.y = r.y + r.h * 0.5f;
     Hit h = hit(e.x, e.y);
     if (h.handler == handler) return true;
-    std::string at = " at (" + std::to_string(static_cast<int>(e.x)) + ", " + std::to_string(static_cast<int>(e.y)) + ")";
+    std::string at = " at (" + std::to_string(static_cast<int>(e.x)) + ", " +
+                     std::to_string(static_cast<int>(e.y)) + ")";
     if (!h.element) return fail("cannot be reached: nothing takes the pointer at its centre" + at);
     return fail("is covered by " + h.element->path() + at);
 }
@@ -215,6 +231,8 @@ bool UiSystem::up(Object& o, std::string* why) {
     return true;
 }
 
-bool UiSystem::click(Object& o, std::string* why) { return down(o, why) && up(o, why); }
+bool UiSystem::click(Object& o, std::string* why) {
+    return down(o, why) && up(o, why);
+}
 
 }  // namespace hl

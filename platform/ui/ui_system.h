@@ -22,7 +22,7 @@
 namespace hl {
 
 class UiSystem : public System {
-public:
+  public:
     /// Adds itself to the engine's systems while it lives.
     explicit UiSystem(Engine& e);
     ~UiSystem() override;
@@ -68,7 +68,7 @@ public:
     bool up(Object& o, std::string* why = nullptr);
     bool click(Object& o, std::string* why = nullptr);
 
-private:
+  private:
     void pointer_down(const PointerEvent& e);
     void pointer_up(const PointerEvent& e);
     void pointer_move(const PointerEvent& e);
@@ -77,7 +77,8 @@ private:
     void drag_sliders(Object& handler, const PointerEvent& e);
     /// The pointer target a press on `o` reaches and the event a finger at
     /// its centre makes; false with the reason when there is none.
-    bool reach(Object& o, PointerEvent::Kind kind, Object*& handler, PointerEvent& e, std::string* why) const;
+    bool reach(Object& o, PointerEvent::Kind kind, Object*& handler, PointerEvent& e,
+               std::string* why) const;
 
     Engine& engine_;
     float w_ = 1280, h_ = 720;

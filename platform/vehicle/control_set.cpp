@@ -100,7 +100,8 @@ void VehicleControlSet::late_update() {
     if (!v) return;
     VehicleInput in = read_controls();
     if (keyboard) {
-        VehicleInput k = keys_.update(engine().input(), VehicleKitSettings::current(), delta_time());
+        VehicleInput k =
+            keys_.update(engine().input(), VehicleKitSettings::current(), delta_time());
         in.gas = std::max(in.gas, k.gas);
         in.brake = std::max(in.brake, k.brake);
         in.steer = stronger(in.steer, k.steer);

@@ -91,7 +91,7 @@ struct TruckTuning {
     /// m/s^2: on top of the engine braking: together about what a
     /// heavy truck with its exhaust brake on does.
     float rolling_brake = 0.35f;
-    float air_drag = 3.6f;              // N per (m/s)^2
+    float air_drag = 3.6f;  // N per (m/s)^2
 
     // Steering: the wheel lock fades from `steer_low_deg` at rest to
     // `steer_high_deg` at `steer_fade_kmh` and above.

@@ -55,7 +55,8 @@ TEST(Autopilot, WithoutWaypointsItFollowsTheCheckpointsAndWithoutAHubThePlayersT
         const char* why;
         bool hub;
     };
-    for (Row r : {Row{"the hub places the truck", true}, Row{"no hub: the truck tagged Player", false}}) {
+    for (Row r :
+         {Row{"the hub places the truck", true}, Row{"no hub: the truck tagged Player", false}}) {
         SCOPED_TRACE(r.why);
         RouteLevel s([&](RouteLevel& l) {
             l.obj("/Feeder").set_active(false);

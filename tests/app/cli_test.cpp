@@ -13,8 +13,8 @@ ParseResult parse(std::vector<const char*> args) {
 }
 
 TEST(CommandLine, AcceptsTheDocumentedOptions) {
-    auto r = parse({"--headless", "--seconds", "2.5", "--dt", "0.01", "--journal", "j.jsonl", "--prefs", "p.json",
-                    "--scene", "Gameplay", "--size", "800x600"});
+    auto r = parse({"--headless", "--seconds", "2.5", "--dt", "0.01", "--journal", "j.jsonl",
+                    "--prefs", "p.json", "--scene", "Gameplay", "--size", "800x600"});
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.options.headless);
     EXPECT_DOUBLE_EQ(r.options.seconds, 2.5);
@@ -47,7 +47,8 @@ TEST(CommandLine, RejectsBadInputWithAReason) {
         // Not finite, or so long that the run would never end in practice.
         {{"--seconds", "nan"}, "--seconds wants a number of seconds from 0 to 1000000, not 'nan'"},
         {{"--seconds", "inf"}, "--seconds wants a number of seconds from 0 to 1000000, not 'inf'"},
-        {{"--seconds", "1e13"}, "--seconds wants a number of seconds from 0 to 1000000, not '1e13'"},
+        {{"--seconds", "1e13"},
+         "--seconds wants a number of seconds from 0 to 1000000, not '1e13'"},
         {{"--dt", "0"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '0'"},
         {{"--dt", "nan"}, "--dt wants a frame time in seconds from 0.000001 to 1, not 'nan'"},
         {{"--dt", "-inf"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '-inf'"},
@@ -58,13 +59,18 @@ TEST(CommandLine, RejectsBadInputWithAReason) {
         {{"--render-scale", "0.1"}, "--render-scale wants a number from 0.25 to 1, not '0.1'"},
         {{"--quality", "ultra"}, "--quality wants low, medium or high, not 'ultra'"},
         {{"--quality", "High"}, "--quality wants low, medium or high, not 'High'"},
-        {{"--size", "big"}, "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not 'big'"},
-        {{"--size", "10x10"}, "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not '10x10'"},
+        {{"--size", "big"},
+         "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not 'big'"},
+        {{"--size", "10x10"},
+         "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not '10x10'"},
         {{"--size", "99999999999x600"},
-         "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not '99999999999x600'"},
+         "--size wants WIDTHxHEIGHT from 160x120 to 16384x16384 such as 1280x720, not "
+         "'99999999999x600'"},
         // A control byte in an option is shown escaped.
-        {{"--dt", "1\x1b[2J"}, "--dt wants a frame time in seconds from 0.000001 to 1, not '1\\x1b[2J'"},
-        {{"--scene", "A", "--scene-file", "b.json"}, "--scene and --scene-file cannot be used together"},
+        {{"--dt", "1\x1b[2J"},
+         "--dt wants a frame time in seconds from 0.000001 to 1, not '1\\x1b[2J'"},
+        {{"--scene", "A", "--scene-file", "b.json"},
+         "--scene and --scene-file cannot be used together"},
     };
     for (const auto& row : rows) EXPECT_EQ(parse(row.args).error, row.error) << row.args.back();
     // The smallest frame time the clock can count is accepted.
@@ -86,8 +92,10 @@ TEST(GraphicsQuality, AFirstStartPicksLowForASoftwareRasteriserAndHighOtherwise)
         {"virgl (Mesa Intel(R) Xe Graphics)", Quality::High},
         {"", Quality::High},
     };
-    for (const auto& row : rows) EXPECT_EQ(quality_for_renderer(row.renderer), row.picked) << row.renderer;
-    for (Quality q : {Quality::Low, Quality::Medium, Quality::High}) EXPECT_EQ(quality_from(to_string(q)), q);
+    for (const auto& row : rows)
+        EXPECT_EQ(quality_for_renderer(row.renderer), row.picked) << row.renderer;
+    for (Quality q : {Quality::Low, Quality::Medium, Quality::High})
+        EXPECT_EQ(quality_from(to_string(q)), q);
 }
 
 TEST(CommandLine, HelpAndManPageComeFromTheOptionTable) {

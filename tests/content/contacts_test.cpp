@@ -16,11 +16,11 @@ namespace {
 struct Contact {
     const char* name;
     int level;
-    const char* under;    // where to look for the object, "" for the level's events
-    const char* tag;      // the first shown object under it with this tag
-    float lateral;        // where the truck is put, from the object
-    const char* part;     // the part of the truck put there ("" for its origin)
-    const char* expect;   // a journal line part; "" to check the truck's health
+    const char* under;   // where to look for the object, "" for the level's events
+    const char* tag;     // the first shown object under it with this tag
+    float lateral;       // where the truck is put, from the object
+    const char* part;    // the part of the truck put there ("" for its origin)
+    const char* expect;  // a journal line part; "" to check the truck's health
 };
 
 const Contact kContacts[] = {
@@ -28,8 +28,10 @@ const Contact kContacts[] = {
      "\"path\":\"/Envionment/Taxi_District/Passenger\",\"flag\":\"Dead\",\"value\":true"},
     {"a crash object counts", 0, "", "_Hit", 1.6f, "", "\"value\":\"1/4\""},
     {"a pedestrian falls", 0, "", "People_Hit", 0.0f, "", "\"flag\":\"Dying\",\"value\":true"},
-    {"the bay wall finishes", 10, "", "__Finish", 0.0f, "", "\"path\":\"/Audio/Win_Sound\",\"op\":\"play\""},
-    {"the load fails on scaffolding", 10, "", "Truck_Item_Hit", 1.4f, "Cargo", "\"path\":\"/Audio/Fail_Sound\",\"op\":\"play\""},
+    {"the bay wall finishes", 10, "", "__Finish", 0.0f, "",
+     "\"path\":\"/Audio/Win_Sound\",\"op\":\"play\""},
+    {"the load fails on scaffolding", 10, "", "Truck_Item_Hit", 1.4f, "Cargo",
+     "\"path\":\"/Audio/Fail_Sound\",\"op\":\"play\""},
     {"the fence costs health", 0, "/Envionment/Taxi_District", "Boundary", 0.0f, "", ""},
 };
 
@@ -65,15 +67,16 @@ TEST_P(Contacts, EveryTruckMeetsEveryTaggedContact) {
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(Gameplay, Contacts,
-                         ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kContacts))),
-                                            ::testing::Range(0, 5)),
-                         [](const auto& info) {
-                             std::string n = kContacts[std::get<0>(info.param)].name;
-                             for (char& ch : n)
-                                 if (ch == ' ') ch = '_';
-                             return n + "_truck_" + std::to_string(std::get<1>(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Gameplay, Contacts,
+    ::testing::Combine(::testing::Range(0, static_cast<int>(std::size(kContacts))),
+                       ::testing::Range(0, 5)),
+    [](const auto& info) {
+        std::string n = kContacts[std::get<0>(info.param)].name;
+        for (char& ch : n)
+            if (ch == ' ') ch = '_';
+        return n + "_truck_" + std::to_string(std::get<1>(info.param));
+    });
 
 // The crash marker stands 3 above the road under the crash, where the road
 // runs high (cargo 7 and 8, at 9 and 17 m) as where it is low (cargo 1).
@@ -95,7 +98,8 @@ TEST_P(CrashMarker, StandsThreeAboveTheRoadUnderTheCrash) {
     for (Object* o : run.engine().roots())
         if (o->name() == "PArticle_1" && o->active_self()) {
             ++shown;
-            EXPECT_NEAR(o->position().y - crash->position().y, 3.0f, 0.25f) << "crash at y " << crash->position().y;
+            EXPECT_NEAR(o->position().y - crash->position().y, 3.0f, 0.25f)
+                << "crash at y " << crash->position().y;
         }
     EXPECT_EQ(shown, 1);
 }

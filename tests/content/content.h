@@ -15,8 +15,12 @@
 
 namespace hl::test {
 
-inline std::string content_dir() { return HL_CONTENT_DIR; }
-inline std::string scene_path(const std::string& name) { return content_dir() + "/scenes/" + name + ".json"; }
+inline std::string content_dir() {
+    return HL_CONTENT_DIR;
+}
+inline std::string scene_path(const std::string& name) {
+    return content_dir() + "/scenes/" + name + ".json";
+}
 
 /// The committed file, parsed as plain JSON (cached: it is large).
 inline const nlohmann::json& scene_json(const std::string& name) {
@@ -36,7 +40,8 @@ inline const nlohmann::json* find_object(const nlohmann::json& scene, const std:
     std::size_t pos = 1;
     while (pos <= path.size()) {
         std::size_t next = path.find('/', pos);
-        std::string part = path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
+        std::string part =
+            path.substr(pos, next == std::string::npos ? std::string::npos : next - pos);
         found = nullptr;
         for (const auto& o : *list)
             if (o.value("name", o.value("prefab", "")) == part) found = &o;
@@ -52,12 +57,12 @@ inline const nlohmann::json* find_object(const nlohmann::json& scene, const std:
 /// A headless run of the game: its own store file, state folder and journal
 /// kept in memory.
 class GameRun {
-public:
+  public:
     /// `autopilot`: the game's autopilot drives the level's truck, as with
     /// `haulage --autopilot`. `records`: the records file (--records);
     /// empty keeps it beside the run's own store.
-    GameRun(const std::string& scene, const std::map<std::string, int>& store, bool autopilot = false,
-            const std::string& records = {}) {
+    GameRun(const std::string& scene, const std::map<std::string, int>& store,
+            bool autopilot = false, const std::string& records = {}) {
         namespace fs = std::filesystem;
         dir_ = fs::temp_directory_path() / ("haulage_content_" + std::to_string(::getpid()) + "_" +
                                             std::to_string(counter()++));
@@ -75,7 +80,8 @@ public:
         o.records = records;
         game_ = std::make_unique<app::Game>(o);
         game_->engine().journal().set_omit_real_time(true);
-        game_->engine().journal().add_listener([this](const std::string& l) { journal.push_back(l); });
+        game_->engine().journal().add_listener(
+            [this](const std::string& l) { journal.push_back(l); });
         started = game_->start();
     }
     ~GameRun() {
@@ -104,7 +110,7 @@ public:
     bool started = false;
     std::vector<std::string> journal;
 
-private:
+  private:
     static int& counter() {
         static int n = 0;
         return n;
@@ -124,7 +130,8 @@ struct JournalLog {
         for (const nlohmann::json& l : lines) {
             if (l["t"].get<double>() < from - 1e-9) continue;
             bool all = true;
-            for (auto it = want.begin(); it != want.end() && all; ++it) all = l.contains(it.key()) && l[it.key()] == *it;
+            for (auto it = want.begin(); it != want.end() && all; ++it)
+                all = l.contains(it.key()) && l[it.key()] == *it;
             if (all) return l["t"].get<double>();
         }
         return -1;
@@ -133,7 +140,8 @@ struct JournalLog {
         int n = 0;
         for (const nlohmann::json& l : lines) {
             bool all = true;
-            for (auto it = want.begin(); it != want.end() && all; ++it) all = l.contains(it.key()) && l[it.key()] == *it;
+            for (auto it = want.begin(); it != want.end() && all; ++it)
+                all = l.contains(it.key()) && l[it.key()] == *it;
             n += all;
         }
         return n;

@@ -29,7 +29,7 @@ std::string level_path(int index) {
 }
 
 class GameplayScene : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         app::register_all_classes();
         std::vector<SceneError> errors;
@@ -70,12 +70,16 @@ protected:
         const AnimKey* after = nullptr;
         for (const AnimKey& k : clip.keys) {
             if (k.path != path || !k.has_position) continue;
-            if (k.time <= t) before = &k;
-            else if (!after) after = &k;
+            if (k.time <= t)
+                before = &k;
+            else if (!after)
+                after = &k;
         }
         if (!before) throw std::runtime_error("no key of " + path);
         Vec3 p = before->position;
-        if (after) p = lerp(before->position, after->position, (t - before->time) / (after->time - before->time));
+        if (after)
+            p = lerp(before->position, after->position,
+                     (t - before->time) / (after->time - before->time));
         return at(animated.path() + "/" + path).parent()->transform_point(p);
     }
 
@@ -98,7 +102,8 @@ TEST_F(GameplayScene, EveryLevelHasItsRouteAndDeliveryPoint) {
     for (int L = 0; L < 20; ++L) {
         SCOPED_TRACE("level index " + std::to_string(L));
         Object& root = *g.Levelno[L];
-        EXPECT_FALSE(root.active_self()) << "a level root starts hidden; the setup shows the played one";
+        EXPECT_FALSE(root.active_self())
+            << "a level root starts hidden; the setup shows the played one";
         Object& checkpoints = *route.CheckPointManage[L];
         ASSERT_GE(checkpoints.child_count(), 1);
         for (Object* cp : checkpoints.children()) EXPECT_EQ(cp->tag(), "Check_point") << cp->path();
@@ -118,7 +123,8 @@ TEST_F(GameplayScene, EveryLevelHasItsRouteAndDeliveryPoint) {
             auto bay = tagged(root, "__Finish");
             ASSERT_EQ(bay.size(), 1u);
             ASSERT_NE(bay[0]->get<BoxCollider>(), nullptr);
-            EXPECT_FALSE(bay[0]->get<BoxCollider>()->is_trigger) << "the finish is a contact, not a volume";
+            EXPECT_FALSE(bay[0]->get<BoxCollider>()->is_trigger)
+                << "the finish is a contact, not a volume";
         }
         // Every trigger of the level stands on the route, not in the air.
         Vec3 start = g.Startingpoint[L]->position();
@@ -149,7 +155,9 @@ TEST_F(GameplayScene, PathMarkerNStandsAtWaypointNPlusOne) {
             for (int k = 0; k + 1 < count; ++k) {
                 const Vec3 a = wp[k], b = wp[k + 1];
                 const float dx = b.x - a.x, dz = b.z - a.z, l2 = dx * dx + dz * dz;
-                const float t = l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / l2, 0.0f, 1.0f) : 0.0f;
+                const float t =
+                    l2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.z - a.z) * dz) / l2, 0.0f, 1.0f)
+                           : 0.0f;
                 const float d = std::hypot(p.x - (a.x + dx * t), p.z - (a.z + dz * t));
                 if (d < best) {
                     best = d;
@@ -161,9 +169,11 @@ TEST_F(GameplayScene, PathMarkerNStandsAtWaypointNPlusOne) {
         const std::string markers = level_path(L) + "/Markers";
         int m = 0;
         float last = -1e9f;
-        while (Object* marker = engine_->find_path(markers + "/Path_" + (m < 10 ? "0" : "") + std::to_string(m))) {
+        while (Object* marker = engine_->find_path(markers + "/Path_" + (m < 10 ? "0" : "") +
+                                                   std::to_string(m))) {
             EXPECT_EQ(marker->tag(), "path") << marker->path();
-            ASSERT_LT(m + 1, count) << "marker " << m << " has no waypoint " << m + 1 << " to write";
+            ASSERT_LT(m + 1, count)
+                << "marker " << m << " has no waypoint " << m + 1 << " to write";
             const float d = project(marker->position());
             const float spacing = along[m + 1] - along[m];
             EXPECT_LT(std::abs(d - along[m + 1]), spacing - 1.0f)
@@ -178,7 +188,8 @@ TEST_F(GameplayScene, PathMarkerNStandsAtWaypointNPlusOne) {
         for (int k = 1; k < count; ++k)
             if (along[k] < along.back() - 32.0f) ++wanted;
         EXPECT_GE(m, wanted);
-        EXPECT_EQ(static_cast<int>(tagged(*gm().Levelno[L], "path").size()), m) << "every path marker is numbered";
+        EXPECT_EQ(static_cast<int>(tagged(*gm().Levelno[L], "path").size()), m)
+            << "every path marker is numbered";
     }
 }
 
@@ -221,7 +232,8 @@ TEST_F(GameplayScene, TrucksComeInGarageOrderWithTheirLoadsAndCelebrations) {
     const auto& menu = scene_json("MainMenu");
     const nlohmann::json* manager = nullptr;
     for (const auto& o : menu["objects"])
-        if (o.contains("components") && o["components"].contains("MM_Manager")) manager = &o["components"]["MM_Manager"];
+        if (o.contains("components") && o["components"].contains("MM_Manager"))
+            manager = &o["components"]["MM_Manager"];
     ASSERT_NE(manager, nullptr);
     const auto& vehicles = (*manager)["Vehicles"];
     ASSERT_EQ(vehicles.size(), g.Truckno.size());
@@ -244,13 +256,15 @@ TEST_F(GameplayScene, TrucksComeInGarageOrderWithTheirLoadsAndCelebrations) {
 // given, except those their classes say the scripts fill themselves.
 TEST_F(GameplayScene, HubScriptsHaveEveryFieldBound) {
     const auto& scene = scene_json("Gameplay");
-    for (const std::string cls : {"GameManager", "GP_Manager", "MyPathManager", "Line_Controller", "Lr_Testing"}) {
+    for (const std::string cls :
+         {"GameManager", "GP_Manager", "MyPathManager", "Line_Controller", "Lr_Testing"}) {
         SCOPED_TRACE(cls);
         const ClassInfo* info = Registry::get().find(cls);
         ASSERT_NE(info, nullptr);
         const nlohmann::json* holder = nullptr;
         std::function<void(const nlohmann::json&)> look = [&](const nlohmann::json& o) {
-            if (o.contains("components") && o["components"].contains(cls)) holder = &o["components"][cls];
+            if (o.contains("components") && o["components"].contains(cls))
+                holder = &o["components"][cls];
             if (o.contains("children"))
                 for (const auto& c : o["children"]) look(c);
         };
@@ -276,7 +290,8 @@ TEST_F(GameplayScene, OpeningAccidentsHappenOnScreenAndLeaveTheirWrecks) {
         Object* wreck;
     };
     const Opening openings[] = {
-        {g.Truck_Accident_Level_4.get_or_null(), "Car", 2.0f, g.Truck_Level4_End_Accident.get_or_null()},
+        {g.Truck_Accident_Level_4.get_or_null(), "Car", 2.0f,
+         g.Truck_Level4_End_Accident.get_or_null()},
         {g.Level_8_Truck_Accident_Animation[0].get_or_null(), "Boulder_0", 4.0f,
          engine_->find_path(g.Level_8_Truck_Accident_Animation[1]->path() + "/Lorry_Wreck")},
     };
@@ -286,10 +301,12 @@ TEST_F(GameplayScene, OpeningAccidentsHappenOnScreenAndLeaveTheirWrecks) {
         SCOPED_TRACE(o.scene->path());
         const Vec3 lorry = clip_position(*o.scene, "Lorry", o.hit);
         const Vec3 other = clip_position(*o.scene, o.other, o.hit);
-        EXPECT_LT(std::hypot(lorry.x - other.x, lorry.z - other.z), 6.0f) << "the lorry is nowhere near the crash";
+        EXPECT_LT(std::hypot(lorry.x - other.x, lorry.z - other.z), 6.0f)
+            << "the lorry is nowhere near the crash";
         const Vec3 rest = clip_position(*o.scene, "Lorry", 1e3f);
         const Vec3 wreck = o.wreck->position();
-        EXPECT_LT(std::hypot(rest.x - wreck.x, rest.z - wreck.z), 0.3f) << "the wreck is not where the lorry stopped";
+        EXPECT_LT(std::hypot(rest.x - wreck.x, rest.z - wreck.z), 0.3f)
+            << "the wreck is not where the lorry stopped";
     }
 }
 
@@ -335,7 +352,8 @@ TEST_F(GameplayScene, EventsHaveSoundsOfTheirOwn) {
         {"pedestrian hit", clip("/Audio/Ouch_Sound")},
         {"car accident", clip("/Audio/Car_Accident")},
         {"truck accident", clip("/Audio/Truck_Stone_Accident")},
-        {"passenger's call", (*passenger)["components"]["PassangerAI"]["HeytexiSound"].get<std::string>()},
+        {"passenger's call",
+         (*passenger)["components"]["PassangerAI"]["HeytexiSound"].get<std::string>()},
     };
     std::set<std::string> clips;
     for (const auto& [what, name] : sounds) {

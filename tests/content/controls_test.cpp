@@ -12,7 +12,8 @@ TEST(DrivingScreen, ThePedalsDriveTheTruckAndTheSwitchBringsUpTheWheel) {
     GameRun run("Gameplay", {{"level", 0}, {"Car_no", 1}});
     ASSERT_TRUE(run.started);
     std::string error;
-    auto scenario = Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/drive_by_hand.txt", &error);
+    auto scenario =
+        Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/drive_by_hand.txt", &error);
     ASSERT_TRUE(scenario) << error;
     run.run_for(1.0 / 60);
     Object& truck = *GameManager::Instance->Trucks;
@@ -33,16 +34,21 @@ TEST(DrivingScreen, TheHudAndPauseButtonsWork) {
     GameRun run("Gameplay", {{"level", 1}, {"Car_no", 0}});
     ASSERT_TRUE(run.started);
     std::string error;
-    auto scenario = Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/hud_buttons.txt", &error);
+    auto scenario =
+        Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/hud_buttons.txt", &error);
     ASSERT_TRUE(scenario) << error;
     ScenarioResult r = scenario->play(run.engine(), [&] { run.run_for(1.0 / 60); });
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_EQ(run.lines_with("\"path\":\"/Canvas/Check_Point_Trigger\",\"value\":true").size(), 1u);
-    EXPECT_EQ(run.lines_with("\"path\":\"/Canvas/Check_Point_Trigger\",\"value\":false").size(), 1u);
+    EXPECT_EQ(run.lines_with("\"path\":\"/Canvas/Check_Point_Trigger\",\"value\":false").size(),
+              1u);
     EXPECT_EQ(run.lines_with("\"path\":\"/Canvas/Paused_Panel\",\"value\":true").size(), 2u);
-    EXPECT_EQ(run.lines_with("\"op\":\"global_pause\",\"value\":true").size(), 2u) << "the pause panel stills the sound";
+    EXPECT_EQ(run.lines_with("\"op\":\"global_pause\",\"value\":true").size(), 2u)
+        << "the pause panel stills the sound";
     EXPECT_EQ(run.lines_with("\"ev\":\"settings\"").size(), 1u);
-    EXPECT_EQ(run.lines_with("\"ev\":\"scene\",\"name\":\"Gameplay\",\"requested\":\"GamePlay\"").size(), 1u);
+    EXPECT_EQ(
+        run.lines_with("\"ev\":\"scene\",\"name\":\"Gameplay\",\"requested\":\"GamePlay\"").size(),
+        1u);
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
 }
 

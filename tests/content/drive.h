@@ -37,7 +37,8 @@ struct DriveResult {
 /// Waits, `limit` seconds of game time at most, while the game's autopilot
 /// drives level `level` (the run must have been started with it on), until
 /// the level's outcome panel shows.
-inline DriveResult autopilot_level(GameRun& run, int level, double limit = 330.0, double dt = 1.0 / 60) {
+inline DriveResult autopilot_level(GameRun& run, int level, double limit = 330.0,
+                                   double dt = 1.0 / 60) {
     DriveResult r;
     run.run_for(dt);  // the setup's frame: the level and truck are placed
     GameManager* gm = GameManager::Instance.get_or_null();

@@ -2,9 +2,9 @@
 // truck and with the others in turn: the truck gets through every held
 // sequence on its way and reaches the delivery point inside the countdown,
 // with no fault.
-#include <gtest/gtest.h>
-
 #include "content/drive.h"
+
+#include <gtest/gtest.h>
 
 namespace hl::test {
 namespace {
@@ -17,8 +17,8 @@ TEST_P(DriveEachLevel, TheAutopilotDeliversInsideTheCountdown) {
     GameRun run("Gameplay", {{"level", level}, {"Car_no", truck}}, true);
     ASSERT_TRUE(run.started);
     DriveResult r = autopilot_level(run, level);
-    EXPECT_TRUE(r.completed) << "level index " << level << " with truck " << truck << " ended at (" << r.truck_at.x
-                             << ", " << r.truck_at.y << ", " << r.truck_at.z << ")"
+    EXPECT_TRUE(r.completed) << "level index " << level << " with truck " << truck << " ended at ("
+                             << r.truck_at.x << ", " << r.truck_at.y << ", " << r.truck_at.z << ")"
                              << (r.failed ? ", failed" : ", still driving");
     EXPECT_LT(r.finished_at, 330.0);
     RecordProperty("complete_panel_at_seconds", std::to_string(r.finished_at));

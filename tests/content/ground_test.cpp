@@ -28,15 +28,17 @@ constexpr float kStep = 1.0f;
 // Things a clip moves through the air on purpose: cameras, falling rocks,
 // loads on a crane and a forklift's forks.
 bool airborne(const std::string& path) {
-    for (const char* part : {"Camera", "Boulder_", "Load", "Hook", "Forks", "Smoke", "Sparks", "Dust"})
+    for (const char* part :
+         {"Camera", "Boulder_", "Load", "Hook", "Forks", "Smoke", "Sparks", "Dust"})
         if (path.find(part) != std::string::npos) return true;
     return false;
 }
 
 class OnTheGround : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        run_ = std::make_unique<GameRun>("Gameplay", std::map<std::string, int>{{"level", 0}, {"Car_no", 0}});
+        run_ = std::make_unique<GameRun>("Gameplay",
+                                         std::map<std::string, int>{{"level", 0}, {"Car_no", 0}});
         ASSERT_TRUE(run_->started);
         run_->run_for(0.1);
         physics_ = PhysicsSystem::of(run_->engine());
@@ -58,7 +60,8 @@ protected:
 
     // Checks a stretch from a to b, sampled; `what` names it in a failure.
     void stretch(Vec3 a, Vec3 b, const std::string& what) {
-        const int n = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.z - a.z) / kStep)));
+        const int n =
+            std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.z - a.z) / kStep)));
         for (int i = 0; i <= n; ++i) {
             const Vec3 p = lerp(a, b, static_cast<float>(i) / static_cast<float>(n));
             auto g = ground(p.x, p.z);
@@ -68,13 +71,15 @@ protected:
                 return;
             }
             const float off = p.y - *g;
-            if (std::abs(off) > kTolerance && std::abs(off) > std::abs(worst_[what])) worst_[what] = off;
+            if (std::abs(off) > kTolerance && std::abs(off) > std::abs(worst_[what]))
+                worst_[what] = off;
         }
     }
 
     void report() {
         std::ostringstream out;
-        for (const auto& [what, off] : worst_) out << "\n  " << what << ": " << off << " m off the ground";
+        for (const auto& [what, off] : worst_)
+            out << "\n  " << what << ": " << off << " m off the ground";
         EXPECT_TRUE(worst_.empty()) << worst_.size() << " paths leave the ground:" << out.str();
         EXPECT_GT(samples_, 300);
     }
@@ -136,7 +141,8 @@ TEST_F(OnTheGround, CutScenesMoveFiguresAndVehiclesOnTheGround) {
                 for (const AnimKey& k : clip.keys)
                     if (k.has_position && !airborne(k.path)) by_path[k.path].push_back(&k);
                 for (const auto& [path, keys] : by_path) {
-                    Object* target = path.empty() ? &o : run_->engine().find_path(o.path() + "/" + path);
+                    Object* target =
+                        path.empty() ? &o : run_->engine().find_path(o.path() + "/" + path);
                     if (!target || !target->parent()) continue;
                     const Object& parent = *target->parent();
                     const std::string what = o.path() + " " + clip.name + " " + path;

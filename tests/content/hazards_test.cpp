@@ -23,9 +23,9 @@ void put_truck(GameRun& run, const Object& at, float lateral, float up = 0.73f) 
 struct Hazard {
     const char* name;
     int level;
-    const char* tag;      // the first object of the level with this tag
-    float lateral;        // where the truck stands, from the object
-    const char* expect;   // a journal line part
+    const char* tag;     // the first object of the level with this tag
+    float lateral;       // where the truck stands, from the object
+    const char* expect;  // a journal line part
 };
 
 class Hazards : public ::testing::TestWithParam<Hazard> {};
@@ -46,14 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
     Gameplay, Hazards,
     ::testing::Values(
         Hazard{"a hurdle counts", 0, "_Hit11", 0, "\"value\":\"1/4\""},
-        Hazard{"a hurdle warns", 0, "_Hit11", 0, "\"path\":\"/Canvas/Warning_Panel\",\"value\":true"},
+        Hazard{"a hurdle warns", 0, "_Hit11", 0,
+               "\"path\":\"/Canvas/Warning_Panel\",\"value\":true"},
         Hazard{"a marked car counts", 0, "Car_6", 0, "\"value\":\"1/4\""},
         Hazard{"a crash object counts", 0, "_Hit", 1.6f, "\"value\":\"1/4\""},
         Hazard{"a hurdle says so", 0, "_Hit11", 0, "\"value\":\"Barrier hit: 1/4\""},
         Hazard{"a marked car says so", 0, "Car_6", 0, "\"value\":\"Marked car: 1/4\""},
         Hazard{"a crash says so", 0, "_Hit", 1.6f, "\"value\":\"Crash: 1/4\""},
-        Hazard{"a penalty message shows", 0, "Car_6", 0, "\"path\":\"/Canvas/Penalty_Note/Banner\",\"value\":true"},
-        Hazard{"a crash leaves a marker", 0, "_Hit", 1.6f, "\"path\":\"/PArticle_1\",\"value\":true"},
+        Hazard{"a penalty message shows", 0, "Car_6", 0,
+               "\"path\":\"/Canvas/Penalty_Note/Banner\",\"value\":true"},
+        Hazard{"a crash leaves a marker", 0, "_Hit", 1.6f,
+               "\"path\":\"/PArticle_1\",\"value\":true"},
         Hazard{"an animal falls", 0, "Animal_Hit", 0, "\"flag\":\"Dead\",\"value\":true"},
         Hazard{"a pedestrian falls", 0, "People_Hit", 0, "\"flag\":\"Dying\",\"value\":true"},
         Hazard{"the load must not touch scaffolding", 10, "Truck_Item_Hit", 1.4f,

@@ -10,7 +10,8 @@
 namespace hl::test {
 namespace {
 
-std::size_t index_of(const std::vector<std::string>& journal, const std::string& part, std::size_t from = 0) {
+std::size_t index_of(const std::vector<std::string>& journal, const std::string& part,
+                     std::size_t from = 0) {
     for (std::size_t i = from; i < journal.size(); ++i)
         if (journal[i].find(part) != std::string::npos) return i;
     return std::string::npos;
@@ -20,7 +21,8 @@ TEST(MainMenu, APlayerGetsFromTheMainPanelIntoTheFirstLevel) {
     GameRun run("MainMenu", {});
     ASSERT_TRUE(run.started);
     std::string error;
-    auto scenario = Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/menu_to_first_level.txt", &error);
+    auto scenario =
+        Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/menu_to_first_level.txt", &error);
     ASSERT_TRUE(scenario) << error;
     ScenarioResult r = scenario->play(run.engine(), [&] { run.run_for(1.0 / 60); });
     ASSERT_TRUE(r.ok) << r.message;
@@ -61,9 +63,13 @@ TEST(MainMenu, LevelButtonsOpenOneAtATime) {
         std::vector<std::string> open, locked;
     };
     const std::vector<Row> rows = {
-        {0, 0, {"Level_Selection_Panel/0", "Level_Selection_Panel_1/0"},
+        {0,
+         0,
+         {"Level_Selection_Panel/0", "Level_Selection_Panel_1/0"},
          {"Level_Selection_Panel/1", "Level_Selection_Panel_1/11"}},
-        {3, 11, {"Level_Selection_Panel/3", "Level_Selection_Panel_1/0", "Level_Selection_Panel_1/11"},
+        {3,
+         11,
+         {"Level_Selection_Panel/3", "Level_Selection_Panel_1/0", "Level_Selection_Panel_1/11"},
          {"Level_Selection_Panel/4", "Level_Selection_Panel_1/12"}},
         {10, 20, {"Level_Selection_Panel/9", "Level_Selection_Panel_1/19"}, {}},
     };
@@ -80,7 +86,8 @@ TEST(MainMenu, LevelButtonsOpenOneAtATime) {
         auto is_open = [&](const std::string& b) {
             Object* o = run.engine().find_path("/Canvas/" + b);
             if (!o) throw std::runtime_error("no button " + b);
-            return o->get<Button>()->interactable && o->child(1).active_self() && !o->child(0).active_self();
+            return o->get<Button>()->interactable && o->child(1).active_self() &&
+                   !o->child(0).active_self();
         };
         for (const auto& b : row.open) EXPECT_TRUE(is_open(b)) << b;
         for (const auto& b : row.locked) EXPECT_FALSE(is_open(b)) << b;

@@ -18,18 +18,19 @@ Json held(const std::string& truck, bool value) {
 }
 
 // Two events of a sequence are the given time apart, within a frame.
-#define EXPECT_AFTER(later, earlier, seconds)                                       \
-    do {                                                                           \
-        double l_ = (later), e_ = (earlier);                                       \
-        EXPECT_GE(e_, 0) << #earlier " never happened";                            \
-        EXPECT_GE(l_, 0) << #later " never happened";                              \
-        EXPECT_NEAR(l_ - e_, (seconds), 1.5 / 60) << #later " after " #earlier;    \
+#define EXPECT_AFTER(later, earlier, seconds)                                   \
+    do {                                                                        \
+        double l_ = (later), e_ = (earlier);                                    \
+        EXPECT_GE(e_, 0) << #earlier " never happened";                         \
+        EXPECT_GE(l_, 0) << #later " never happened";                           \
+        EXPECT_NEAR(l_ - e_, (seconds), 1.5 / 60) << #later " after " #earlier; \
     } while (0)
 
 /// Plays the menu scenario, then drives the level the menu opened.
 DriveResult play_from_menu(GameRun& run, const std::string& scenario_file, int level) {
     std::string error;
-    auto scenario = Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/" + scenario_file, &error);
+    auto scenario =
+        Scenario::load(std::string(HL_TEST_DATA) + "/scenarios/" + scenario_file, &error);
     EXPECT_TRUE(scenario) << error;
     if (!scenario) return {};
     ScenarioResult r = scenario->play(run.engine(), [&] { run.run_for(1.0 / 60); });
@@ -50,7 +51,8 @@ TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
 
     // Loading: the crane starts at once and holds the truck; the overlay at
     // 1 s; the waiting crates become the truck's load at 1.5 s; free at 3.5 s.
-    double load = log.at({{"ev", "anim"}, {"path", lvl + "/Loading_0/Crane"}, {"flag", "enabled"}, {"value", true}});
+    double load = log.at(
+        {{"ev", "anim"}, {"path", lvl + "/Loading_0/Crane"}, {"flag", "enabled"}, {"value", true}});
     EXPECT_AFTER(log.at(held(truck, true), load), load, 0);
     EXPECT_AFTER(log.at(shown("/Canvas/Black_Panel"), load), load, 1.0);
     EXPECT_AFTER(log.at(shown(lvl + "/Loading_0/Waiting_Cargo", false), load), load, 1.5);
@@ -95,20 +97,27 @@ TEST(Playthrough, CargoLevelOneFromTheMenuToTheCompletePanel) {
     EXPECT_AFTER(log.at(shown(del + "/Confetti"), finish), finish, 0.5);
     EXPECT_AFTER(log.at(shown(del + "/Unloaded_Cargo"), finish), finish, 0.5);
     EXPECT_AFTER(log.at(shown(truck + "/Cargo/Load_Crates", false), finish), finish, 0.5);
-    EXPECT_AFTER(log.at({{"ev", "anim"}, {"path", del + "/Unloader"}, {"flag", "enabled"}, {"value", true}}, finish),
+    EXPECT_AFTER(
+        log.at({{"ev", "anim"}, {"path", del + "/Unloader"}, {"flag", "enabled"}, {"value", true}},
+               finish),
+        finish, 1.5);
+    EXPECT_AFTER(log.at({{"ev", "sound"}, {"path", "/Audio/Win_Sound"}, {"op", "play"}}, finish),
                  finish, 1.5);
-    EXPECT_AFTER(log.at({{"ev", "sound"}, {"path", "/Audio/Win_Sound"}, {"op", "play"}}, finish), finish, 1.5);
     EXPECT_AFTER(log.at(held(truck, false), finish), finish, 3.5);
     double complete = log.at(shown("/Canvas/Complete_Panel"));
     EXPECT_AFTER(complete, finish, 6.5);
     EXPECT_LT(complete - start, 330.0) << "inside the countdown";
 
     // Paid and unlocked; each checkpoint chimed and the order held.
-    EXPECT_GE(log.at({{"ev", "text"}, {"path", "/Canvas/Complete_Panel/Card/Coins/Amount"}, {"value", "400"}}), complete);
+    EXPECT_GE(log.at({{"ev", "text"},
+                      {"path", "/Canvas/Complete_Panel/Card/Coins/Amount"},
+                      {"value", "400"}}),
+              complete);
     EXPECT_GE(log.at({{"ev", "pref"}, {"key", "Points"}, {"value", 400}}), complete);
     EXPECT_GE(log.at({{"ev", "pref"}, {"key", "LevelsUnlocked"}, {"value", 1}}), complete);
     int gates = run.engine().find_path("/Levels/Level_01/Checkpoints")->child_count();
-    EXPECT_EQ(log.count({{"ev", "sound"}, {"path", "/Audio/Check_Point_Sound"}, {"op", "play"}}), gates);
+    EXPECT_EQ(log.count({{"ev", "sound"}, {"path", "/Audio/Check_Point_Sound"}, {"op", "play"}}),
+              gates);
     EXPECT_TRUE(load < crash && crash < stop && stop < finish);
     EXPECT_EQ(run.lines_with("\"ev\":\"fault\""), std::vector<std::string>{});
     EXPECT_EQ(run.lines_with("\"value\":\"1/4\""), std::vector<std::string>{});
@@ -136,14 +145,21 @@ TEST(Playthrough, ParkingLevelOneFromTheMenuToTheCompletePanel) {
     double start = log.at(shown("/Levels/Level_11"));
     ASSERT_GE(start, 0);
     EXPECT_GE(log.at({{"ev", "pref"}, {"key", "level"}, {"value", 10}}), 0);
-    EXPECT_AFTER(log.at({{"ev", "sound"}, {"path", "/Audio/Music_Parking"}, {"op", "play"}}, start), start, 0);
+    EXPECT_AFTER(log.at({{"ev", "sound"}, {"path", "/Audio/Music_Parking"}, {"op", "play"}}, start),
+                 start, 0);
     EXPECT_AFTER(log.at(shown("/Envionment/I_Shape", false), start), start, 0);
     EXPECT_AFTER(log.at(shown("/Canvas/Mini_map", false), start), start, 0);
     EXPECT_AFTER(log.at(shown(truck + "/Cargo/Load_Crates"), start), start, 0);
 
     // The gates rise while the truck is in front of them and fall behind it.
-    double open = log.at({{"ev", "anim"}, {"path", lvl + "/Parking_Gate/Gate_L"}, {"flag", "P_G_On"}, {"value", true}});
-    double close = log.at({{"ev", "anim"}, {"path", lvl + "/Parking_Gate/Gate_L"}, {"flag", "P_G_On"}, {"value", false}},
+    double open = log.at({{"ev", "anim"},
+                          {"path", lvl + "/Parking_Gate/Gate_L"},
+                          {"flag", "P_G_On"},
+                          {"value", true}});
+    double close = log.at({{"ev", "anim"},
+                           {"path", lvl + "/Parking_Gate/Gate_L"},
+                           {"flag", "P_G_On"},
+                           {"value", false}},
                           open);
     EXPECT_GT(open, start);
     EXPECT_GT(close, open);
@@ -153,14 +169,19 @@ TEST(Playthrough, ParkingLevelOneFromTheMenuToTheCompletePanel) {
     // The bay wall: the music pauses, the truck's finish camera and confetti
     // show, and the complete panel follows 3 s later.
     double wall = log.at({{"ev", "sound"}, {"path", "/Audio/Music_Parking"}, {"op", "pause"}});
-    EXPECT_AFTER(log.at({{"ev", "sound"}, {"path", "/Audio/Win_Sound"}, {"op", "play"}}, wall), wall, 0);
+    EXPECT_AFTER(log.at({{"ev", "sound"}, {"path", "/Audio/Win_Sound"}, {"op", "play"}}, wall),
+                 wall, 0);
     EXPECT_AFTER(log.at(shown(truck + "/Finish_Camera"), wall), wall, 0);
     EXPECT_AFTER(log.at(shown(truck + "/Confetti"), wall), wall, 0);
-    EXPECT_AFTER(log.at({{"ev", "body"}, {"path", truck}, {"field", "drag"}, {"value", 5}}, wall), wall, 0);
+    EXPECT_AFTER(log.at({{"ev", "body"}, {"path", truck}, {"field", "drag"}, {"value", 5}}, wall),
+                 wall, 0);
     double complete = log.at(shown("/Canvas/Complete_Panel"));
     EXPECT_AFTER(complete, wall, 3.0);
     EXPECT_LT(complete - start, 330.0);
-    EXPECT_GE(log.at({{"ev", "text"}, {"path", "/Canvas/Complete_Panel/Card/Coins/Amount"}, {"value", "300"}}), complete);
+    EXPECT_GE(log.at({{"ev", "text"},
+                      {"path", "/Canvas/Complete_Panel/Card/Coins/Amount"},
+                      {"value", "300"}}),
+              complete);
     EXPECT_GE(log.at({{"ev", "pref"}, {"key", "Points"}, {"value", 300}}), complete);
     EXPECT_GE(log.at({{"ev", "pref"}, {"key", "LevelsUnlocked_1"}, {"value", 11}}), complete);
     EXPECT_GE(log.at({{"ev", "log"}, {"msg", "0"}}, complete), complete);

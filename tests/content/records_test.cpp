@@ -2,6 +2,8 @@
 // faster time, its medal and its ghost; a damaged records file goes aside
 // without touching the saved progress, a ghost file of another version is
 // refused and replaced; the files' formats and the medal rule.
+#include "records/records.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,7 +11,6 @@
 
 #include "content/drive.h"
 #include "records/ghost.h"
-#include "records/records.h"
 
 namespace hl::test {
 namespace {
@@ -70,12 +71,15 @@ TEST(Records, ASlowerSecondRunKeepsTheFirstTimeAndMedal) {
         EXPECT_EQ(rec.medal, Medal::Gold);
         EXPECT_EQ(rec.fewest_penalties, 0);
         EXPECT_TRUE(shown(run.engine(), kCard + "/New_Best"));
-        for (int i = 0; i < 3; ++i) EXPECT_TRUE(shown(run.engine(), kCard + "/Stars/Star_" + std::to_string(i)));
-        EXPECT_EQ(text_at(run.engine(), kCard + "/Result/Time"), "TIME " + format_clock(first_time, true));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(shown(run.engine(), kCard + "/Stars/Star_" + std::to_string(i)));
+        EXPECT_EQ(text_at(run.engine(), kCard + "/Result/Time"),
+                  "TIME " + format_clock(first_time, true));
         // The records are written after the complete panel's own lines, in the same frame.
         auto rec_lines = run.lines_with("\"ev\":\"records\"");
         ASSERT_EQ(rec_lines.size(), 1u);
-        EXPECT_NE(rec_lines[0].find("\"medal\":\"gold\",\"best\":"), std::string::npos) << rec_lines[0];
+        EXPECT_NE(rec_lines[0].find("\"medal\":\"gold\",\"best\":"), std::string::npos)
+            << rec_lines[0];
         EXPECT_NE(rec_lines[0].find("\"new_best\":true"), std::string::npos) << rec_lines[0];
         auto panel = run.lines_with("/Complete_Panel/Card/Coins/Amount");
         ASSERT_EQ(panel.size(), 1u);
@@ -88,7 +92,8 @@ TEST(Records, ASlowerSecondRunKeepsTheFirstTimeAndMedal) {
         first_ghost = *ghost;
         EXPECT_EQ(ghost->time, first_time);
         EXPECT_NEAR(ghost->duration(), first_time, 1.0 / Ghost::kRate);
-        EXPECT_EQ(ghost->samples.size(), static_cast<std::size_t>(std::floor(first_time * Ghost::kRate)) + 1);
+        EXPECT_EQ(ghost->samples.size(),
+                  static_cast<std::size_t>(std::floor(first_time * Ghost::kRate)) + 1);
         EXPECT_GT(distance(ghost->samples.front().position, ghost->samples.back().position), 20.0f);
         EXPECT_FALSE(ghost->checkpoints.empty());
         EXPECT_TRUE(run.lines_with("ghost").empty()) << "the ghost adds nothing to the journal";
@@ -109,18 +114,23 @@ TEST(Records, ASlowerSecondRunKeepsTheFirstTimeAndMedal) {
         EXPECT_EQ(rec.best_time, first_time);
         EXPECT_EQ(rec.medal, Medal::Gold);
         EXPECT_FALSE(shown(run.engine(), kCard + "/New_Best"));
-        EXPECT_EQ(text_at(run.engine(), kCard + "/Result/Best"), "BEST " + format_clock(first_time, true));
-        EXPECT_NE(text_at(run.engine(), kCard + "/Result/Time"), "TIME " + format_clock(first_time, true));
+        EXPECT_EQ(text_at(run.engine(), kCard + "/Result/Best"),
+                  "BEST " + format_clock(first_time, true));
+        EXPECT_NE(text_at(run.engine(), kCard + "/Result/Time"),
+                  "TIME " + format_clock(first_time, true));
         auto rec_lines = run.lines_with("\"ev\":\"records\"");
         ASSERT_EQ(rec_lines.size(), 1u);
         EXPECT_NE(rec_lines[0].find("\"new_best\":false"), std::string::npos) << rec_lines[0];
-        // The slower run raced the first one's ghost, behind it at every checkpoint, and did not replace it.
+        // The slower run raced the first one's ghost, behind it at every checkpoint, and did not
+        // replace it.
         const GhostRecorder* ghosts = run.engine().system<GhostRecorder>();
         ASSERT_TRUE(ghosts && ghosts->rival());
         ASSERT_TRUE(ghosts->last_gap());
-        EXPECT_EQ(ghosts->last_gap()->checkpoint, static_cast<int>(first_ghost.checkpoints.size()) - 1);
+        EXPECT_EQ(ghosts->last_gap()->checkpoint,
+                  static_cast<int>(first_ghost.checkpoints.size()) - 1);
         EXPECT_GT(ghosts->last_gap()->seconds, 30);
-        EXPECT_EQ(format_ghost(*parse_ghost(read_all(ghost_path(file, kParkingOne, 0)))), format_ghost(first_ghost));
+        EXPECT_EQ(format_ghost(*parse_ghost(read_all(ghost_path(file, kParkingOne, 0)))),
+                  format_ghost(first_ghost));
     }
 }
 
@@ -138,8 +148,10 @@ TEST(Records, AGhostOfAnotherVersionIsRefusedAndReplaced) {
     run.run_for(1.0 / 60);
     EXPECT_EQ(run.engine().system<GhostRecorder>()->rival(), nullptr);
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
-        return l == ghost.string() + ": refused the ghost: version 2, this game reads version 1; the next completed "
-                                     "run replaces it";
+        return l ==
+               ghost.string() +
+                   ": refused the ghost: version 2, this game reads version 1; the next completed "
+                   "run replaces it";
     }));
     auto kept = parse_ghost(read_all(ghost));
     ASSERT_TRUE(kept) << read_all(ghost);
@@ -149,14 +161,16 @@ TEST(Records, AGhostOfAnotherVersionIsRefusedAndReplaced) {
 
 TEST(Records, ADamagedFileGoesAsideAndTheProgressIsUntouched) {
     TempDir tmp;
-    for (const char* damaged : {"{\"haulage_records\": 1, \"records\": [", "{\"haulage_records\": 7, \"records\": []}"}) {
+    for (const char* damaged :
+         {"{\"haulage_records\": 1, \"records\": [", "{\"haulage_records\": 7, \"records\": []}"}) {
         const fs::path file = tmp.path / "records.json";
         std::ofstream(file) << damaged;
         GameRun run("Gameplay", {{"level", kParkingOne}, {"Points", 250}}, false, file.string());
         ASSERT_TRUE(run.started);
         EXPECT_FALSE(fs::exists(file)) << damaged;
         EXPECT_EQ(read_all(tmp.path / "records.json.corrupt"), damaged);
-        EXPECT_EQ(read_all(run.dir() / "prefs.json"), "{\"haulage_prefs\":1,\"values\":{\"Points\":250,\"level\":10}}");
+        EXPECT_EQ(read_all(run.dir() / "prefs.json"),
+                  "{\"haulage_prefs\":1,\"values\":{\"Points\":250,\"level\":10}}");
         EXPECT_FALSE(fs::exists(run.dir() / "prefs.json.corrupt"));
         fs::remove(tmp.path / "records.json.corrupt");
     }
@@ -170,17 +184,21 @@ TEST(Records, LevelTilesShowTheBestMedalAndTimeOfEveryTruck) {
     m[{1, 2}] = Record{150.2, 0, Medal::Gold, "2026-12-25"};
     m[{10, 0}] = Record{30.34, 0, Medal::Bronze, "2026-12-25"};
     std::ofstream(file) << format_records(m);
-    GameRun run("MainMenu", {{"LevelsUnlocked", 3}, {"LevelsUnlocked_1", 11}}, false, file.string());
+    GameRun run("MainMenu", {{"LevelsUnlocked", 3}, {"LevelsUnlocked_1", 11}}, false,
+                file.string());
     ASSERT_TRUE(run.started);
     run.run_for(0.5);
-    const std::string cargo = "/Canvas/Level_Selection_Panel", parking = "/Canvas/Level_Selection_Panel_1";
-    for (const std::string& panel : {cargo, parking}) run.engine().find_path(panel)->set_active(true);
+    const std::string cargo = "/Canvas/Level_Selection_Panel",
+                      parking = "/Canvas/Level_Selection_Panel_1";
+    for (const std::string& panel : {cargo, parking})
+        run.engine().find_path(panel)->set_active(true);
     run.run_for(0.1);
     struct Case {
         std::string tile, medal, best;
     };
-    for (const Case& c : {Case{cargo + "/1/Open", "\u2605 GOLD", "2:22.7"}, Case{cargo + "/2/Open", "", ""},
-                          Case{parking + "/0/Open", "\u2605 BRONZE", "0:30.3"}}) {
+    for (const Case& c :
+         {Case{cargo + "/1/Open", "\u2605 GOLD", "2:22.7"}, Case{cargo + "/2/Open", "", ""},
+          Case{parking + "/0/Open", "\u2605 BRONZE", "0:30.3"}}) {
         EXPECT_EQ(text_at(run.engine(), c.tile + "/Medal"), c.medal) << c.tile;
         EXPECT_EQ(text_at(run.engine(), c.tile + "/Best"), c.best) << c.tile;
     }
@@ -221,9 +239,11 @@ TEST(Records, FileFormatAndMedals) {
         int penalties;
         Medal want;
     };
-    for (const Case& c : {Case{80, 0, Medal::Gold}, Case{80.01, 0, Medal::Silver}, Case{60, 1, Medal::Silver},
-                          Case{60, 2, Medal::Bronze}, Case{150, 3, Medal::Bronze}, Case{151, 0, Medal::None}})
-        EXPECT_EQ(medal_for(gold, silver, bronze, c.seconds, c.penalties), c.want) << c.seconds << " s, " << c.penalties;
+    for (const Case& c :
+         {Case{80, 0, Medal::Gold}, Case{80.01, 0, Medal::Silver}, Case{60, 1, Medal::Silver},
+          Case{60, 2, Medal::Bronze}, Case{150, 3, Medal::Bronze}, Case{151, 0, Medal::None}})
+        EXPECT_EQ(medal_for(gold, silver, bronze, c.seconds, c.penalties), c.want)
+            << c.seconds << " s, " << c.penalties;
     EXPECT_EQ(format_clock(80, false), "1:20");
     EXPECT_EQ(format_clock(83.46, true), "1:23.5");
     EXPECT_EQ(format_clock(59.96, true), "1:00.0");
@@ -235,7 +255,8 @@ TEST(Records, GhostFileFormat) {
     g.truck = 1;
     g.time = 0.1;
     g.checkpoints = {0.05};
-    g.samples = {{{0, 0, 0}, {}, 0, 0}, {{1, 0, 2}, Quat::axis_angle({0, 1, 0}, 1.0f), 0.2f, 3},
+    g.samples = {{{0, 0, 0}, {}, 0, 0},
+                 {{1, 0, 2}, Quat::axis_angle({0, 1, 0}, 1.0f), 0.2f, 3},
                  {{2, 0, 4}, Quat::axis_angle({0, 1, 0}, 2.0f), 0.4f, 6}};
     auto back = parse_ghost(format_ghost(g));
     ASSERT_TRUE(back);
@@ -256,12 +277,21 @@ TEST(Records, GhostFileFormat) {
         const char* text;
         const char* why;
     };
-    for (const Case& c : {Case{"{\"haulage_ghost\": 2}", "version 2"},
-                          Case{"not json", "parse"},
-                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":10,"time":1,"checkpoints":[],"samples":[[0,0,0,0,0,0,1,0,0]]})", "rate"},
-                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[2],"samples":[[0,0,0,0,0,0,1,0,0]]})", "checkpoints"},
-                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[],"samples":[[0,0,0,0,0,0,0,0,0]]})", "/samples/0"},
-                          Case{R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[],"samples":[]})", "samples"}}) {
+    for (
+        const Case& c :
+        {Case{"{\"haulage_ghost\": 2}", "version 2"}, Case{"not json", "parse"},
+         Case{
+             R"({"haulage_ghost":1,"level":0,"truck":0,"rate":10,"time":1,"checkpoints":[],"samples":[[0,0,0,0,0,0,1,0,0]]})",
+             "rate"},
+         Case{
+             R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[2],"samples":[[0,0,0,0,0,0,1,0,0]]})",
+             "checkpoints"},
+         Case{
+             R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[],"samples":[[0,0,0,0,0,0,0,0,0]]})",
+             "/samples/0"},
+         Case{
+             R"({"haulage_ghost":1,"level":0,"truck":0,"rate":20,"time":1,"checkpoints":[],"samples":[]})",
+             "samples"}}) {
         std::string error;
         EXPECT_FALSE(parse_ghost(c.text, &error)) << c.text;
         EXPECT_NE(error.find(c.why), std::string::npos) << c.text << ": " << error;

@@ -117,7 +117,8 @@ TEST(TaxiShift, TheBestShiftIsKeptUntilBeaten) {
     GameRun run("Gameplay", {{"TaxiShift", 1}, {"level", 0}, {"TaxiBest", 5000}});
     ASSERT_TRUE(run.started);
     run.run_for(1.0 / 60);
-    EXPECT_FALSE(run.engine().system<GhostRecorder>()->recording()) << "a shift is no level run to keep as a ghost";
+    EXPECT_FALSE(run.engine().system<GhostRecorder>()->recording())
+        << "a shift is no level run to keep as a ghost";
     wreck_the_car();
     ASSERT_TRUE(run_until(run, Stage::Over, 10));
     EXPECT_EQ(text_of(run, kResult + "/Fares/Value"), "0");

@@ -22,17 +22,21 @@ TEST_P(TaxiRide, ThePassengerIsPickedUpAndDroppedOff) {
     truck.set_position(start.position());
     truck.set_rotation(start.rotation());
     std::vector<Vec3> route;
-    for (Object* wp : run.engine().find_path(district + "/Taxi_Route")->children()) route.push_back(wp->position());
+    for (Object* wp : run.engine().find_path(district + "/Taxi_Route")->children())
+        route.push_back(wp->position());
     auto pilot = std::make_shared<Autopilot>(Autopilot::Settings{.cruise_kmh = 25.0f});
     pilot->set_route(route, false);
-    truck.get<VehicleController>()->pilot = [pilot](const TruckState& s) { return pilot->drive(s); };
+    truck.get<VehicleController>()->pilot = [pilot](const TruckState& s) {
+        return pilot->drive(s);
+    };
     Animator& passenger = *run.engine().find_path(district + "/Passenger")->get<Animator>();
     double t = 0;
     while (t < 120 && !passenger.get_bool("Dance")) {
         run.run_for(0.5);
         t += 0.5;
     }
-    EXPECT_TRUE(passenger.get_bool("Dance")) << "truck at (" << truck.position().x << ", " << truck.position().z << ")";
+    EXPECT_TRUE(passenger.get_bool("Dance"))
+        << "truck at (" << truck.position().x << ", " << truck.position().z << ")";
     EXPECT_EQ(run.lines_with("\"msg\":\"Car Parked\"").size(), 2u);
     EXPECT_EQ(run.lines_with("\"msg\":\"EnterCar\"").size(), 1u);
     EXPECT_FALSE(run.engine().find_path(district + "/Pick")->active_self());

@@ -12,7 +12,8 @@ namespace {
 /// A scene with the ad service and a driving canvas it is told about.
 struct AdScene {
     /// `pass_first_break`: the run's first break, which shows no interstitial, is behind it.
-    explicit AdScene(bool bind_driving_screen = true, int64_t frame_us = 100000, bool pass_first_break = true)
+    explicit AdScene(bool bind_driving_screen = true, int64_t frame_us = 100000,
+                     bool pass_first_break = true)
         : frame_us(frame_us) {
         h.engine.register_scene("Gameplay", [bind_driving_screen](Engine& e) {
             auto& service = e.create("Ads").add<AdService>();
@@ -119,7 +120,8 @@ TEST(HouseAds, TheGapLeftCanBeKeptAndRestoredForTheNextRun) {
     next.service().ShowInterstitial();
     EXPECT_TRUE(next.view().interstitial);
     next.board.set_gap_left_us(1'000'000'000);
-    EXPECT_EQ(next.board.gap_left_us(), HouseAds::kInterstitialGapUs) << "a gap is never longer than the full one";
+    EXPECT_EQ(next.board.gap_left_us(), HouseAds::kInterstitialGapUs)
+        << "a gap is never longer than the full one";
 }
 
 TEST(HouseAds, NothingBigShowsOverADialogThatWaitsForAnAnswer) {

@@ -190,8 +190,10 @@ TEST(PedalControl, UsesTheSettingsItIsBoundToElseFetchesAndKeepsTheKits) {
     c.h.run_for(0.1);
     EXPECT_NEAR(bound.input, 0.4f, 1e-4);
     EXPECT_NEAR(fetched.input, 0.2f, 1e-4);
-    EXPECT_EQ(fetched.VexSettingsInstance.get_or_null(), VehicleKitSettings::instance.get_or_null());
-    EXPECT_NE(VehicleKitSettings::instance.get_or_null(), &own) << "a later settings object is not the kit's";
+    EXPECT_EQ(fetched.VexSettingsInstance.get_or_null(),
+              VehicleKitSettings::instance.get_or_null());
+    EXPECT_NE(VehicleKitSettings::instance.get_or_null(), &own)
+        << "a later settings object is not the kit's";
 }
 
 TEST(PedalControl, WithoutTheKitsSettingsAButtonFaultsAndASliderStillWorks) {

@@ -19,19 +19,25 @@ using test::Harness;
 
 /// What a backend was told, as "op clip" lines.
 class HeardBackend : public AudioBackend {
-public:
-    void play(const AudioSource&, const AudioClip& c, bool) override { heard.push_back("play " + c.name); }
-    void play_once(const AudioSource&, const AudioClip& c) override { heard.push_back("play_once " + c.name); }
+  public:
+    void play(const AudioSource&, const AudioClip& c, bool) override {
+        heard.push_back("play " + c.name);
+    }
+    void play_once(const AudioSource&, const AudioClip& c) override {
+        heard.push_back("play_once " + c.name);
+    }
     void pause(const AudioSource&) override { heard.push_back("pause"); }
     void stop(const AudioSource&) override { heard.push_back("stop"); }
     void set_mute(const AudioSource&, bool) override { heard.push_back("mute"); }
-    void set_global_pause(bool paused) override { heard.push_back(paused ? "global_pause on" : "global_pause off"); }
+    void set_global_pause(bool paused) override {
+        heard.push_back(paused ? "global_pause on" : "global_pause off");
+    }
     void source_gone(const AudioSource&) override { heard.push_back("gone"); }
     std::vector<std::string> heard;
 };
 
 class Urls : public UrlOpener {
-public:
+  public:
     bool open(Engine&, const std::string& url) override {
         opened.push_back(url);
         return true;
@@ -40,7 +46,7 @@ public:
 };
 
 class Opens : public SettingsOpener {
-public:
+  public:
     void open_settings(Engine& e) override { engines.push_back(&e); }
     std::vector<Engine*> engines;
 };
@@ -131,7 +137,7 @@ TEST(TwoEngines, EachHasItsOwnAudioPauseBackendAndOpeners) {
 /// Every frame: a new object with a sound that plays, the last one
 /// destroyed, the pause turned every tenth frame and a link every thirtieth.
 class Churn : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Churn";
     static void describe(Describe<Churn>&) {}
     void update() override {
@@ -146,7 +152,7 @@ public:
         if (f % 30 == 0) open_url(engine(), "https://a.example.org/" + std::to_string(f));
     }
 
-private:
+  private:
     Ref<Object> last_;
 };
 

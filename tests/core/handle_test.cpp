@@ -8,7 +8,7 @@ namespace hl {
 namespace {
 
 class Thing : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Thing";
     static void describe(Describe<Thing>&) {}
 };
@@ -47,7 +47,7 @@ TEST(Handle, ListIndexIsChecked) {
 }
 
 class Noisy : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Noisy";
     static void describe(Describe<Noisy>& d) { d.op("Blink", &Noisy::Blink); }
     int n = 0;

@@ -8,7 +8,7 @@ namespace {
 std::vector<std::string> g_calls;
 
 class Probe : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Probe";
     static void describe(Describe<Probe>& d) { d.field("label", &Probe::label); }
     std::string label = "p";
@@ -21,7 +21,7 @@ public:
     void on_disable() override { note("disable"); }
     void on_destroy() override { note("destroy"); }
 
-private:
+  private:
     void note(const char* what) { g_calls.push_back(label + ":" + what); }
 };
 
@@ -49,19 +49,34 @@ TEST(Lifecycle, OrderOfCallsThroughActivationAndDestroy) {
         V expect;
     };
     std::vector<Step> steps = {
-        {"birth runs creation and enabling, parent first", [] {}, {"a:awake", "a:enable", "b:awake", "b:enable"}},
-        {"first frame comes before the first per-frame call", [&] { h.frames(1); },
+        {"birth runs creation and enabling, parent first",
+         [] {},
+         {"a:awake", "a:enable", "b:awake", "b:enable"}},
+        {"first frame comes before the first per-frame call",
+         [&] { h.frames(1); },
          {"a:first", "b:first", "a:update", "b:update", "a:late", "b:late"}},
-        {"hiding the parent disables both", [&] { parent.set_active(false); }, {"a:disable", "b:disable"}},
+        {"hiding the parent disables both",
+         [&] { parent.set_active(false); },
+         {"a:disable", "b:disable"}},
         {"an inactive object gets no frames", [&] { h.frames(1); }, {}},
         {"showing it again enables without a second first frame",
-         [&] { parent.set_active(true); h.frames(1); },
+         [&] {
+             parent.set_active(true);
+             h.frames(1);
+         },
          {"a:enable", "b:enable", "a:update", "b:update", "a:late", "b:late"}},
         {"a hidden child under a shown parent stays quiet",
-         [&] { child.set_active(false); parent.set_active(false); parent.set_active(true); },
+         [&] {
+             child.set_active(false);
+             parent.set_active(false);
+             parent.set_active(true);
+         },
          {"b:disable", "a:disable", "a:enable"}},
         {"destroy waits for the end of the frame, then disables and destroys",
-         [&] { e.destroy(parent); h.frames(1); },
+         [&] {
+             e.destroy(parent);
+             h.frames(1);
+         },
          {"a:update", "a:late", "a:disable", "a:destroy", "b:destroy"}},
     };
     for (auto& s : steps) {
@@ -103,7 +118,8 @@ TEST(Lifecycle, SceneChangeTearsDownOldSceneAtEndOfFrame) {
     EXPECT_EQ(e.scene_name(), "Gameplay");
     h.frames(1);
     EXPECT_EQ(take(), (V{"game:first", "game:update", "game:late"}));
-    EXPECT_EQ(h.count({"\"ev\":\"scene\"", "\"requested\":\"GamePlay\"", "\"name\":\"Gameplay\""}), 1);
+    EXPECT_EQ(h.count({"\"ev\":\"scene\"", "\"requested\":\"GamePlay\"", "\"name\":\"Gameplay\""}),
+              1);
 }
 
 TEST(Lifecycle, UnknownSceneIsAFaultAndTheSceneStays) {
@@ -117,7 +133,7 @@ TEST(Lifecycle, UnknownSceneIsAFaultAndTheSceneStays) {
 }
 
 class Single : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Single";
     static void describe(Describe<Single>&) {}
     static inline Ref<Single> instance;
@@ -146,7 +162,7 @@ TEST(Lifecycle, ClassWideInstanceKeepsTheFirstUntilItIsDestroyed) {
 }
 
 class Faulty : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Faulty";
     static void describe(Describe<Faulty>& d) {
         d.field("Target", &Faulty::Target).field("Levels", &Faulty::Levels);
@@ -157,8 +173,10 @@ public:
     int updates = 0;
     void update() override {
         ++updates;
-        if (index >= 0) Levels[index].get().set_active(false);
-        else Target->set_active(false);
+        if (index >= 0)
+            Levels[index].get().set_active(false);
+        else
+            Target->set_active(false);
     }
 };
 
@@ -182,7 +200,7 @@ TEST(Lifecycle, FaultsAreLoggedWithScriptObjectAndFieldAndTheFrameGoesOn) {
 }
 
 class Needy : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Needy";
     static void describe(Describe<Needy>& d) { d.field("Target", &Needy::Target); }
     Ref<Object> Target;

@@ -12,7 +12,7 @@ struct Mark {
 };
 
 class Timed : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Timed";
     static void describe(Describe<Timed>& d) {
         d.op("Seq", &Timed::Seq).op("Ping", &Timed::Ping).op("Named", &Timed::Named);
@@ -58,7 +58,10 @@ public:
         co_await next_frame();
         throw Fault("boom");
     }
-    void Ping() { ++pings; note("ping"); }
+    void Ping() {
+        ++pings;
+        note("ping");
+    }
     void Named(const std::string& s) { last_arg = s; }
 };
 
@@ -84,8 +87,12 @@ TEST(Routine, TwoRoutinesInterleave) {
     t.start(t.Seq());
     t.start(t.Other());
     h.frames(100);
-    EXPECT_EQ(t.steps, (Steps{{"seq0", 0}, {"other0", 0}, {"other1", 15}, {"seq1", 30},
-                              {"other2", 45}, {"seq2", 90}}));
+    EXPECT_EQ(t.steps, (Steps{{"seq0", 0},
+                              {"other0", 0},
+                              {"other1", 15},
+                              {"seq1", 30},
+                              {"other2", 45},
+                              {"seq2", 90}}));
 }
 
 TEST(Routine, RealTimeWaitsIgnoreTheTimeScale) {

@@ -41,13 +41,31 @@ struct Chain {
 TEST(Transform, CachedWorldValuesFollowEveryChangeAboveThem) {
     Chain s;
     const std::pair<const char*, std::function<void()>> changes[] = {
-        {"the root moves", [&] { s.a.set_local_position({-4, 1, 8}); }},
-        {"the middle turns", [&] { s.b.set_local_rotation(Quat::axis_angle({0, 0, 1}, 1.1f)); }},
-        {"the root scales", [&] { s.a.set_local_scale({3, 3, 3}); }},
-        {"the leaf is placed in the world", [&] { s.c.set_position({5, 5, 5}); }},
-        {"the middle is turned in the world", [&] { s.b.set_rotation(Quat::axis_angle({0, 1, 0}, -2.0f)); }},
+        {"the root moves",
+         [&] {
+             s.a.set_local_position({-4, 1, 8});
+         }},
+        {"the middle turns",
+         [&] {
+             s.b.set_local_rotation(Quat::axis_angle({0, 0, 1}, 1.1f));
+         }},
+        {"the root scales",
+         [&] {
+             s.a.set_local_scale({3, 3, 3});
+         }},
+        {"the leaf is placed in the world",
+         [&] {
+             s.c.set_position({5, 5, 5});
+         }},
+        {"the middle is turned in the world",
+         [&] {
+             s.b.set_rotation(Quat::axis_angle({0, 1, 0}, -2.0f));
+         }},
         {"the middle moves under another root", [&] { s.b.set_parent(&s.other); }},
-        {"that root moves", [&] { s.other.set_local_position({0, -7, 1}); }},
+        {"that root moves",
+         [&] {
+             s.other.set_local_position({0, -7, 1});
+         }},
         {"the middle goes back without keeping its place", [&] { s.b.set_parent(&s.a, false); }},
         {"the leaf moves to the scene root", [&] { s.c.set_parent(nullptr); }},
     };

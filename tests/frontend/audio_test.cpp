@@ -1,7 +1,8 @@
 // The mixer, heard through SDL's disk driver: it writes what it plays as raw
 // 16-bit stereo to a file, which these tests measure.
-#include <gtest/gtest.h>
+#include "app/frontend/audio.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,8 +15,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include "app/frontend/audio.h"
 
 namespace hl::frontend {
 namespace {
@@ -30,8 +29,9 @@ constexpr int kGeneratedSounds = 23;
 
 /// Points SDL's audio at a file and reads back what was written since a mark.
 class DiskOutput {
-public:
-    DiskOutput() : path_(::testing::TempDir() + "/frontend_audio_" + std::to_string(::getpid()) + ".raw") {
+  public:
+    DiskOutput()
+        : path_(::testing::TempDir() + "/frontend_audio_" + std::to_string(::getpid()) + ".raw") {
         fs::remove(path_);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", path_.c_str(), 1);
@@ -53,7 +53,7 @@ public:
         return out;
     }
 
-private:
+  private:
     std::uintmax_t size() const {
         std::error_code ec;
         auto s = fs::file_size(path_, ec);
@@ -87,7 +87,8 @@ double crossings_per_second(const std::vector<std::int16_t>& s) {
 void write_tone(const std::string& path, double hz) {
     const int rate = 22050;
     std::vector<std::int16_t> pcm(rate);
-    for (int i = 0; i < rate; ++i) pcm[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate));
+    for (int i = 0; i < rate; ++i)
+        pcm[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate));
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
     auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
@@ -121,10 +122,12 @@ TEST(Mixer, LoadsEveryGeneratedSound) {
     Mixer m(log.config());
     ASSERT_EQ(m.driver(), "disk");
     EXPECT_EQ(m.load_folder(kSounds), kGeneratedSounds);
-    for (const char* name : {"engine_loop", "horn", "win_jingle", "fail_sting", "crash", "button_click", "coin",
-                             "police_siren", "animal_cry", "warning_beep", "confetti_pop", "door", "footsteps",
-                             "cargo_thud", "cash_register", "taxi_call", "music_cargo", "music_parking", "ouch",
-                             "stone_crash", "hey_taxi", "sensor_beep", "sensor_tone"})
+    for (const char* name :
+         {"engine_loop",  "horn",        "win_jingle",    "fail_sting", "crash",
+          "button_click", "coin",        "police_siren",  "animal_cry", "warning_beep",
+          "confetti_pop", "door",        "footsteps",     "cargo_thud", "cash_register",
+          "taxi_call",    "music_cargo", "music_parking", "ouch",       "stone_crash",
+          "hey_taxi",     "sensor_beep", "sensor_tone"})
         EXPECT_TRUE(m.has_clip(name)) << name;
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(m.load_folder("/no/such/folder"), 0);
@@ -141,11 +144,13 @@ TEST(Mixer, ClipsAreDecodedAtFirstUseOrOneByOneAndABadFileIsReportedOnce) {
     m.play(1, "horn");
     EXPECT_TRUE(m.playing(1));
     EXPECT_EQ(m.pending_clips(), waiting - 1);
-    while (m.decode_next()) {}
+    while (m.decode_next()) {
+    }
     EXPECT_EQ(m.pending_clips(), 0);
     EXPECT_TRUE(log.lines.empty());
 
-    const std::string dir = ::testing::TempDir() + "/frontend_bad_wav_" + std::to_string(::getpid());
+    const std::string dir =
+        ::testing::TempDir() + "/frontend_bad_wav_" + std::to_string(::getpid());
     fs::create_directories(dir);
     std::ofstream(dir + "/broken.wav") << "not a sound";
     ASSERT_EQ(m.load_folder(dir), 1);
@@ -154,7 +159,8 @@ TEST(Mixer, ClipsAreDecodedAtFirstUseOrOneByOneAndABadFileIsReportedOnce) {
     m.play(3, "broken");
     EXPECT_FALSE(m.playing(2));
     ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_NE(log.lines[0].find("cannot load " + dir + "/broken.wav"), std::string::npos) << log.lines[0];
+    EXPECT_NE(log.lines[0].find("cannot load " + dir + "/broken.wav"), std::string::npos)
+        << log.lines[0];
     fs::remove_all(dir);
 }
 

@@ -2,9 +2,8 @@
 // look at the pixels. GL tests skip, saying why, when there is no X display.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
@@ -19,7 +18,7 @@ namespace hl::frontend::testing {
 inline constexpr int kWidth = 480, kHeight = 320;
 
 class GlTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         if (window_ || !why_not_.empty() || !error_.empty()) return;
         if (const char* none = std::getenv("HL_NO_DISPLAY")) {
@@ -27,7 +26,8 @@ protected:
             return;
         }
         if (!std::getenv("DISPLAY")) {
-            why_not_ = "no X display: DISPLAY is unset (ctest runs these tests through with_display.sh)";
+            why_not_ =
+                "no X display: DISPLAY is unset (ctest runs these tests through with_display.sh)";
             return;
         }
         try {
@@ -67,15 +67,18 @@ protected:
 
     /// The pixel (top-left origin) where a world point lands in a full-window view.
     static glm::ivec2 project(const Camera& cam, glm::vec3 p) {
-        glm::vec4 c = cam.projection_matrix(static_cast<float>(kWidth) / kHeight) * cam.view() * glm::vec4(p, 1);
+        glm::vec4 c = cam.projection_matrix(static_cast<float>(kWidth) / kHeight) * cam.view() *
+                      glm::vec4(p, 1);
         glm::vec2 ndc = glm::vec2(c) / c.w;
-        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth), static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight)};
+        return {static_cast<int>((ndc.x * 0.5f + 0.5f) * kWidth),
+                static_cast<int>((0.5f - ndc.y * 0.5f) * kHeight)};
     }
 
     static float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
 
     static bool near(Color a, Color b, float tol = 0.02f) {
-        return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
+        return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol &&
+               std::abs(a.b - b.b) <= tol;
     }
 
     /// Pixels that differ by more than `tol` in any channel.
@@ -87,7 +90,7 @@ protected:
         return n;
     }
 
-private:
+  private:
     static inline std::unique_ptr<Window> window_;
     static inline std::unique_ptr<Renderer> renderer_;
     static inline std::string why_not_, error_;

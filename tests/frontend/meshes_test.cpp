@@ -1,16 +1,16 @@
 // Mesh building on the CPU: the primitives' shape and winding, terrain
 // chunks on the height grid, road ribbons, and the engine-transform helpers.
+#include "app/frontend/meshes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <set>
 #include <string>
 #include <tuple>
 
-#include <glm/gtc/matrix_transform.hpp>
-
-#include "app/frontend/meshes.h"
 #include "app/frontend/renderer.h"
 
 namespace hl::frontend {
@@ -58,9 +58,11 @@ TEST(Primitives, FillTheirDocumentedBoundsAndFaceOutward) {
                 EXPECT_LE(m.indices.size(), build_primitive(c.kind).indices.size());
             }
             glm::vec3 centre(0.0f);  // inside any convex solid
-            for (const Vertex& v : m.vertices) centre += v.position / static_cast<float>(m.vertices.size());
+            for (const Vertex& v : m.vertices)
+                centre += v.position / static_cast<float>(m.vertices.size());
             for (std::size_t t = 0; t < m.indices.size(); t += 3) {
-                const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]], &d = m.vertices[m.indices[t + 2]];
+                const Vertex &a = m.vertices[m.indices[t]], &b = m.vertices[m.indices[t + 1]],
+                             &d = m.vertices[m.indices[t + 2]];
                 // The winding (counter-clockwise about the normal) agrees with the stored normal...
                 glm::vec3 wound = glm::cross(b.position - a.position, d.position - a.position);
                 ASSERT_GT(glm::dot(wound, a.normal), 0.0f) << "triangle " << t / 3;
@@ -107,7 +109,8 @@ TerrainDesc slope_terrain(int columns, int rows) {
     d.cell = 2.0f;
     d.origin = {-10, 1, -20};
     for (int j = 0; j < rows; ++j)
-        for (int i = 0; i < columns; ++i) d.heights.push_back(0.5f * static_cast<float>(i) + 0.25f * static_cast<float>(j));
+        for (int i = 0; i < columns; ++i)
+            d.heights.push_back(0.5f * static_cast<float>(i) + 0.25f * static_cast<float>(j));
     return d;
 }
 
@@ -133,7 +136,8 @@ TEST(Terrain, EveryFaceOwnsTheVertexThatCarriesItsNormalAtEveryStep) {
     TerrainDesc d = slope_terrain(10, 7);
     for (int j = 0; j < d.rows; ++j)
         for (int i = 0; i < d.columns; ++i)
-            d.heights[static_cast<std::size_t>(j * d.columns + i)] += static_cast<float>((i * 7 + j * 3) % 5) * 0.4f;
+            d.heights[static_cast<std::size_t>(j * d.columns + i)] +=
+                static_cast<float>((i * 7 + j * 3) % 5) * 0.4f;
     for (int step : {1, 2, 3}) {
         SCOPED_TRACE("step " + std::to_string(step));
         std::vector<MeshData> chunks = build_terrain(d, 4, step);
@@ -149,7 +153,8 @@ TEST(Terrain, EveryFaceOwnsTheVertexThatCarriesItsNormalAtEveryStep) {
                 n = glm::normalize(n);
                 EXPECT_GT(n.y, 0.0f);
                 EXPECT_NEAR(glm::distance(n, c.normal), 0.0f, 1e-4f);
-                EXPECT_TRUE(carriers.insert(m.indices[t + 2]).second) << "a vertex carries two faces";
+                EXPECT_TRUE(carriers.insert(m.indices[t + 2]).second)
+                    << "a vertex carries two faces";
             }
         }
         EXPECT_NEAR(area, 9 * 6 * 4.0f, 1e-2f);
@@ -169,7 +174,8 @@ TEST(Terrain, RejectsGridsItCannotBuild) {
     TerrainDesc short_colors = slope_terrain(4, 4);
     short_colors.colors.resize(3);
     TerrainDesc one_row = slope_terrain(4, 1);
-    for (const TerrainDesc* d : {&short_heights, &short_colors, &one_row}) EXPECT_TRUE(build_terrain(*d).empty());
+    for (const TerrainDesc* d : {&short_heights, &short_colors, &one_row})
+        EXPECT_TRUE(build_terrain(*d).empty());
 }
 
 TEST(Ribbon, SideIsToTheRightOfTravelAndCornersKeepTheirWidth) {
@@ -214,7 +220,8 @@ TEST(Road, PiecesAreTheWholeRoadCutAlongItsLength) {
         const std::vector<MeshData> pieces = build_road_pieces(d, 16);
         ASSERT_EQ(pieces.size(), 4u) << closed;
         std::multiset<std::tuple<float, float, float>> whole_corners, piece_corners;
-        for (const Vertex& v : whole.vertices) whole_corners.insert({v.position.x, v.position.y, v.position.z});
+        for (const Vertex& v : whole.vertices)
+            whole_corners.insert({v.position.x, v.position.y, v.position.z});
         std::size_t indices = 0;
         for (const MeshData& piece : pieces) {
             indices += piece.indices.size();
@@ -225,7 +232,8 @@ TEST(Road, PiecesAreTheWholeRoadCutAlongItsLength) {
                 z_hi = std::max(z_hi, v.position.z);
             }
             if (!closed) {
-                EXPECT_LT(z_hi - z_lo, 16 * 2.0f + 8.0f + 3.0f) << "its 16 segments, the width and a dash";
+                EXPECT_LT(z_hi - z_lo, 16 * 2.0f + 8.0f + 3.0f)
+                    << "its 16 segments, the width and a dash";
             }
         }
         EXPECT_EQ(indices, whole.indices.size()) << closed;
@@ -234,8 +242,8 @@ TEST(Road, PiecesAreTheWholeRoadCutAlongItsLength) {
 }
 
 TEST(Transforms, ModelMatrixMatchesTheEngineRotation) {
-    const Quat rotations[] = {Quat::identity(), Quat::euler_deg(0, 90, 0), Quat::euler_deg(30, -45, 10),
-                              Quat::axis_angle({1, 2, 3}, 2.0f)};
+    const Quat rotations[] = {Quat::identity(), Quat::euler_deg(0, 90, 0),
+                              Quat::euler_deg(30, -45, 10), Quat::axis_angle({1, 2, 3}, 2.0f)};
     for (const Quat& q : rotations) {
         glm::mat4 m = model_matrix({1, 2, 3}, q, {2, 3, 4});
         for (Vec3 p : {Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0.3f, -0.7f, 0.2f}}) {

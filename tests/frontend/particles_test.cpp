@@ -1,7 +1,7 @@
 // The particle system: bursts, lifetimes, emitters and their ids, capacity.
-#include <gtest/gtest.h>
-
 #include "app/frontend/particles.h"
+
+#include <gtest/gtest.h>
 
 namespace hl::frontend {
 namespace {
@@ -49,7 +49,8 @@ TEST(Particles, CapacityCapsLiveParticlesAndSeedsRepeat) {
     a.update(0.3f);
     b.update(0.3f);
     ASSERT_EQ(a.size(), b.size());
-    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a.particles()[i].position, b.particles()[i].position);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a.particles()[i].position, b.particles()[i].position);
 }
 
 }  // namespace

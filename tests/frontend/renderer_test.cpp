@@ -11,10 +11,14 @@ using RendererTest = GlTest;
 
 const Color kRed{0.9f, 0.1f, 0.1f}, kBlue{0.1f, 0.2f, 0.9f}, kGrass{0.4f, 0.7f, 0.3f};
 
-glm::mat4 at(glm::vec3 p, glm::vec3 s = glm::vec3(1)) { return glm::scale(glm::translate(glm::mat4(1), p), s); }
+glm::mat4 at(glm::vec3 p, glm::vec3 s = glm::vec3(1)) {
+    return glm::scale(glm::translate(glm::mat4(1), p), s);
+}
 
 // Unlit draws show their colour as it is, which makes pixels easy to check.
-MeshDraw flat(Primitive k, glm::mat4 m, Color c) { return {k, m, c, 1.0f}; }
+MeshDraw flat(Primitive k, glm::mat4 m, Color c) {
+    return {k, m, c, 1.0f};
+}
 
 Frame world_frame(const Scene& scene, const Camera& cam) {
     Frame f;
@@ -31,7 +35,8 @@ Frame world_frame(const Scene& scene, const Camera& cam) {
 TEST_F(RendererTest, PlusXIsOnTheRightAndPlusYIsUpLookingAlongPlusZ) {
     Scene s;
     s.environment.shadows = false;
-    s.meshes = {flat(Primitive::Box, at({3, 0, 10}), kRed), flat(Primitive::Box, at({0, 3, 10}), kBlue)};
+    s.meshes = {flat(Primitive::Box, at({3, 0, 10}), kRed),
+                flat(Primitive::Box, at({0, 3, 10}), kBlue)};
     Camera cam = Camera::look_at({0, 0, 0}, {0, 0, 1});
     Image img = draw(world_frame(s, cam));
     glm::ivec2 red = project(cam, {3, 0, 10}), blue = project(cam, {0, 3, 10});
@@ -54,7 +59,8 @@ TEST_F(RendererTest, FrontFacesSurviveCullingFromEverySide) {
     // Every solid shows its colour at its centre, whichever way it is seen.
     for (int k = 0; k < kPrimitiveCount; ++k) {
         if (static_cast<Primitive>(k) == Primitive::Plane) continue;
-        for (glm::vec3 eye : {glm::vec3(0, 0, -4), glm::vec3(4, 1, 0), glm::vec3(0, 4, 0.1f), glm::vec3(-3, -3, 3)}) {
+        for (glm::vec3 eye : {glm::vec3(0, 0, -4), glm::vec3(4, 1, 0), glm::vec3(0, 4, 0.1f),
+                              glm::vec3(-3, -3, 3)}) {
             Scene one;
             one.environment.shadows = false;
             one.meshes = {flat(static_cast<Primitive>(k), at({0, 0, 0}), kBlue)};
@@ -69,7 +75,11 @@ TEST_F(RendererTest, ThousandsOfBoxesTakeAHandfulOfDrawCalls) {
         Scene s;
         s.environment.shadows = false;
         for (int i = 0; i < n; ++i)
-            s.meshes.push_back({Primitive::Box, at({static_cast<float>(i % 50) - 25, 0, 20 + static_cast<float>(i / 50)}, glm::vec3(0.5f)), kRed, 0});
+            s.meshes.push_back(
+                {Primitive::Box,
+                 at({static_cast<float>(i % 50) - 25, 0, 20 + static_cast<float>(i / 50)},
+                    glm::vec3(0.5f)),
+                 kRed, 0});
         return s;
     };
     Camera cam = Camera::look_at({0, 30, -10}, {0, 0, 40});
@@ -99,8 +109,10 @@ TEST_F(RendererTest, PrimitivesTooSmallToSeeAreLeftOutOfPerspectiveViewsOnly) {
     };
     const Case cases[] = {
         {1.0f, Camera::look_at({0, 0, 0}, {0, 0, 1}), 2, 0, "a few pixels: drawn"},
-        {0.05f, Camera::look_at({0, 0, 0}, {0, 0, 1}), 1, 1, "under a pixel: left out, the uploaded mesh kept"},
-        {0.05f, Camera::top_down({0, 0, 60}, 400), 2, 0, "a map view keeps what its min_size keeps"},
+        {0.05f, Camera::look_at({0, 0, 0}, {0, 0, 1}), 1, 1,
+         "under a pixel: left out, the uploaded mesh kept"},
+        {0.05f, Camera::top_down({0, 0, 60}, 400), 2, 0,
+         "a map view keeps what its min_size keeps"},
     };
     const MeshId uploaded = renderer().upload_mesh(build_primitive(Primitive::Box));
     for (const Case& c : cases) {
@@ -122,7 +134,8 @@ TEST_F(RendererTest, RoundPrimitivesFewPixelsAcrossAreDrawnCoarse) {
         const auto kind = static_cast<Primitive>(k);
         if (kind == Primitive::Plane) continue;  // seen edge on
         const auto fine = static_cast<long long>(build_primitive(kind).indices.size() / 3);
-        const auto coarse = static_cast<long long>(build_primitive(kind, kCoarseRoundSegments).indices.size() / 3);
+        const auto coarse =
+            static_cast<long long>(build_primitive(kind, kCoarseRoundSegments).indices.size() / 3);
         // 10 m away a unit shape is tens of pixels across; 60 m away a few.
         for (auto [distance, triangles] : {std::pair{10.0f, fine}, std::pair{60.0f, coarse}}) {
             Scene s;
@@ -131,7 +144,8 @@ TEST_F(RendererTest, RoundPrimitivesFewPixelsAcrossAreDrawnCoarse) {
             RenderStats st;
             Image img = draw(world_frame(s, cam), &st);
             EXPECT_EQ(st.triangles, triangles) << "primitive " << k << " at " << distance << " m";
-            EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), kBlue)) << "primitive " << k << " at " << distance << " m";
+            EXPECT_TRUE(near(img.at(kWidth / 2, kHeight / 2), kBlue))
+                << "primitive " << k << " at " << distance << " m";
         }
     }
 }
@@ -162,15 +176,18 @@ TEST_F(RendererTest, TheSkyOverTheWholeTargetLooksAsTheWholeSkyDrawn) {
     Scene s;
     s.environment.shadows = false;
     s.meshes = {flat(Primitive::Box, at({0, 0, 30}, glm::vec3(4)), kBlue)};
-    const glm::vec3 sun_side = -glm::normalize(glm::vec3(s.environment.sun_direction.x, 0, s.environment.sun_direction.z));
-    for (glm::vec3 look : {glm::vec3(0, 0, 1), glm::vec3(0, 0.5f, 1), glm::vec3(0, -0.8f, 1), -sun_side}) {
+    const glm::vec3 sun_side =
+        -glm::normalize(glm::vec3(s.environment.sun_direction.x, 0, s.environment.sun_direction.z));
+    for (glm::vec3 look :
+         {glm::vec3(0, 0, 1), glm::vec3(0, 0.5f, 1), glm::vec3(0, -0.8f, 1), -sun_side}) {
         Frame whole = world_frame(s, Camera::look_at({0, 2, 0}, glm::vec3(0, 2, 0) + look));
         whole.views[0].sky = true;
         Frame part = whole;
         part.views[0].rect = {0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
         RenderStats st;
         const Image a = draw(whole, &st), b = draw(part);
-        EXPECT_LT(differing(a, b, 0.02f), kWidth * kHeight / 200) << look.x << " " << look.y << " " << look.z;
+        EXPECT_LT(differing(a, b, 0.02f), kWidth * kHeight / 200)
+            << look.x << " " << look.y << " " << look.z;
     }
 }
 
@@ -182,8 +199,9 @@ TEST_F(RendererTest, ShadowFallsAwayFromTheSun) {
         Primitive caster = Primitive::Box;
     };
     // A raised plane, a roof facing the sun, casts as a box does.
-    for (const Case& c : {Case{true, true, 0.8f, 0.0f}, Case{false, true, 1.01f, 0.95f},
-                          Case{true, false, 1.01f, 0.95f}, Case{true, true, 0.8f, 0.0f, Primitive::Plane}}) {
+    for (const Case& c :
+         {Case{true, true, 0.8f, 0.0f}, Case{false, true, 1.01f, 0.95f},
+          Case{true, false, 1.01f, 0.95f}, Case{true, true, 0.8f, 0.0f, Primitive::Plane}}) {
         Scene s;
         s.environment.shadows = c.shadows;
         s.environment.sun_direction = glm::normalize(glm::vec3(1, 1, 0));
@@ -202,7 +220,11 @@ TEST_F(RendererTest, MinimapDrawsItsOwnViewInItsRectangle) {
     Scene s;
     s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(300)), kGrass, 0}};
     for (int i = 0; i < 40; ++i)
-        s.meshes.push_back(flat(Primitive::Box, at({static_cast<float>(i % 8) * 12 - 42, 1, static_cast<float>(i / 8) * 12 - 24}, glm::vec3(4)), kRed));
+        s.meshes.push_back(
+            flat(Primitive::Box,
+                 at({static_cast<float>(i % 8) * 12 - 42, 1, static_cast<float>(i / 8) * 12 - 24},
+                    glm::vec3(4)),
+                 kRed));
     Frame f = world_frame(s, Camera::look_at({0, 20, -60}, {0, 0, 0}));
     Image without = draw(f);
     WorldView map;
@@ -296,7 +318,8 @@ TEST_F(RendererTest, UploadedMeshesDrawAndBadIdsAreSkipped) {
     ASSERT_EQ(chunks.size(), 4u);
     Scene s;
     s.environment.shadows = false;
-    for (const MeshData& m : chunks) s.instances.push_back({renderer().upload_mesh(m), glm::mat4(1), {1, 1, 1, 1}, 1.0f});
+    for (const MeshData& m : chunks)
+        s.instances.push_back({renderer().upload_mesh(m), glm::mat4(1), {1, 1, 1, 1}, 1.0f});
     s.instances.push_back({9999, glm::mat4(1), kRed, 0});
     s.meshes.push_back({static_cast<Primitive>(42), glm::mat4(1), kRed, 0});
     Camera cam = Camera::look_at({0, 30, -1}, {0, 0, 0});
@@ -317,7 +340,8 @@ TEST_F(RendererTest, FarMeshesStandInFarAwayAndOnMaps) {
     MeshData red_box = build_primitive(Primitive::Box), blue_box = build_primitive(Primitive::Box);
     for (Vertex& v : red_box.vertices) v.color = pack_color(kRed);
     for (Vertex& v : blue_box.vertices) v.color = pack_color(kBlue);
-    MeshInstance inst{renderer().upload_mesh(red_box), at({0, 0, 0}, glm::vec3(4)), {1, 1, 1, 1}, 1.0f};
+    MeshInstance inst{
+        renderer().upload_mesh(red_box), at({0, 0, 0}, glm::vec3(4)), {1, 1, 1, 1}, 1.0f};
     inst.far_mesh = renderer().upload_mesh(blue_box);
     inst.far_distance = 50;
     Scene s;
@@ -346,13 +370,16 @@ TEST_F(RendererTest, OpaqueMeshesGoInTheirOrder) {
     MeshData square = build_primitive(Primitive::Plane);
     Scene s;
     s.environment.shadows = false;
-    const MeshId first_uploaded = renderer().upload_mesh(square), second_uploaded = renderer().upload_mesh(square);
-    s.instances = {{first_uploaded, at({0, 0, 0}, glm::vec3(20)), kRed, 1.0f}, {second_uploaded, at({0, 0, 0}, glm::vec3(20)), kBlue, 1.0f}};
+    const MeshId first_uploaded = renderer().upload_mesh(square),
+                 second_uploaded = renderer().upload_mesh(square);
+    s.instances = {{first_uploaded, at({0, 0, 0}, glm::vec3(20)), kRed, 1.0f},
+                   {second_uploaded, at({0, 0, 0}, glm::vec3(20)), kBlue, 1.0f}};
     Frame f = world_frame(s, Camera::top_down({0, 0, 0}, 10));
     for (int red_order : {0, 2}) {
         s.instances[0].order = red_order;
         s.instances[1].order = 1;
-        EXPECT_TRUE(near(draw(f).at(kWidth / 2, kHeight / 2), red_order < 1 ? kRed : kBlue)) << "red order " << red_order;
+        EXPECT_TRUE(near(draw(f).at(kWidth / 2, kHeight / 2), red_order < 1 ? kRed : kBlue))
+            << "red order " << red_order;
     }
     renderer().release_mesh(first_uploaded);
     renderer().release_mesh(second_uploaded);

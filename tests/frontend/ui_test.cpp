@@ -20,7 +20,13 @@ TEST_F(UiTest, RectanglesShowTheirColourWhereTheyAre) {
     ui.rect({.x = 150, .y = 20, .w = 100, .h = 60, .color = {0, 1, 0, 1}, .radius = 20});
     ui.rect({.x = 280, .y = 20, .w = 100, .h = 60, .color = {1, 1, 1, 1}});
     ui.rect({.x = 280, .y = 20, .w = 100, .h = 60, .color = {0, 0, 1, 0.5f}});
-    ui.rect({.x = 20, .y = 120, .w = 100, .h = 60, .color = {1, 1, 0, 1}, .border = 6, .border_color = {1, 0, 1, 1}});
+    ui.rect({.x = 20,
+             .y = 120,
+             .w = 100,
+             .h = 60,
+             .color = {1, 1, 0, 1},
+             .border = 6,
+             .border_color = {1, 0, 1, 1}});
     ui.rect({.x = 150, .y = 120, .w = 100, .h = 20, .color = {0, 1, 1, 1}, .fill = 0.5f});
     ui.rect({.x = 280, .y = 150, .w = 100, .h = 20, .color = {1, 0.5f, 0, 1}, .rotation_deg = 90});
     ui.rect({.x = 20.5f, .y = 220, .w = 100, .h = 20, .color = {1, 1, 1, 1}});
@@ -31,13 +37,19 @@ TEST_F(UiTest, RectanglesShowTheirColourWhereTheyAre) {
         const char* what;
     };
     const Probe probes[] = {
-        {70, 50, {1, 0, 0}, "solid rect"},          {20, 20, {1, 0, 0}, "its top-left pixel"},
-        {19, 50, {0, 0, 0}, "left of it"},           {120, 50, {0, 0, 0}, "right of it"},
-        {200, 50, {0, 1, 0}, "rounded rect"},       {151, 21, {0, 0, 0}, "a rounded-off corner"},
+        {70, 50, {1, 0, 0}, "solid rect"},
+        {20, 20, {1, 0, 0}, "its top-left pixel"},
+        {19, 50, {0, 0, 0}, "left of it"},
+        {120, 50, {0, 0, 0}, "right of it"},
+        {200, 50, {0, 1, 0}, "rounded rect"},
+        {151, 21, {0, 0, 0}, "a rounded-off corner"},
         {330, 50, {0.5f, 0.5f, 1}, "half blue over white"},
-        {70, 150, {1, 1, 0}, "inside the border"},  {22, 150, {1, 0, 1}, "the border"},
-        {160, 130, {0, 1, 1}, "the filled half"},   {240, 130, {0, 0, 0}, "the empty half"},
-        {330, 115, {1, 0.5f, 0}, "rotated: now tall"}, {290, 160, {0, 0, 0}, "rotated: no longer wide"},
+        {70, 150, {1, 1, 0}, "inside the border"},
+        {22, 150, {1, 0, 1}, "the border"},
+        {160, 130, {0, 1, 1}, "the filled half"},
+        {240, 130, {0, 0, 0}, "the empty half"},
+        {330, 115, {1, 0.5f, 0}, "rotated: now tall"},
+        {290, 160, {0, 0, 0}, "rotated: no longer wide"},
         {20, 230, {0.5f, 0.5f, 0.5f}, "an edge half over a pixel: half covered"},
         {21, 230, {1, 1, 1}, "inside it"},
     };
@@ -67,9 +79,10 @@ TEST_F(UiTest, SpritesDrawTheirPicturesAndMissingFilesDrawNothingSpecial) {
     Image img = draw(ui_frame(ui));
     Color middle = img.at(74, 40);
     EXPECT_GT(middle.r, 0.8f);
-    EXPECT_GT(middle.r, middle.b + 0.4f);                      // gold
-    EXPECT_TRUE(near(img.at(11, 11), {0, 0, 0}, 0.05f));      // the corner outside the disc is transparent
-    EXPECT_TRUE(near(img.at(230, 40), {1, 1, 1}));             // an unknown texture reads as plain white
+    EXPECT_GT(middle.r, middle.b + 0.4f);  // gold
+    EXPECT_TRUE(
+        near(img.at(11, 11), {0, 0, 0}, 0.05f));    // the corner outside the disc is transparent
+    EXPECT_TRUE(near(img.at(230, 40), {1, 1, 1}));  // an unknown texture reads as plain white
 }
 
 TEST_F(UiTest, ASpriteDrawnSmallKeepsItsColourAndCoverage) {
@@ -78,7 +91,8 @@ TEST_F(UiTest, ASpriteDrawnSmallKeepsItsColourAndCoverage) {
     // coverage, not to a brownish mix of the clear texels' colour.
     Image pic(64, 64);
     for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) pic.set(x, y, (x + y) % 2 ? Color{0, 1, 0, 1} : Color{1, 0, 0, 0});
+        for (int x = 0; x < 64; ++x)
+            pic.set(x, y, (x + y) % 2 ? Color{0, 1, 0, 1} : Color{1, 0, 0, 0});
     TextureId t = renderer().create_texture(pic);
     ASSERT_NE(t, 0u);
     UiList ui;
@@ -92,11 +106,18 @@ TEST_F(UiTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     TextureId panel = renderer().load_texture(HL_SOURCE_DIR "/content/sprites/panel.png");
     ASSERT_NE(panel, 0u);
     UiList ui;
-    ui.rect({.x = 20, .y = 20, .w = 300, .h = 100, .color = {1, 1, 1, 1}, .texture = panel, .slice_px = 24, .slice = 24});
+    ui.rect({.x = 20,
+             .y = 20,
+             .w = 300,
+             .h = 100,
+             .color = {1, 1, 1, 1},
+             .texture = panel,
+             .slice_px = 24,
+             .slice = 24});
     Image img = draw(ui_frame(ui));
     EXPECT_TRUE(near(img.at(170, 70), {1, 1, 1}));
-    EXPECT_TRUE(near(img.at(21, 21), {0, 0, 0}, 0.1f));  // the rounded corner keeps its size
-    EXPECT_TRUE(near(img.at(170, 21), {1, 1, 1}, 0.1f)); // the edge runs straight
+    EXPECT_TRUE(near(img.at(21, 21), {0, 0, 0}, 0.1f));   // the rounded corner keeps its size
+    EXPECT_TRUE(near(img.at(170, 21), {1, 1, 1}, 0.1f));  // the edge runs straight
 }
 
 TEST_F(UiTest, ASeeThroughNineSliceBoxOnFractionalPixelsShowsNoSeams) {
@@ -106,8 +127,14 @@ TEST_F(UiTest, ASeeThroughNineSliceBoxOnFractionalPixelsShowsNoSeams) {
     // must still meet without a lighter line where they join.
     for (float off : {0.0f, 0.3f, 0.5f, 0.77f}) {
         UiList ui;
-        ui.rect({.x = 20.4f + off, .y = 20.6f + off, .w = 300.3f, .h = 120.45f, .color = {1, 1, 1, 0.6f},
-                 .texture = panel, .slice_px = 24, .slice = 13.3f + off});
+        ui.rect({.x = 20.4f + off,
+                 .y = 20.6f + off,
+                 .w = 300.3f,
+                 .h = 120.45f,
+                 .color = {1, 1, 1, 0.6f},
+                 .texture = panel,
+                 .slice_px = 24,
+                 .slice = 13.3f + off});
         Image img = draw(ui_frame(ui));
         for (int y = 40; y < 130; ++y)
             for (int x = 40; x < 300; ++x)
@@ -126,9 +153,16 @@ TEST_F(UiTest, TextIsDrawnWhereItIsAnchoredAndMeasured) {
         Align align;
         float anchor;  // x
     };
-    for (const Case& c : {Case{Align::Left, 40}, Case{Align::Center, 240}, Case{Align::Right, 440}}) {
+    for (const Case& c :
+         {Case{Align::Left, 40}, Case{Align::Center, 240}, Case{Align::Right, 440}}) {
         UiList ui;
-        ui.text({.text = label, .x = c.anchor, .y = 100, .size = 40, .color = {1, 1, 1, 1}, .bold = true, .align = c.align});
+        ui.text({.text = label,
+                 .x = c.anchor,
+                 .y = 100,
+                 .size = 40,
+                 .color = {1, 1, 1, 1},
+                 .bold = true,
+                 .align = c.align});
         Image img = draw(ui_frame(ui));
         int lo = kWidth, hi = -1, top = kHeight, bottom = -1;
         for (int y = 0; y < kHeight; ++y)
@@ -140,7 +174,9 @@ TEST_F(UiTest, TextIsDrawnWhereItIsAnchoredAndMeasured) {
                     bottom = std::max(bottom, y);
                 }
         ASSERT_GE(hi, 0) << "no text drawn";
-        float left = c.align == Align::Left ? c.anchor : c.align == Align::Center ? c.anchor - size.x / 2 : c.anchor - size.x;
+        float left = c.align == Align::Left     ? c.anchor
+                     : c.align == Align::Center ? c.anchor - size.x / 2
+                                                : c.anchor - size.x;
         EXPECT_NEAR(lo, left, 6);
         EXPECT_NEAR(hi, left + size.x, 8);
         EXPECT_GE(top, 100);
@@ -157,7 +193,8 @@ TEST_F(UiTest, TextAtTwoPixelsAPointIsRasterisedSharpAtThatSize) {
     };
     auto ink_at = [&](float scale) {
         UiList ui;
-        ui.text({.text = "HAULAGE", .x = 10, .y = 10, .size = 28, .color = {1, 1, 1, 1}, .bold = true});
+        ui.text(
+            {.text = "HAULAGE", .x = 10, .y = 10, .size = 28, .color = {1, 1, 1, 1}, .bold = true});
         Image img = draw(ui_frame(ui, scale));
         Ink ink;
         for (int y = 0; y < kHeight; ++y)
@@ -171,7 +208,8 @@ TEST_F(UiTest, TextAtTwoPixelsAPointIsRasterisedSharpAtThatSize) {
     const Ink one = ink_at(1), two = ink_at(2);
     ASSERT_GT(one.full, 0);
     EXPECT_NEAR(two.full, 4 * one.full, one.full);
-    EXPECT_LT(static_cast<float>(two.partial) / two.full, 0.75f * static_cast<float>(one.partial) / one.full)
+    EXPECT_LT(static_cast<float>(two.partial) / two.full,
+              0.75f * static_cast<float>(one.partial) / one.full)
         << "one: " << one.partial << "/" << one.full << ", two: " << two.partial << "/" << two.full;
 }
 

@@ -44,7 +44,8 @@ TEST_F(WindowTest, ReportsFocusMinimiseAndClose) {
         {SDL_WINDOWEVENT_FOCUS_LOST, WindowEvent::FocusLost, false, false},
         {SDL_WINDOWEVENT_MINIMIZED, WindowEvent::Minimized, false, true},
         {SDL_WINDOWEVENT_RESTORED, WindowEvent::Restored, false, false},
-        {SDL_WINDOWEVENT_RESTORED, WindowEvent::None, false, false},  // not minimised: nothing to report
+        {SDL_WINDOWEVENT_RESTORED, WindowEvent::None, false,
+         false},  // not minimised: nothing to report
         {SDL_WINDOWEVENT_FOCUS_GAINED, WindowEvent::FocusGained, true, false},
         {SDL_WINDOWEVENT_CLOSE, WindowEvent::CloseRequested, true, false},
     };

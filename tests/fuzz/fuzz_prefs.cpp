@@ -2,22 +2,25 @@
 // line of error, or parse into values that survive the saved form unchanged,
 // with one clean line for each entry left out.
 
-#include "platform/store/store.h"
-#include "tests/fuzz/fuzz_check.h"
-
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "platform/store/store.h"
+#include "tests/fuzz/fuzz_check.h"
 
 namespace {
 
 constexpr const char* kTarget = "fuzz_prefs";
 
-[[noreturn]] void fail(const char* what, const std::string& detail) { hl::fuzz::fail(kTarget, what, detail); }
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    hl::fuzz::fail(kTarget, what, detail);
+}
 
-void check_error(const std::string& error) { hl::fuzz::check_line(kTarget, error); }
+void check_error(const std::string& error) {
+    hl::fuzz::check_line(kTarget, error);
+}
 
 }  // namespace
 

@@ -17,7 +17,9 @@ namespace {
 
 constexpr const char* kTarget = "fuzz_scene";
 
-[[noreturn]] void fail(const char* what, const std::string& detail) { hl::fuzz::fail(kTarget, what, detail); }
+[[noreturn]] void fail(const char* what, const std::string& detail) {
+    hl::fuzz::fail(kTarget, what, detail);
+}
 
 void check_message(const hl::SceneError& e) {
     if (e.file != "fuzz.json") fail("message names another file", e.text());
@@ -48,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     hl::Engine engine;
     auto roots = file->instantiate(engine);
     for (hl::Object* r : roots) engine.born(*r);
-    if (engine.object_count() != file->object_count()) fail("built a different number of objects", "");
+    if (engine.object_count() != file->object_count())
+        fail("built a different number of objects", "");
     for (int i = 0; i < 3; ++i) engine.frame(16667);
     return 0;
 }

@@ -89,7 +89,8 @@ void build_openings(HubBuilder& b, GameManager& gm) {
     b.row(gm.Hit_Start_Level_Start, op, "Loading_", 4, true);
     for (auto& loading : gm.Hit_Start_Level_Start) loading->add<Animator>().set_enabled(false);
     b.row(gm.WoodBox_All_ITem_Start, op, "Waiting_", 4, true);
-    for (auto* list : {&gm.Level_8_Truck_Accident_Animation, &gm.Level_9_Truck_Accident_Animation}) {
+    for (auto* list :
+         {&gm.Level_8_Truck_Accident_Animation, &gm.Level_9_Truck_Accident_Animation}) {
         std::string prefix = list == &gm.Level_8_Truck_Accident_Animation ? "L8_" : "L9_";
         b.row(*list, op, prefix, 3, true);
         (*list)[0]->set_active(false);

@@ -15,14 +15,14 @@ namespace hl::test {
 
 /// Keeps what each save request made durable.
 class SavedStore : public PrefsBackend {
-public:
+  public:
     explicit SavedStore(std::shared_ptr<PrefMap> out) : out_(std::move(out)) {}
     bool save(const PrefMap& values) override {
         *out_ = values;
         return true;
     }
 
-private:
+  private:
     std::shared_ptr<PrefMap> out_;
 };
 
@@ -54,7 +54,7 @@ void build_gameplay(Engine& e, const FixtureOptions& o);
 /// One run of the gameplay scene. The scene is built at game time 0 and its
 /// first frame (the setup) runs with the first call to step or run_to.
 class GameplayRun : public HubRun {
-public:
+  public:
     explicit GameplayRun(PrefMap store = {}, FixtureOptions o = {}, int64_t frame_us = 50000);
 
     /// Runs one frame.
@@ -70,7 +70,7 @@ public:
 
     std::shared_ptr<PrefMap> saved = std::make_shared<PrefMap>();
 
-private:
+  private:
     int64_t frame_us_;
     bool started_ = false;
 };

@@ -73,7 +73,9 @@ std::vector<Opening> openings() {
              {0.5, {{kPanel, false}, {kCam, true}}, true},
              {1.5, {{kPanel, true}, {"/Trucks/Truck_0/Cargo/Piece_6", false}}, true},
              {2.0,
-              {{kPanel, true}, {"/Openings/Waiting_3", false}, {"/Trucks/Truck_0/Cargo/Piece_6", true}},
+              {{kPanel, true},
+               {"/Openings/Waiting_3", false},
+               {"/Trucks/Truck_0/Cargo/Piece_6", true}},
               true},
              {3.95, {{kPanel, true}}, true},
              {4.0, {{kPanel, false}, {kCam, true}, {kControls, true}}, false},
@@ -120,7 +122,9 @@ std::vector<Opening> openings() {
                {"/Openings/L9_2", false}},
               true},
              {0.5, {{kPanel, true}, {kMap, false}, {"/Openings/L9_0", true}}, true},
-             {10.95, {{kPanel, true}, {kCam, false}, {"/Trucks/Truck_0/Cargo/Piece_5", false}}, true},
+             {10.95,
+              {{kPanel, true}, {kCam, false}, {"/Trucks/Truck_0/Cargo/Piece_5", false}},
+              true},
              {11.0,
               {{kPanel, false},
                {kCam, true},
@@ -141,7 +145,8 @@ TEST(Openings, VisibleStatesAtTheirStepTimes) {
         GameplayRun run({{"level", o.level}});
         for (const Seen& s : o.steps) {
             run.run_to(s.at);
-            for (auto [path, shown] : s.shown) EXPECT_EQ(run.shown(path), shown) << path << " at " << s.at;
+            for (auto [path, shown] : s.shown)
+                EXPECT_EQ(run.shown(path), shown) << path << " at " << s.at;
             EXPECT_EQ(run.held(), s.held) << "truck held at " << s.at;
         }
         if (o.sound) {
@@ -156,15 +161,17 @@ TEST(Openings, Level8OpeningUsesElevenSecondsOfTheCountdownAndUnmutesTheCrane) {
     GameplayRun run({{"level", 8}});
     run.run_to(11);
     EXPECT_NEAR(run.gm().left_time(), 319.0f, 0.01f);
-    EXPECT_EQ(run.times_of({"\"ev\":\"sound\"", "/Sounds/Crane", "\"op\":\"mute\"", "\"value\":false"}),
-              std::vector<double>{11});
+    EXPECT_EQ(
+        run.times_of({"\"ev\":\"sound\"", "/Sounds/Crane", "\"op\":\"mute\"", "\"value\":false"}),
+        std::vector<double>{11});
 }
 
 TEST(Openings, Level4OpeningStartsTheLoadingAnimation) {
     GameplayRun run({{"level", 4}});
     run.run_to(1);
-    EXPECT_EQ(run.times_of({"\"ev\":\"anim\"", "/Openings/Loading_3", "\"flag\":\"enabled\"", "true"}),
-              std::vector<double>{0.5});
+    EXPECT_EQ(
+        run.times_of({"\"ev\":\"anim\"", "/Openings/Loading_3", "\"flag\":\"enabled\"", "true"}),
+        std::vector<double>{0.5});
 }
 
 TEST(Openings, OtherLevelsStartNone) {
@@ -188,7 +195,8 @@ TEST(Openings, RestartPlaysTheOpeningAgainFromItsFirstStep) {
     EXPECT_TRUE(run.shown(kPanel));
     EXPECT_FALSE(run.shown("/Openings/L8_0"));
     run.run_to(restart + 12);
-    const std::vector<double> stone = run.times_of({"\"ev\":\"sound\"", "/Sounds/Stone", "\"op\":\"play\""});
+    const std::vector<double> stone =
+        run.times_of({"\"ev\":\"sound\"", "/Sounds/Stone", "\"op\":\"play\""});
     ASSERT_EQ(stone.size(), 1u) << "the first scene's opening ended with its scene";
     EXPECT_NEAR(stone[0], restart + 0.05 + 4.5, 1e-6);
     EXPECT_FALSE(run.shown(kPanel));

@@ -25,7 +25,8 @@ std::vector<std::string> store_trace(const GameplayRun& run, std::size_t from) {
     for (std::size_t i = from; i < run.h.journal.size(); ++i) {
         const std::string& l = run.h.journal[i];
         if (l.find("\"ev\":\"pref\"") != std::string::npos)
-            out.push_back(field(l, "op") == "save" ? "save" : field(l, "key") + "=" + field(l, "value"));
+            out.push_back(field(l, "op") == "save" ? "save"
+                                                   : field(l, "key") + "=" + field(l, "value"));
         if (l.find("\"ev\":\"log\"") != std::string::npos) out.push_back("log:" + field(l, "msg"));
     }
     return out;
@@ -40,7 +41,8 @@ TEST(Complete, PaysTheRewardAndRaisesTheUnlockCounts) {
         Trace writes;  // in order: coins, then "LevelsUnlocked", then "LevelsUnlocked_1"
     };
     const Row rows[] = {
-        {"Cargo index 4 at its own unlock count: paid, count raised, Parking count neither read nor logged",
+        {"Cargo index 4 at its own unlock count: paid, count raised, Parking count neither read "
+         "nor logged",
          {{"level", 4}, {"LevelsUnlocked", 4}, {"Points", 50}},
          {"Points=550", "LevelsUnlocked=5"}},
         {"an earlier Cargo level replayed: paid again, counts unchanged",
@@ -128,7 +130,8 @@ TEST(Outcome, TheFirstOfCompleteAndFailWins) {
         EXPECT_FALSE(run.shown("/Canvas/Fail_Panel"));
         EXPECT_FALSE(run.shown("/Canvas/Complete_Panel"));
         run.run_to(6);
-        EXPECT_EQ(run.times_of({"\"ev\":\"active\"", std::string("\"path\":\"") + r.panel + "\"", "true"}),
+        EXPECT_EQ(run.times_of(
+                      {"\"ev\":\"active\"", std::string("\"path\":\"") + r.panel + "\"", "true"}),
                   std::vector<double>{r.panel_at});
         EXPECT_EQ(run.h.count({"\"ev\":\"active\"", "_Panel\"", "true"}), 1) << "one panel only";
         EXPECT_EQ(run.h.count({"\"ev\":\"pref\"", "\"key\":\"Points\""}), r.payments);
@@ -157,8 +160,10 @@ TEST(Outcome, ScriptedFinishCompletesAndNextSavesTheProgress) {
     EXPECT_TRUE(run.saved->empty()) << "nothing is durable before Next";
 
     ASSERT_TRUE(run.h.engine.call(run.gp(), "Next", {}));
-    EXPECT_EQ(*run.saved,
-              (PrefMap{{"level", 4}, {"LevelsUnlocked", 5}, {"Points", 550}, {"Car_no", 1}, {"IsNext", 1}}));
+    EXPECT_EQ(
+        *run.saved,
+        (PrefMap{
+            {"level", 4}, {"LevelsUnlocked", 5}, {"Points", 550}, {"Car_no", 1}, {"IsNext", 1}}));
     run.step();
     EXPECT_EQ(run.h.engine.scene_name(), "MainMenu");
 }
@@ -238,7 +243,8 @@ TEST(Ads, GameplayStartHidesBannersThenAsksForTheTopBanner) {
     std::vector<std::string> ads;
     for (const std::string& l : run.h.lines_with({"\"ev\":\"ad\""}))
         ads.push_back(l.substr(l.find("\"op\"")));
-    EXPECT_EQ(ads, (std::vector<std::string>{"\"op\":\"HideAllBanners\"}", "\"op\":\"ShowTopBanner\"}"}));
+    EXPECT_EQ(
+        ads, (std::vector<std::string>{"\"op\":\"HideAllBanners\"}", "\"op\":\"ShowTopBanner\"}"}));
     EXPECT_EQ(run.gp().level(), 12);
     EXPECT_EQ(GP_Manager::Instance.get_or_null(), &run.gp());
 }

@@ -25,7 +25,14 @@ TEST(LevelSetup, ShowsTheChosenLevelAndTruckAtItsStartPoint) {
     };
     const Row rows[] = {
         {"a fresh store plays level index 0 with truck index 0", {}, 0, 0, "Cargo", "1", false, -1},
-        {"the last Cargo level shows 10", {{"level", 9}, {"Car_no", 1}}, 9, 1, "Cargo", "10", false, -1},
+        {"the last Cargo level shows 10",
+         {{"level", 9}, {"Car_no", 1}},
+         9,
+         1,
+         "Cargo",
+         "10",
+         false,
+         -1},
         {"the first Parking level shows 1 and loads piece 0",
          {{"level", 10}},
          10,
@@ -53,19 +60,24 @@ TEST(LevelSetup, ShowsTheChosenLevelAndTruckAtItsStartPoint) {
         EXPECT_EQ(gm.Truck, r.truck);
         EXPECT_TRUE(run.shown("/Envionment"));
         for (int i = 0; i < kLevels; ++i)
-            EXPECT_EQ(run.shown("/Levels/Level_" + std::to_string(i)), i == r.level) << "level root " << i;
+            EXPECT_EQ(run.shown("/Levels/Level_" + std::to_string(i)), i == r.level)
+                << "level root " << i;
         const std::string truck = "/Trucks/Truck_" + std::to_string(r.truck);
         EXPECT_EQ(gm.Trucks.get_or_null(), &run.obj(truck));
         EXPECT_TRUE(run.shown(truck));
         EXPECT_FALSE(run.shown("/Trucks/Truck_" + std::to_string(1 - r.truck)));
         EXPECT_EQ(run.obj(truck).position(), fixture_start(r.level));
-        EXPECT_LT(angle_deg(run.obj(truck).rotation(), Quat::euler_deg(0, 10.0f * r.level, 0)), 0.01f);
-        EXPECT_EQ(run.h.count({"\"ev\":\"sound\"", "\"op\":\"play\"", std::string("/Music/") + r.music}), 1);
+        EXPECT_LT(angle_deg(run.obj(truck).rotation(), Quat::euler_deg(0, 10.0f * r.level, 0)),
+                  0.01f);
+        EXPECT_EQ(
+            run.h.count({"\"ev\":\"sound\"", "\"op\":\"play\"", std::string("/Music/") + r.music}),
+            1);
         EXPECT_EQ(run.h.count({"\"ev\":\"sound\"", "/Music/"}), 1) << "only one mode's music";
         EXPECT_EQ(run.text("/Canvas/Level_No"), r.number);
         EXPECT_EQ(run.shown("/I_Shape"), !r.parking);
         EXPECT_EQ(run.shown("/Mini_map"), !r.parking);
-        ASSERT_EQ(gm.Wood.count(), kCargoPieces) << "the chosen truck's cargo pieces, in child order";
+        ASSERT_EQ(gm.Wood.count(), kCargoPieces)
+            << "the chosen truck's cargo pieces, in child order";
         for (int i = 0; i < kCargoPieces; ++i) {
             EXPECT_EQ(gm.Wood[i].get_or_null(), &run.obj(piece(r.truck, i)));
             EXPECT_EQ(run.shown(piece(r.truck, i)), i == r.cargo_piece) << "piece " << i;
@@ -95,7 +107,10 @@ TEST(LevelSetup, SceneFaultsAreReportedWithTheField) {
     };
     const Row rows[] = {
         {"a level index beyond the level roots", {{"level", 25}}, {}, "'Levelno' has no index 25"},
-        {"a truck index beyond the cargo holders", {{"Car_no", 4}}, {}, "'Truck_Asset' has no index 4"},
+        {"a truck index beyond the cargo holders",
+         {{"Car_no", 4}},
+         {},
+         "'Truck_Asset' has no index 4"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
@@ -160,15 +175,19 @@ TEST(Countdown, TimeOutFailsTheLevelOnce) {
     EXPECT_LE(run.gm().left_time(), 0.0f);
     EXPECT_EQ(run.text("/Canvas/Timer"), "00 : 00");
     EXPECT_FALSE(GameManager::m_startTimer);
-    EXPECT_EQ(run.h.count({"\"ev\":\"body\"", "/Trucks/Truck_0", "\"field\":\"drag\"", "\"value\":5"}), 1);
     EXPECT_EQ(
-        run.h.count({"\"ev\":\"body\"", "/Trucks/Truck_0", "\"field\":\"angular_drag\"", "\"value\":5"}), 1);
+        run.h.count({"\"ev\":\"body\"", "/Trucks/Truck_0", "\"field\":\"drag\"", "\"value\":5"}),
+        1);
+    EXPECT_EQ(run.h.count({"\"ev\":\"body\"", "/Trucks/Truck_0", "\"field\":\"angular_drag\"",
+                           "\"value\":5"}),
+              1);
 
     for (int i = 0; i < 119; ++i) run.step();  // 1.98 s
     EXPECT_FALSE(run.shown("/Canvas/Fail_Panel"));
     run.step();  // 2.0 s
     EXPECT_TRUE(run.shown("/Canvas/Fail_Panel")) << "the fail panel follows the sound 2 s later";
-    EXPECT_EQ(run.gm().fail_reason(), GameManager::kFailTime) << "the fail panel says the time ran out";
+    EXPECT_EQ(run.gm().fail_reason(), GameManager::kFailTime)
+        << "the fail panel says the time ran out";
     EXPECT_TRUE(run.gp().is_fail());
 
     // Resuming after the time-out runs into the time-out again, but the level

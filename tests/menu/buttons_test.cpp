@@ -9,9 +9,10 @@
 namespace hl::test {
 namespace {
 
-const std::vector<std::string> kPanels = {"MainMenu_Panel", "Exit_Panel", "Truck_Selection_Panel",
-                                          "Mode_Selection_Panel", "Level_Selection_Panel",
-                                          "Level_Selection_Panel_1", "Loading_Panel"};
+const std::vector<std::string> kPanels = {"MainMenu_Panel",        "Exit_Panel",
+                                          "Truck_Selection_Panel", "Mode_Selection_Panel",
+                                          "Level_Selection_Panel", "Level_Selection_Panel_1",
+                                          "Loading_Panel"};
 
 std::set<std::string> shown_panels(MenuHarness& h) {
     std::set<std::string> out;
@@ -33,12 +34,15 @@ TEST(MenuButtons, EachNameMovesBetweenPanelsAndEveryNamePlaysTheClick) {
         {"Back_To_MainMenu", {"Truck_Selection_Panel"}, {"MainMenu_Panel"}},
         {"Cargo", {"Mode_Selection_Panel"}, {"Level_Selection_Panel"}},
         {"Parking", {"Mode_Selection_Panel"}, {"Level_Selection_Panel_1"}},
-        {"Back_To_Mode", {"Level_Selection_Panel", "Level_Selection_Panel_1"}, {"Mode_Selection_Panel"}},
+        {"Back_To_Mode",
+         {"Level_Selection_Panel", "Level_Selection_Panel_1"},
+         {"Mode_Selection_Panel"}},
         // Both rows of this name run: the mode panel and the cargo panel go, the
         // parking panel is not touched.
         {"Back_To_Truck_Select", {"Mode_Selection_Panel"}, {"Truck_Selection_Panel"}},
         {"Back_To_Truck_Select", {"Level_Selection_Panel"}, {"Truck_Selection_Panel"}},
-        {"Back_To_Truck_Select", {"Level_Selection_Panel_1"},
+        {"Back_To_Truck_Select",
+         {"Level_Selection_Panel_1"},
          {"Truck_Selection_Panel", "Level_Selection_Panel_1"}},
         {"exit", {"MainMenu_Panel"}, {"MainMenu_Panel"}},
         {"", {"MainMenu_Panel"}, {"MainMenu_Panel"}},
@@ -52,7 +56,8 @@ TEST(MenuButtons, EachNameMovesBetweenPanelsAndEveryNamePlaysTheClick) {
         h.mm().MainMenu(c.btn);
         EXPECT_EQ(shown_panels(h), c.after);
         EXPECT_EQ(h.count({"\"ev\":\"sound\"", "/Sounds/Click", "\"op\":\"play\""}), 1);
-        EXPECT_NE(h.journal.front().find("/Sounds/Click"), std::string::npos) << "the click comes first";
+        EXPECT_NE(h.journal.front().find("/Sounds/Click"), std::string::npos)
+            << "the click comes first";
         EXPECT_FALSE(h.engine.quit_requested());
     }
 }
@@ -79,7 +84,8 @@ TEST(MenuLevelChoice, StoresTheLevelAndLoadsGameplayThreeSecondsLater) {
                                    {"ShowRectangleBannerBottomLeft"},
                                    {"ShowInterstitial"}}),
               "");
-    EXPECT_TRUE(h.shown("/Canvas/Level_Selection_Panel_1")) << "only the cargo panel is switched off";
+    EXPECT_TRUE(h.shown("/Canvas/Level_Selection_Panel_1"))
+        << "only the cargo panel is switched off";
     EXPECT_TRUE(h.mm().is_invoking("NextScene"));
     h.run_for(3.0);
     EXPECT_EQ(h.scene_loads("Gameplay"), 1);
@@ -129,7 +135,8 @@ TEST(MenuLinks, OpenTheBuildsAddressesThenClick) {
                                    {"\"ev\":\"url\"", "\"url\":\"" + l.more_games + "\""},
                                    {"/Sounds/Click"}}),
               "");
-    for (const auto& u : {l.rate_us, l.privacy, l.more_games}) EXPECT_EQ(u.rfind("https://", 0), 0u) << u;
+    for (const auto& u : {l.rate_us, l.privacy, l.more_games})
+        EXPECT_EQ(u.rfind("https://", 0), 0u) << u;
 }
 
 TEST(MenuLinks, ARefusedAddressOpensNothingButStillClicks) {
@@ -139,9 +146,10 @@ TEST(MenuLinks, ARefusedAddressOpensNothingButStillClicks) {
     h.journal.clear();
     h.mm().PP();
     EXPECT_EQ(h.count({"\"ev\":\"url\""}), 0);
-    EXPECT_EQ(in_order(h.journal, {{"\"ev\":\"log\"", "refused", "http://haulage.example.org/privacy"},
-                                   {"/Sounds/Click"}}),
-              "");
+    EXPECT_EQ(
+        in_order(h.journal, {{"\"ev\":\"log\"", "refused", "http://haulage.example.org/privacy"},
+                             {"/Sounds/Click"}}),
+        "");
 }
 
 }  // namespace

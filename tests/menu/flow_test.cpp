@@ -34,10 +34,12 @@ TEST(MenuFlow, FromStartUpThroughTheGarageToGameplay) {
     EXPECT_NEAR(time_of(scene[0]) - chosen, 3.0, 0.017);
 
     const auto on = [](const std::string& p) {
-        return std::vector<std::string>{"\"ev\":\"active\"", "\"path\":\"" + p + "\"", "\"value\":true"};
+        return std::vector<std::string>{"\"ev\":\"active\"", "\"path\":\"" + p + "\"",
+                                        "\"value\":true"};
     };
     const auto off = [](const std::string& p) {
-        return std::vector<std::string>{"\"ev\":\"active\"", "\"path\":\"" + p + "\"", "\"value\":false"};
+        return std::vector<std::string>{"\"ev\":\"active\"", "\"path\":\"" + p + "\"",
+                                        "\"value\":false"};
     };
     const auto set = [](const std::string& key, int v) {
         return std::vector<std::string>{"\"ev\":\"pref\"", "\"key\":\"" + key + "\"",
@@ -46,21 +48,35 @@ TEST(MenuFlow, FromStartUpThroughTheGarageToGameplay) {
     const std::vector<std::string> save{"\"ev\":\"pref\"", "\"op\":\"save\""};
     EXPECT_EQ(in_order(h.journal,
                        {// start-up
-                        set("Car_no", 0), on("/env"), set("HaulerIsUnlock", 1), save,
+                        set("Car_no", 0),
+                        on("/env"),
+                        set("HaulerIsUnlock", 1),
+                        save,
                         {"\"ev\":\"ad\"", "ShowTopBanner"},
                         // garage
-                        off("/Canvas/MainMenu_Panel"), on("/Canvas/Truck_Selection_Panel"),
-                        off("/Garage/Trucks/Hauler"), on("/Garage/Trucks/Tipper"), set("Car_no", 1),
+                        off("/Canvas/MainMenu_Panel"),
+                        on("/Canvas/Truck_Selection_Panel"),
+                        off("/Garage/Trucks/Hauler"),
+                        on("/Garage/Trucks/Tipper"),
+                        set("Car_no", 1),
                         {"\"msg\":\"index : 1\""},
-                        set("TipperIsUnlock", 1), save, set("Points", 200), save,
+                        set("TipperIsUnlock", 1),
+                        save,
+                        set("Points", 200),
+                        save,
                         off("/Canvas/Truck_Selection_Panel/Buy_btn"),
                         on("/Canvas/Truck_Selection_Panel/Select_btn"),
-                        set("Car_no", 1), save,
-                        off("/Canvas/Truck_Selection_Panel"), on("/Canvas/Mode_Selection_Panel"),
+                        set("Car_no", 1),
+                        save,
+                        off("/Canvas/Truck_Selection_Panel"),
+                        on("/Canvas/Mode_Selection_Panel"),
                         // mode and level
-                        off("/Canvas/Mode_Selection_Panel"), on("/Canvas/Level_Selection_Panel"),
+                        off("/Canvas/Mode_Selection_Panel"),
+                        on("/Canvas/Level_Selection_Panel"),
                         on("/Canvas/Level_Selection_Panel/0/Open"),
-                        set("level", 0), save, on("/Canvas/Loading_Panel"),
+                        set("level", 0),
+                        save,
+                        on("/Canvas/Loading_Panel"),
                         off("/Canvas/Level_Selection_Panel"),
                         {"\"ev\":\"ad\"", "ShowRectangleBannerBottomLeft"},
                         {"\"ev\":\"ad\"", "ShowInterstitial"},

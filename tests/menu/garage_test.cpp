@@ -20,7 +20,8 @@ TEST(Garage, DisplayShowsPriceCoinsAndBuyOrSelectEveryFrame) {
     h.start();
     EXPECT_EQ(h.mm().Edit_Price->text(), "250$");
     EXPECT_EQ(h.mm().CompleteText_Coin->text(), "40");
-    EXPECT_FALSE(h.shown("/Canvas/Truck_Selection_Panel/Buy_btn")) << "the first truck is owned at start-up";
+    EXPECT_FALSE(h.shown("/Canvas/Truck_Selection_Panel/Buy_btn"))
+        << "the first truck is owned at start-up";
     EXPECT_TRUE(h.shown("/Canvas/Truck_Selection_Panel/Select_btn"));
     // Coins paid elsewhere show on the next frame; a non-zero key counts as owned.
     h.engine.prefs().set("Points", 1040);
@@ -59,7 +60,8 @@ TEST(Garage, BrowsingWrapsToTheOtherEnd) {
             h.mm().VehicleInventroy_explore(c.steps[s]);
             int i = c.shown[s];
             EXPECT_EQ(h.mm().index, i);
-            for (int t = 0; t < c.trucks; ++t) EXPECT_EQ(h.shown(kTrucks + names[t]), t == i) << names[t];
+            for (int t = 0; t < c.trucks; ++t)
+                EXPECT_EQ(h.shown(kTrucks + names[t]), t == i) << names[t];
             EXPECT_EQ(h.pref("Car_no"), i);
             EXPECT_EQ(in_order(h.journal, {{"/Sounds/Arrow", "\"op\":\"play\""},
                                            {"\"key\":\"Car_no\"", "\"value\":" + std::to_string(i)},
@@ -120,7 +122,8 @@ TEST(Garage, PurchaseAtPriceAtPriceMinusOneAndForFree) {
             EXPECT_EQ(h.pref("Points"), c.coins - c.price);
             EXPECT_EQ(in_order(h.journal, {{"\"key\":\"TipperIsUnlock\"", "\"value\":1"},
                                            {"\"op\":\"save\""},
-                                           {"\"key\":\"Points\"", "\"value\":" + std::to_string(c.coins - c.price)},
+                                           {"\"key\":\"Points\"",
+                                            "\"value\":" + std::to_string(c.coins - c.price)},
                                            {"\"op\":\"save\""}}),
                       "");
             EXPECT_EQ(h.pref("Car_no"), 1);
@@ -142,7 +145,8 @@ TEST(Garage, PurchaseAtPriceAtPriceMinusOneAndForFree) {
             h.run_for(0.45);
             EXPECT_TRUE(h.shown("/Canvas/NotEnoughCash_Panel"));
             h.run_for(0.1);
-            EXPECT_FALSE(h.shown("/Canvas/NotEnoughCash_Panel")) << "one second after the first tap";
+            EXPECT_FALSE(h.shown("/Canvas/NotEnoughCash_Panel"))
+                << "one second after the first tap";
             h.run_for(1.0);
             EXPECT_EQ(h.count({"/Canvas/NotEnoughCash_Panel", "\"value\":false"}), 1);
             EXPECT_EQ(h.pref("Points"), c.coins);

@@ -56,7 +56,8 @@ TEST(LevelButtons, OpenWhenTheModesUnlockValueReachesTheName) {
     };
     for (const Case& c : cases) {
         PrefMap store{{"LevelsUnlocked", c.cargo}, {"LevelsUnlocked_1", c.park}};
-        Face f = c.parking ? lock_face<Level_Unlock_1>(c.name, store) : lock_face<Level_Unlock>(c.name, store);
+        Face f = c.parking ? lock_face<Level_Unlock_1>(c.name, store)
+                           : lock_face<Level_Unlock>(c.name, store);
         EXPECT_EQ(f, c.face) << c.why;
     }
 }

@@ -19,7 +19,8 @@ namespace hl::test {
 
 struct MenuOptions {
     /// Names and prices of the garage's trucks, in truck-index order.
-    std::vector<std::pair<std::string, int>> trucks{{"Hauler", 0}, {"Tipper", 500}, {"Tanker", 900}};
+    std::vector<std::pair<std::string, int>> trucks{
+        {"Hauler", 0}, {"Tipper", 500}, {"Tanker", 900}};
     /// Level buttons listed in All_levels (20 in the game).
     int level_buttons = 20;
     /// Panels shown when the scene starts, beside the main panel.
@@ -68,7 +69,8 @@ inline void build_menu(Engine& e, const MenuOptions& opt) {
     Object& canvas = e.create("Canvas");
     Object& main = panel(e, "MainMenu_Panel", &canvas, true);
     Object& exit = panel(e, "Exit_Panel", &canvas, shown("Exit_Panel"));
-    Object& trucks_panel = panel(e, "Truck_Selection_Panel", &canvas, shown("Truck_Selection_Panel"));
+    Object& trucks_panel =
+        panel(e, "Truck_Selection_Panel", &canvas, shown("Truck_Selection_Panel"));
     Object& buy = panel(e, "Buy_btn", &trucks_panel, true);
     Object& select = panel(e, "Select_btn", &trucks_panel, false);
     Text& price = e.create("Price", &trucks_panel).add<Text>();
@@ -76,7 +78,8 @@ inline void build_menu(Engine& e, const MenuOptions& opt) {
     Object& notice = panel(e, "NotEnoughCash_Panel", &canvas, false);
     Object& mode = panel(e, "Mode_Selection_Panel", &canvas, shown("Mode_Selection_Panel"));
     Object& cargo = panel(e, "Level_Selection_Panel", &canvas, shown("Level_Selection_Panel"));
-    Object& parking = panel(e, "Level_Selection_Panel_1", &canvas, shown("Level_Selection_Panel_1"));
+    Object& parking =
+        panel(e, "Level_Selection_Panel_1", &canvas, shown("Level_Selection_Panel_1"));
     Object& loading = panel(e, "Loading_Panel", &canvas, shown("Loading_Panel"));
 
     Object& garage = e.create("Garage");
@@ -97,7 +100,10 @@ inline void build_menu(Engine& e, const MenuOptions& opt) {
         // "LevelsUnlocked_1" of 0; the others by their level index.
         std::string name = is_cargo ? std::to_string(i) : (i == 10 ? "0" : std::to_string(i));
         Object& b = level_button(e, is_cargo ? &cargo : &parking, name);
-        if (is_cargo) b.add<Level_Unlock>(); else b.add<Level_Unlock_1>();
+        if (is_cargo)
+            b.add<Level_Unlock>();
+        else
+            b.add<Level_Unlock_1>();
         wire(b, mm, "level_Select", i);
         mm.All_levels.push_back(&b);
     }
@@ -152,7 +158,9 @@ struct MenuHarness : Harness {
     }
     bool shown(const std::string& path) { return at(path).active_self(); }
     int pref(const std::string& key) { return engine.prefs().get(key); }
-    int scene_loads(const std::string& name) { return count({"\"ev\":\"scene\"", "\"name\":\"" + name + "\""}); }
+    int scene_loads(const std::string& name) {
+        return count({"\"ev\":\"scene\"", "\"name\":\"" + name + "\""});
+    }
 
     MenuOptions opt;
 };

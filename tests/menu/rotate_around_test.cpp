@@ -25,13 +25,14 @@ TEST(ClampAngle, WrapsOnceThenClamps) {
         {360, -400, 400, 360, "360 itself is not wrapped"},
         {-360, -400, 400, -360, "nor is -360"},
     };
-    for (const Case& c : cases) EXPECT_FLOAT_EQ(RotateAround::ClampAngle(c.angle, c.min, c.max), c.want) << c.why;
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(RotateAround::ClampAngle(c.angle, c.min, c.max), c.want) << c.why;
 }
 
 /// Records the camera's pitch as other scripts see it between the first-frame
 /// call and the late step.
 class PitchProbe : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "PitchProbe";
     static void describe(Describe<PitchProbe>&) {}
     Ref<Object> camera;

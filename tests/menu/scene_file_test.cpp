@@ -69,34 +69,64 @@ TEST(MenuSceneFile, FromStartUpThroughTheGarageToGameplay) {
     const std::string trucks = "/Canvas/Truck_Selection_Panel";
     EXPECT_EQ(in_order(h.journal,
                        {// start-up
-                        {"\"ev\":\"scene\"", "\"name\":\"MainMenu\""}, set("Car_no", 0), on("/env"),
-                        set("HaulerIsUnlock", 1), kSave,
-                        {"\"ev\":\"anim\"", "/Canvas/Level_Selection_Panel/0", "enabled"}, {"\"msg\":\"0\""},
+                        {"\"ev\":\"scene\"", "\"name\":\"MainMenu\""},
+                        set("Car_no", 0),
+                        on("/env"),
+                        set("HaulerIsUnlock", 1),
+                        kSave,
+                        {"\"ev\":\"anim\"", "/Canvas/Level_Selection_Panel/0", "enabled"},
+                        {"\"msg\":\"0\""},
                         {"\"ev\":\"anim\"", "/Canvas/Level_Selection_Panel_1/0", "enabled"},
-                        {"\"ev\":\"ad\"", "ShowTopBanner"}, {"\"ev\":\"text\"", trucks + "/Price", "0$"},
+                        {"\"ev\":\"ad\"", "ShowTopBanner"},
+                        {"\"ev\":\"text\"", trucks + "/Price", "0$"},
                         {"\"ev\":\"text\"", trucks + "/Coins", "700"},
                         // garage: browse, buy, select
-                        {"/Sounds/Click"}, off("/Canvas/MainMenu_Panel"), on(trucks),
-                        {"/Sounds/Arrow"}, off("/Garage/Trucks/Hauler"), on("/Garage/Trucks/Tipper"),
-                        set("Car_no", 1), {"\"msg\":\"index : 1\""}, {"\"ev\":\"move\"", "/Garage/Trucks/Tipper"},
-                        on(trucks + "/Buy_btn"), off(trucks + "/Select_btn"), {"\"text\"", "500$"},
-                        set("TipperIsUnlock", 1), kSave, set("Points", 200), kSave,
-                        off(trucks + "/Buy_btn"), on(trucks + "/Select_btn"), {"\"text\"", "200"},
-                        {"/Sounds/Click"}, set("Car_no", 1), kSave, off(trucks), on("/Canvas/Mode_Selection_Panel"),
+                        {"/Sounds/Click"},
+                        off("/Canvas/MainMenu_Panel"),
+                        on(trucks),
+                        {"/Sounds/Arrow"},
+                        off("/Garage/Trucks/Hauler"),
+                        on("/Garage/Trucks/Tipper"),
+                        set("Car_no", 1),
+                        {"\"msg\":\"index : 1\""},
+                        {"\"ev\":\"move\"", "/Garage/Trucks/Tipper"},
+                        on(trucks + "/Buy_btn"),
+                        off(trucks + "/Select_btn"),
+                        {"\"text\"", "500$"},
+                        set("TipperIsUnlock", 1),
+                        kSave,
+                        set("Points", 200),
+                        kSave,
+                        off(trucks + "/Buy_btn"),
+                        on(trucks + "/Select_btn"),
+                        {"\"text\"", "200"},
+                        {"/Sounds/Click"},
+                        set("Car_no", 1),
+                        kSave,
+                        off(trucks),
+                        on("/Canvas/Mode_Selection_Panel"),
                         // mode and level
-                        {"/Sounds/Click"}, off("/Canvas/Mode_Selection_Panel"), on("/Canvas/Level_Selection_Panel"),
+                        {"/Sounds/Click"},
+                        off("/Canvas/Mode_Selection_Panel"),
+                        on("/Canvas/Level_Selection_Panel"),
                         on("/Canvas/Level_Selection_Panel/0/Open"),
-                        set("level", 0), kSave, on("/Canvas/Loading_Panel"), off("/Canvas/Level_Selection_Panel"),
-                        {"\"ev\":\"ad\"", "ShowRectangleBannerBottomLeft"}, {"\"ev\":\"ad\"", "ShowInterstitial"},
+                        set("level", 0),
+                        kSave,
+                        on("/Canvas/Loading_Panel"),
+                        off("/Canvas/Level_Selection_Panel"),
+                        {"\"ev\":\"ad\"", "ShowRectangleBannerBottomLeft"},
+                        {"\"ev\":\"ad\"", "ShowInterstitial"},
                         {"\"ev\":\"scene\"", "\"name\":\"Gameplay\""}}),
               "");
-    EXPECT_EQ(h.count({"\"ev\":\"pref\"", "\"key\":\"level\""}), 1) << "the locked button stored nothing";
+    EXPECT_EQ(h.count({"\"ev\":\"pref\"", "\"key\":\"level\""}), 1)
+        << "the locked button stored nothing";
 }
 
 TEST(MenuSceneFile, TheShowroomCameraOrbitsThePointTruck) {
     SceneMenu h;
     Object& cam = *h.engine.find_path("/Showroom");
-    EXPECT_NEAR(distance(cam.position(), h.engine.find_path("/Garage/Point_Truck")->position()), 8, 1e-4);
+    EXPECT_NEAR(distance(cam.position(), h.engine.find_path("/Garage/Point_Truck")->position()), 8,
+                1e-4);
     auto& orbit = *cam.get<RotateAround>();
     EXPECT_NEAR(orbit.y, 15, 1e-3);
     float x0 = orbit.x;

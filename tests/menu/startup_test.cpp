@@ -63,9 +63,23 @@ TEST(MenuStartUp, HighlightsTheNextLevelOfEachMode) {
         std::vector<std::string> logged;
     };
     const std::vector<Case> cases = {
-        {"third cargo level next", 3, 0, 20, {"Level_Selection_Panel/3", "Level_Selection_Panel_1/0"}, {"3"}},
-        {"every cargo level done: no cargo highlight", 10, 0, 20, {"Level_Selection_Panel_1/0"}, {}},
-        {"parking level 13 next", 0, 13, 20, {"Level_Selection_Panel/0", "Level_Selection_Panel_1/13"},
+        {"third cargo level next",
+         3,
+         0,
+         20,
+         {"Level_Selection_Panel/3", "Level_Selection_Panel_1/0"},
+         {"3"}},
+        {"every cargo level done: no cargo highlight",
+         10,
+         0,
+         20,
+         {"Level_Selection_Panel_1/0"},
+         {}},
+        {"parking level 13 next",
+         0,
+         13,
+         20,
+         {"Level_Selection_Panel/0", "Level_Selection_Panel_1/13"},
          {"0", "13"}},
         {"every parking level done: past the end, no highlight", 20, 20, 20, {}, {}},
         {"a short button list: past its end nothing, start-up goes on", 5, 0, 4, {}, {}},
@@ -115,16 +129,17 @@ TEST(MenuReturnPath, OpensTheNextLevelOrTheMainPanelAfterTheLastOfAMode) {
             EXPECT_TRUE(GameManager::m_startTimer) << "only the last level of a mode clears it";
             // The next level is stored and saved before the loading panel and its
             // ads; "IsNext" goes back to 0 and the start-up save covers it.
-            EXPECT_EQ(in_order(h.journal, {{"\"key\":\"level\"", "\"value\":" + std::to_string(c.level + 1)},
-                                           {"\"op\":\"save\""},
-                                           {"\"path\":\"" + kLoading + "\"", "\"value\":true"},
-                                           {"ShowRectangleBannerBottomLeft"},
-                                           {"ShowInterstitial"},
-                                           {"\"path\":\"" + kMain + "\"", "\"value\":false"},
-                                           {"\"key\":\"IsNext\"", "\"value\":0"},
-                                           {"IsUnlock"},
-                                           {"\"op\":\"save\""},
-                                           {"ShowTopBanner"}}),
+            EXPECT_EQ(in_order(h.journal,
+                               {{"\"key\":\"level\"", "\"value\":" + std::to_string(c.level + 1)},
+                                {"\"op\":\"save\""},
+                                {"\"path\":\"" + kLoading + "\"", "\"value\":true"},
+                                {"ShowRectangleBannerBottomLeft"},
+                                {"ShowInterstitial"},
+                                {"\"path\":\"" + kMain + "\"", "\"value\":false"},
+                                {"\"key\":\"IsNext\"", "\"value\":0"},
+                                {"IsUnlock"},
+                                {"\"op\":\"save\""},
+                                {"ShowTopBanner"}}),
                       "");
             h.run_for(2.9);
             EXPECT_EQ(h.scene_loads("Gameplay"), 0);

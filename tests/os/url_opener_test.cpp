@@ -1,8 +1,9 @@
 // Web addresses: which ones the game hands on, and how the desktop opener is
 // started.
-#include <gtest/gtest.h>
+#include "platform/os/url_opener.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/os/url_opener.h"
 #include "support/harness.h"
 
 namespace hl::test {
@@ -27,7 +27,8 @@ TEST(UrlOpener, OnlyPlainHttpsAddressesAreOpenable) {
     const std::vector<Case> cases = {
         {"https://haulage.example.org/rate", true, "plain https"},
         {"HTTPS://haulage.example.org", true, "the scheme ignores case"},
-        {"https://h.example.org/p?a=1&b=$(id)", true, "shell characters are harmless without a shell"},
+        {"https://h.example.org/p?a=1&b=$(id)", true,
+         "shell characters are harmless without a shell"},
         {"http://haulage.example.org", false, "not encrypted"},
         {"file:///etc/passwd", false, "a local file"},
         {"javascript:alert(1)", false, "a script"},
@@ -47,7 +48,7 @@ TEST(UrlOpener, OnlyPlainHttpsAddressesAreOpenable) {
 
 /// Counts what reaches the opener.
 class Recorder : public UrlOpener {
-public:
+  public:
     bool open(Engine&, const std::string& url) override {
         opened.push_back(url);
         return true;
@@ -91,7 +92,8 @@ TEST(UrlOpener, SpawnPassesTheAddressAsOneArgumentWithoutAShell) {
     const std::string url = "https://a.example.org/$(touch${IFS}pwned);`id`|x&y";
     EXPECT_TRUE(open_url(h.engine, url));
     set_url_opener(h.engine, nullptr);
-    for (int i = 0; i < 500 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !fs::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::ifstream in(out);
     std::stringstream got;
     got << in.rdbuf();
@@ -102,7 +104,7 @@ TEST(UrlOpener, SpawnPassesTheAddressAsOneArgumentWithoutAShell) {
 
 /// A folder of its own for one test, removed after it.
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string pattern = (std::filesystem::temp_directory_path() / "hl_url.XXXXXX").string();
         if (::mkdtemp(pattern.data())) path = pattern;
@@ -138,8 +140,8 @@ TEST(UrlOpener, TheOpenerGetsOnlyStdinStdoutAndStderr) {
     const auto out = dir.path / "fds.txt";
     // `ls` lists its own open files, among them the folder it reads (fd 3).
     const std::string opener =
-        dir.script("opener.sh", "ls /proc/self/fd > '" + out.string() + ".tmp' && mv '" + out.string() +
-                                    ".tmp' '" + out.string() + "'");
+        dir.script("opener.sh", "ls /proc/self/fd > '" + out.string() + ".tmp' && mv '" +
+                                    out.string() + ".tmp' '" + out.string() + "'");
     Harness h;
     SpawnUrlOpener spawn(opener);
     set_url_opener(h.engine, &spawn);
@@ -158,7 +160,8 @@ TEST(UrlOpener, AnOpenerThatCannotStartOrFailsIsReported) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"haulage-no-such-opener", false, "haulage-no-such-opener: No such file or directory", "not installed"},
+        {"haulage-no-such-opener", false, "haulage-no-such-opener: No such file or directory",
+         "not installed"},
         {dir.script("fails.sh", "exit 3"), true, "exited with 3", "no program for the address"},
         {dir.script("killed.sh", "kill -9 $$"), true, "killed by signal 9", "killed"},
         {dir.script("works.sh", "exit 0"), true, "", "success is no failure"},

@@ -125,8 +125,14 @@ TEST(PhysicsSystem, BodiesFollowTheirObjectsWhereverTheMoveCameFrom) {
         // A volume on a body is placed before the step that moves the body:
         // it follows one step behind, so the crate is let come to rest.
         {"the crate falls and rests, its volume with it", [&] { s.steps(300); }},
-        {"the root above moves", [&] { group.set_local_position({5, 0, 0}); }},
-        {"the middle turns", [&] { sub.set_local_rotation(Quat::axis_angle({0, 1, 0}, 1.0f)); }},
+        {"the root above moves",
+         [&] {
+             group.set_local_position({5, 0, 0});
+         }},
+        {"the middle turns",
+         [&] {
+             sub.set_local_rotation(Quat::axis_angle({0, 1, 0}, 1.0f));
+         }},
         {"the root is hidden, moved and shown",
          [&] {
              group.set_active(false);
@@ -135,9 +141,14 @@ TEST(PhysicsSystem, BodiesFollowTheirObjectsWhereverTheMoveCameFrom) {
              group.set_active(true);
          }},
         {"a copy is made at a place of its own",
-         [&] { watched.push_back(&e.copy(group, {40, 0, 0}, {}).child(0).child(0)); }},
+         [&] {
+             watched.push_back(&e.copy(group, {40, 0, 0}, {}).child(0).child(0));
+         }},
         {"the volume goes under another root", [&] { zone.set_parent(&other, false); }},
-        {"the crate is put somewhere else", [&] { crate.set_position({8, 0.5f, 8}); }},
+        {"the crate is put somewhere else",
+         [&] {
+             crate.set_position({8, 0.5f, 8});
+         }},
     };
     for (const auto& [what, move] : moves) {
         SCOPED_TRACE(what);

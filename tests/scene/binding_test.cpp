@@ -9,7 +9,7 @@ namespace hl {
 namespace {
 
 class Binding : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::register_test_classes();
         load_scene_file(h.engine, std::string(HL_TEST_DATA) + "/fixtures/bind.json");
@@ -38,8 +38,10 @@ TEST_F(Binding, PlainValues) {
 TEST_F(Binding, ReferencesByAbsoluteAndRelativePath) {
     EXPECT_EQ(p->target.get_or_null(), &at("/Holder/Own")) << "./ starts at the script's object";
     EXPECT_EQ(p->label_text.get_or_null(), at("/Label").get<Text>());
-    EXPECT_EQ(p->sound.get_or_null(), at("/Speaker").get<AudioSource>()) << "path plus class: the first of them";
-    EXPECT_EQ(p->other.get_or_null(), at("/Hub").get<test::Probe>()) << "a reference to another script";
+    EXPECT_EQ(p->sound.get_or_null(), at("/Speaker").get<AudioSource>())
+        << "path plus class: the first of them";
+    EXPECT_EQ(p->other.get_or_null(), at("/Hub").get<test::Probe>())
+        << "a reference to another script";
 }
 
 TEST_F(Binding, ListsKeepOrderAndEmptyEntries) {
@@ -82,9 +84,11 @@ TEST_F(Binding, AnimatorClipsPlayWhileTheirFlagHolds) {
     EXPECT_EQ(bar.local_position(), (Vec3{0, 0, 0})) << "\"close\" holds while P_G_On is false";
     gate->set_bool("P_G_On", true);
     h.run_for(0.5);
-    EXPECT_NEAR(bar.local_position().y, 1.0f, 0.05f) << "halfway through \"open\"; keys are sorted by time";
+    EXPECT_NEAR(bar.local_position().y, 1.0f, 0.05f)
+        << "halfway through \"open\"; keys are sorted by time";
     h.run_for(1.0);
-    EXPECT_EQ(bar.local_position(), (Vec3{0, 2, 0})) << "a clip that does not loop holds its last key";
+    EXPECT_EQ(bar.local_position(), (Vec3{0, 2, 0}))
+        << "a clip that does not loop holds its last key";
     EXPECT_EQ(h.count({"\"ev\":\"anim\"", "\"flag\":\"P_G_On\"", "\"value\":true"}), 1);
     EXPECT_EQ(h.count({"\"ev\":\"anim\"", "\"clip\":\"close\"", "\"op\":\"start\""}), 1);
     EXPECT_EQ(h.count({"\"ev\":\"anim\"", "\"clip\":\"open\"", "\"op\":\"start\""}), 1);
@@ -96,8 +100,11 @@ TEST_F(Binding, AHiddenSourceFallsSilentAndSaysSo) {
     sources[1]->play();
     at("/Speaker").set_active(false);
     EXPECT_FALSE(sources[1]->is_playing());
-    EXPECT_EQ(h.count({"\"ev\":\"sound\"", "\"op\":\"stop\"", "\"clip\":\"horn\"", "\"why\":\"hidden\""}), 1);
-    EXPECT_EQ(h.count({"\"ev\":\"sound\"", "\"op\":\"stop\""}), 1) << "the source that was not playing says nothing";
+    EXPECT_EQ(
+        h.count({"\"ev\":\"sound\"", "\"op\":\"stop\"", "\"clip\":\"horn\"", "\"why\":\"hidden\""}),
+        1);
+    EXPECT_EQ(h.count({"\"ev\":\"sound\"", "\"op\":\"stop\""}), 1)
+        << "the source that was not playing says nothing";
 }
 
 TEST_F(Binding, AFlaglessClipPulsesWhileTheControllerIsEnabled) {

@@ -13,7 +13,7 @@
 namespace hl::test {
 
 class Probe : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "Probe";
     static void describe(Describe<Probe>& d) {
         d.field("flag", &Probe::flag)
@@ -39,7 +39,10 @@ public:
             .field("sounds", &Probe::sounds)
             .field("clips", &Probe::clips)
             .field("other", &Probe::other);
-        d.op("Hit", &Probe::Hit).op("Say", &Probe::Say).op("Step", &Probe::Step).op("Scale", &Probe::Scale);
+        d.op("Hit", &Probe::Hit)
+            .op("Say", &Probe::Say)
+            .op("Step", &Probe::Step)
+            .op("Scale", &Probe::Scale);
     }
 
     bool flag = false;
@@ -66,7 +69,10 @@ public:
         if (sound) sound->play();
         if (label_text) label_text->set_text("hit " + std::to_string(hits));
     }
-    void Say(const std::string& s) { said.push_back(s); log("say " + s); }
+    void Say(const std::string& s) {
+        said.push_back(s);
+        log("say " + s);
+    }
     void Step(int n) { count += n; }
     void Scale(float f) { speed *= f; }
 
@@ -77,7 +83,7 @@ public:
 /// A class derived from a bindable one: it fills a Probe field too. Counts
 /// the instances made, so a test can tell that checking a file made none.
 class ProbeChild : public Probe {
-public:
+  public:
     static constexpr const char* kTypeName = "ProbeChild";
     static void describe(Describe<ProbeChild>&) {}
     ProbeChild() { ++made; }
@@ -86,7 +92,7 @@ public:
 
 /// A panel script that notes being shown and hidden in the log.
 class PanelProbe : public Script {
-public:
+  public:
     static constexpr const char* kTypeName = "PanelProbe";
     static void describe(Describe<PanelProbe>&) {}
     void on_enable() override { log("shown " + object().name()); }
@@ -95,7 +101,7 @@ public:
 
 /// A script that takes pointer events itself, as the pedal control does.
 class PressProbe : public Script, public PointerTarget {
-public:
+  public:
     static constexpr const char* kTypeName = "PressProbe";
     static void describe(Describe<PressProbe>&) {}
     void on_pointer_down(const PointerEvent&) override { log("down " + object().name()); }

@@ -9,7 +9,7 @@ namespace hl {
 namespace {
 
 class Ui : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         test::register_test_classes();
         load_scene_file(h.engine, std::string(HL_TEST_DATA) + "/fixtures/ui.json");
@@ -19,8 +19,12 @@ protected:
         if (!o) throw std::runtime_error(std::string("no ") + path);
         return *o;
     }
-    void press(float x, float y, int id = 0) { h.engine.input().push_pointer({PointerEvent::Down, id, x, y}); }
-    void release(float x, float y, int id = 0) { h.engine.input().push_pointer({PointerEvent::Up, id, x, y}); }
+    void press(float x, float y, int id = 0) {
+        h.engine.input().push_pointer({PointerEvent::Down, id, x, y});
+    }
+    void release(float x, float y, int id = 0) {
+        h.engine.input().push_pointer({PointerEvent::Up, id, x, y});
+    }
     void tap(float x, float y) {
         press(x, y);
         release(x, y);
@@ -40,8 +44,10 @@ TEST_F(Ui, FrontMostRaycastTargetTakesThePress) {
         const char* handler;
     };
     const Row rows[] = {
-        {"a canvas of higher sort order lies in front, whatever the file order", 640, 360, "/Top/Banner", "/Top/Banner"},
-        {"a label that takes presses hands them to its button", 460, 280, "/UI/Back/Label", "/UI/Back"},
+        {"a canvas of higher sort order lies in front, whatever the file order", 640, 360,
+         "/Top/Banner", "/Top/Banner"},
+        {"a label that takes presses hands them to its button", 460, 280, "/UI/Back/Label",
+         "/UI/Back"},
         {"an image that is a raycast target absorbs the press", 640, 100, "/UI/Cover", "nothing"},
         {"an image that is not a raycast target lets it through", 1000, 300, "nothing", "nothing"},
         {"a script taking pointer events is a target", 1200, 600, "/UI/Pedal", "/UI/Pedal"},
@@ -67,10 +73,12 @@ TEST_F(Ui, PressThenReleaseOnTheSameButtonIsAClick) {
     h.frames(1);
     EXPECT_EQ(h.count({"say back"}), 1) << "released elsewhere: no click";
     EXPECT_EQ(h.count({"say banner"}), 0) << "nor on what it was released over";
-    EXPECT_FALSE(at("/UI/Back").get<Button>()->pressed()) << "the pressed button still hears the release";
+    EXPECT_FALSE(at("/UI/Back").get<Button>()->pressed())
+        << "the pressed button still hears the release";
     at("/UI/Back").get<Button>()->interactable = false;
     tap(460, 280);
-    EXPECT_EQ(h.count({"say back"}), 1) << "a button that is not interactable takes the tap and does nothing";
+    EXPECT_EQ(h.count({"say back"}), 1)
+        << "a button that is not interactable takes the tap and does nothing";
 }
 
 TEST_F(Ui, AScriptOnTheElementGetsDownAndUpPerFinger) {
@@ -118,7 +126,8 @@ TEST_F(Ui, RectanglesScaleToAnyWindow) {
 TEST_F(Ui, ScenarioPressesReachOnlyWhatAPlayerCould) {
     std::string why;
     EXPECT_FALSE(ui.click(at("/UI/Back"), &why));
-    EXPECT_EQ(why, "/UI/Back is covered by /Top/Banner at (640, 360)") << "the banner's canvas sorts in front";
+    EXPECT_EQ(why, "/UI/Back is covered by /Top/Banner at (640, 360)")
+        << "the banner's canvas sorts in front";
     at("/Top/Banner").set_active(false);
     EXPECT_TRUE(ui.click(at("/UI/Back"), &why)) << why;
     EXPECT_EQ(h.count({"say back"}), 1);
@@ -128,8 +137,10 @@ TEST_F(Ui, ScenarioPressesReachOnlyWhatAPlayerCould) {
     EXPECT_FALSE(ui.click(at("/UI/Back"), &why));
     EXPECT_EQ(why, "/UI/Back is covered by /UI/Panel at (640, 360)");
     EXPECT_FALSE(ui.down(at("/UI/Cover"), &why));
-    EXPECT_EQ(why, "/UI/Cover takes no pointer events: neither it nor an element above it has a button, slider, "
-                   "event trigger or pointer script");
+    EXPECT_EQ(why,
+              "/UI/Cover takes no pointer events: neither it nor an element above it has a button, "
+              "slider, "
+              "event trigger or pointer script");
     at("/UI/Panel").set_active(false);
     EXPECT_TRUE(ui.down(at("/UI/Pedal"), &why)) << why;
     EXPECT_TRUE(ui.up(at("/UI/Pedal"), &why)) << why;
@@ -153,7 +164,8 @@ TEST_F(Ui, APanelScriptHearsShownHiddenAndTheSceneLeft) {
     hh.engine.load_scene("Other");
     hh.frames(1);
     EXPECT_EQ(hh.count({"hidden Panel"}), 2) << "leaving the scene while shown hides it";
-    EXPECT_EQ(hh.count({"\"ev\":\"active\"", "/UI/Panel"}), 3) << "shows and hides are journaled; teardown is not";
+    EXPECT_EQ(hh.count({"\"ev\":\"active\"", "/UI/Panel"}), 3)
+        << "shows and hides are journaled; teardown is not";
 }
 
 TEST_F(Ui, AFaultInAPointerHandlerIsCaught) {

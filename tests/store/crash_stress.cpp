@@ -5,9 +5,11 @@
 //
 // Usage: store_crash_stress ITERATIONS [SEED]
 
-#include "platform/store/store.h"
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -15,9 +17,7 @@
 #include <string>
 #include <thread>
 
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "platform/store/store.h"
 
 namespace {
 
@@ -87,7 +87,8 @@ bool run_round(const fs::path& file, int round, std::chrono::microseconds delay,
     // Loading sweeps the temporary file of the save that was cut off.
     for (const auto& entry : fs::directory_iterator(file.parent_path())) {
         if (entry.path().extension() == ".tmp") {
-            std::fprintf(stderr, "round %d: %s was left behind\n", round, entry.path().filename().c_str());
+            std::fprintf(stderr, "round %d: %s was left behind\n", round,
+                         entry.path().filename().c_str());
             return false;
         }
     }
@@ -108,10 +109,12 @@ bool run_round(const fs::path& file, int round, std::chrono::microseconds delay,
 int main(int argc, char** argv) {
     const int iterations = argc > 1 ? std::atoi(argv[1]) : 200;
     if (iterations < 1 || iterations > kMaxIterations) {
-        std::fprintf(stderr, "usage: store_crash_stress ITERATIONS(1..%d) [SEED]\n", kMaxIterations);
+        std::fprintf(stderr, "usage: store_crash_stress ITERATIONS(1..%d) [SEED]\n",
+                     kMaxIterations);
         return 2;
     }
-    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10)) : std::random_device{}();
+    const unsigned seed = argc > 2 ? static_cast<unsigned>(std::strtoul(argv[2], nullptr, 10))
+                                   : std::random_device{}();
     std::mt19937 random(seed);
     std::uniform_int_distribution<int> delay_us(0, 5000);
 
@@ -135,8 +138,8 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     fs::remove_all(dir, ec);
-    std::printf("store crash stress: %d kills, %d consistent (%d after a new save, seed %u)\n", tally.kills,
-                tally.consistent, tally.advanced, seed);
+    std::printf("store crash stress: %d kills, %d consistent (%d after a new save, seed %u)\n",
+                tally.kills, tally.consistent, tally.advanced, seed);
     if (good && tally.advanced == 0) {
         std::fprintf(stderr, "no save finished before any kill, so nothing was checked\n");
         good = false;

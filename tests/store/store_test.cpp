@@ -1,7 +1,9 @@
 #include "platform/store/store.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -9,11 +11,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <sstream>
-
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace hl {
 namespace {
@@ -56,7 +55,7 @@ void expect_one_clean_line(const std::string& message) {
 }
 
 class StoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "store_test.XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -110,7 +109,8 @@ TEST_F(store_file, SaveThenLoadGivesTheSameValues) {
     EXPECT_EQ(load_prefs(file).values, (PrefMap{{"Points", 5}}));
     EXPECT_EQ(names_in(file.parent_path()), std::vector<std::string>{"prefs.json"});
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::all,
-              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
 
     ASSERT_TRUE(backend.save({}));
     LoadResult empty = load_prefs(file);
@@ -140,12 +140,18 @@ TEST(store_parse, AcceptsHandEditedText) {
         const char* reason;
     };
     const std::vector<Row> rows = {
-        {R"({"values":{"b":2,"a":1},"haulage_prefs":1})", {{"a", 1}, {"b", 2}}, "compact, members in any order"},
-        {"\xef\xbb\xbf{ \"haulage_prefs\" : 1 ,\r\n\t\"values\" : { } }\n\n", {}, "byte order mark and odd spacing"},
-        {R"({"haulage_prefs":1,"values":{"Gr\u00fcn":1,"\ud83d\ude9a":2}})", {{"Grün", 1}, {"🚚", 2}},
+        {R"({"values":{"b":2,"a":1},"haulage_prefs":1})",
+         {{"a", 1}, {"b", 2}},
+         "compact, members in any order"},
+        {"\xef\xbb\xbf{ \"haulage_prefs\" : 1 ,\r\n\t\"values\" : { } }\n\n",
+         {},
+         "byte order mark and odd spacing"},
+        {R"({"haulage_prefs":1,"values":{"Gr\u00fcn":1,"\ud83d\ude9a":2}})",
+         {{"Grün", 1}, {"🚚", 2}},
          "escaped code points and surrogate pairs"},
         {R"({"haulage_prefs":1,"values":{"n":-0,"m":-2147483648,"x":2147483647}})",
-         {{"n", 0}, {"m", kMin}, {"x", kMax}}, "edges of the range"},
+         {{"n", 0}, {"m", kMin}, {"x", kMax}},
+         "edges of the range"},
     };
     for (const Row& row : rows) {
         std::string error;
@@ -170,7 +176,8 @@ TEST_F(store_file, CorruptFileIsMovedAsideAndReported) {
     const std::vector<Row> rows = {
         {"", "empty", "empty file"},
         {R"({"haulage_prefs": 1, "values": {"Points": 12)", "line 1", "truncated in the middle"},
-        {"{\"haulage_prefs\": 1,\n \"values\": {\"Points\": 12,\n", "line 3", "truncated after a line"},
+        {"{\"haulage_prefs\": 1,\n \"values\": {\"Points\": 12,\n", "line 3",
+         "truncated after a line"},
         {"Points=120", "line 1, column 1", "not JSON at all"},
         {"// note\n" + doc(""), "line 1", "comments are not JSON"},
         {doc("") + "x", "end of input", "trailing garbage"},
@@ -181,15 +188,19 @@ TEST_F(store_file, CorruptFileIsMovedAsideAndReported) {
         {R"("Points")", "top level", "string at the top"},
         {doc(R"("Points": 1e999)"), "line 1, column 47: number overflow parsing '1e999'",
          "a number too large for a double"},
-        {"{\"haulage_prefs\": 1,\n\"values\": {\"Points\": -1e999}}", "line 2, column 27: number overflow parsing '-1e999'",
-         "the same on a later line"},
+        {"{\"haulage_prefs\": 1,\n\"values\": {\"Points\": -1e999}}",
+         "line 2, column 27: number overflow parsing '-1e999'", "the same on a later line"},
         {R"({"values": {}})", "missing the format marker", "no marker"},
-        {R"({"haulage_prefs": 2, "values": {}})", "format version 2 is not supported", "newer format"},
+        {R"({"haulage_prefs": 2, "values": {}})", "format version 2 is not supported",
+         "newer format"},
         {R"({"haulage_prefs": "1", "values": {}})", "/haulage_prefs", "marker of the wrong type"},
         {R"({"haulage_prefs": 1})", "missing \"values\"", "no values"},
-        {R"({"haulage_prefs": 1, "values": []})", "/values: expected an object", "values as an array"},
-        {R"({"haulage_prefs": 1, "values": {}, "extra": 0})", "/extra: unknown key", "unknown member"},
-        {R"({"haulage_prefs": 1, "haulage_prefs": 1, "values": {}})", "duplicate key", "marker twice"},
+        {R"({"haulage_prefs": 1, "values": []})", "/values: expected an object",
+         "values as an array"},
+        {R"({"haulage_prefs": 1, "values": {}, "extra": 0})", "/extra: unknown key",
+         "unknown member"},
+        {R"({"haulage_prefs": 1, "haulage_prefs": 1, "values": {}})", "duplicate key",
+         "marker twice"},
         {doc("\"\xff\": 1"), "UTF-8", "invalid byte in a key"},
         {doc("\"\xc0\xaf\": 1"), "UTF-8", "overlong encoding"},
         {doc("\"\xed\xa0\x80\": 1"), "UTF-8", "encoded surrogate"},
@@ -215,7 +226,8 @@ TEST_F(store_file, CorruptFileIsMovedAsideAndReported) {
         write_bytes(file, "second");
         LoadResult second = load_prefs(file);
         EXPECT_EQ(second.moved_to, dir_ / "prefs.json.corrupt.1");
-        EXPECT_EQ(read_bytes(dir_ / "prefs.json.corrupt"), row.content) << "the first copy was clobbered";
+        EXPECT_EQ(read_bytes(dir_ / "prefs.json.corrupt"), row.content)
+            << "the first copy was clobbered";
         EXPECT_EQ(read_bytes(dir_ / "prefs.json.corrupt.1"), "second");
 
         fs::remove(dir_ / "prefs.json.corrupt");
@@ -239,7 +251,8 @@ TEST_F(store_file, BadEntriesAreLeftOutAndTheRestKept) {
         {R"("Points": true)", "found true", "boolean"},
         {R"("Points": null)", "found null", "null"},
         {R"("Points": [1, [2, {"x": 3}]])", "found an array", "array value, skipped whole"},
-        {R"("Points": {"a": 1, "b": {"c": []}})", "found an object", "nested object, skipped whole"},
+        {R"("Points": {"a": 1, "b": {"c": []}})", "found an object",
+         "nested object, skipped whole"},
         {R"("a/b~c": "x")", "/values/a~1b~0c", "pointer escapes the key"},
         {R"("first": 2)", "/values/first: duplicate key, the first value is kept", "duplicate key"},
     };
@@ -286,15 +299,14 @@ TEST_F(store_file, EveryBadEntryIsNamed) {
 
 TEST_F(store_file, OversizedFileIsRefusedWithoutReadingIt) {
     const fs::path file = dir_ / "prefs.json";
-    {
-        std::ofstream out(file);
-    }
+    { std::ofstream out(file); }
     // Sparse, so the test writes nothing; a read of it would take a while.
     fs::resize_file(file, std::uintmax_t{3} << 30);
     LoadResult r = load_prefs(file);
     EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("is 3221225472 bytes, more than a preferences file may hold (8388608)"),
-              std::string::npos)
+    EXPECT_NE(
+        r.message.find("is 3221225472 bytes, more than a preferences file may hold (8388608)"),
+        std::string::npos)
         << r.message;
     EXPECT_EQ(r.moved_to, dir_ / "prefs.json.corrupt");
 
@@ -303,7 +315,8 @@ TEST_F(store_file, OversizedFileIsRefusedWithoutReadingIt) {
     for (char c = 'a'; c < 'j'; ++c) huge[std::string(1 << 20, c)] = 1;
     FilePrefsBackend backend(file);
     EXPECT_FALSE(backend.save(huge));
-    EXPECT_NE(backend.error().find("more than a preferences file may hold"), std::string::npos) << backend.error();
+    EXPECT_NE(backend.error().find("more than a preferences file may hold"), std::string::npos)
+        << backend.error();
 }
 
 TEST_F(store_file, LoadSweepsOnlyItsOwnStaleTemporaryFiles) {
@@ -314,7 +327,8 @@ TEST_F(store_file, LoadSweepsOnlyItsOwnStaleTemporaryFiles) {
     if (child == 0) ::_exit(0);
     ::waitpid(child, nullptr, 0);
     const std::string gone = std::to_string(child), alive = std::to_string(::getpid());
-    const std::vector<std::string> swept = {".prefs.json." + gone + ".0.tmp", ".prefs.json." + gone + ".17.tmp"};
+    const std::vector<std::string> swept = {".prefs.json." + gone + ".0.tmp",
+                                            ".prefs.json." + gone + ".17.tmp"};
     const std::vector<std::string> kept = {
         ".prefs.json." + alive + ".3.tmp",  // a save of a live process may be under way
         ".other.json." + gone + ".0.tmp",   // another file's
@@ -370,12 +384,13 @@ TEST_F(store_file, UnreadableFileIsLeftInPlaceAndNotSavedOver) {
         const char* reason;
     };
     const std::vector<Row> rows = {
-        {[](const fs::path& f) { fs::create_directory(f); }, "not a regular file", false, "a folder"},
-        {[](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a regular file", false,
-         "a fifo, which must not block either"},
+        {[](const fs::path& f) { fs::create_directory(f); }, "not a regular file", false,
+         "a folder"},
+        {[](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0644), 0); }, "not a regular file",
+         false, "a fifo, which must not block either"},
         // Reading the start of a process's memory fails with EIO.
-        {[](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); }, "Input/output error", false,
-         "an I/O error"},
+        {[](const fs::path& f) { fs::create_symlink("/proc/self/mem", f); }, "Input/output error",
+         false, "an I/O error"},
         {[](const fs::path& f) {
              write_bytes(f, doc(R"("Points": 1)"));
              fs::permissions(f, fs::perms::none);
@@ -422,23 +437,35 @@ TEST_F(store_file, FailedSaveReportsAndKeepsTheOldFile) {
              write_bytes(d / "blocker", "");
              return d / "blocker" / "prefs.json";
          },
-         {{"a", 1}}, "cannot create the folder", false, "a file stands where the folder should be"},
+         {{"a", 1}},
+         "cannot create the folder",
+         false,
+         "a file stands where the folder should be"},
         {[](const fs::path& d) {
              fs::create_directories(d / "prefs.json" / "inside");
              return d / "prefs.json";
          },
-         {{"a", 1}}, "cannot rename", false, "a folder stands at the file's place"},
+         {{"a", 1}},
+         "cannot rename",
+         false,
+         "a folder stands at the file's place"},
         {[](const fs::path& d) {
              FilePrefsBackend(d / "prefs.json").save({{"old", 1}});
              return d / "prefs.json";
          },
-         {{"bad \xff key", 1}}, "not valid UTF-8", false, "key that JSON cannot hold"},
+         {{"bad \xff key", 1}},
+         "not valid UTF-8",
+         false,
+         "key that JSON cannot hold"},
         {[](const fs::path& d) {
              FilePrefsBackend(d / "prefs.json").save({{"old", 1}});
              fs::permissions(d, fs::perms::owner_read | fs::perms::owner_exec);
              return d / "prefs.json";
          },
-         {{"a", 1}}, "Permission denied", true, "read-only folder"},
+         {{"a", 1}},
+         "Permission denied",
+         true,
+         "read-only folder"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.reason);
@@ -473,23 +500,27 @@ TEST_F(store_file, SuccessfulSaveClearsTheLastError) {
 
 // Sets or clears environment variables for one scope.
 class EnvGuard {
-public:
+  public:
     void set(const char* name, const char* value) {
         if (!saved_.count(name)) {
             const char* old = std::getenv(name);
             saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
         }
-        if (value) ::setenv(name, value, 1);
-        else ::unsetenv(name);
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
     ~EnvGuard() {
         for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
@@ -502,9 +533,12 @@ TEST(store_path, FollowsTheDataFolderRules) {
     };
     const std::vector<Row> rows = {
         {"/data", "/home/u", "/data/haulage/prefs.json", "XDG_DATA_HOME wins"},
-        {nullptr, "/home/u", "/home/u/.local/share/haulage/prefs.json", "HOME when XDG_DATA_HOME is unset"},
-        {"", "/home/u", "/home/u/.local/share/haulage/prefs.json", "an empty XDG_DATA_HOME is unset"},
-        {"relative/dir", "/home/u", "/home/u/.local/share/haulage/prefs.json", "a relative one is ignored"},
+        {nullptr, "/home/u", "/home/u/.local/share/haulage/prefs.json",
+         "HOME when XDG_DATA_HOME is unset"},
+        {"", "/home/u", "/home/u/.local/share/haulage/prefs.json",
+         "an empty XDG_DATA_HOME is unset"},
+        {"relative/dir", "/home/u", "/home/u/.local/share/haulage/prefs.json",
+         "a relative one is ignored"},
         {nullptr, nullptr, fs::current_path() / "prefs.json", "the current folder without HOME"},
     };
     for (const Row& row : rows) {

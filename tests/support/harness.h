@@ -11,7 +11,7 @@
 namespace hl::test {
 
 class Harness {
-public:
+  public:
     explicit Harness(EngineConfig cfg = {}) : engine(cfg) {
         engine.journal().set_omit_real_time(true);
         engine.journal().add_listener([this](const std::string& l) { journal.push_back(l); });

@@ -20,7 +20,8 @@ inline Vec3 world_scale(const Object& o) {
 inline Vec3 world_position(const Object& o) {
     if (!o.parent()) return o.local_position();
     const Object& p = *o.parent();
-    return world_position(p) + world_rotation(p).rotate(hl::scale(world_scale(p), o.local_position()));
+    return world_position(p) +
+           world_rotation(p).rotate(hl::scale(world_scale(p), o.local_position()));
 }
 
 }  // namespace hl::test

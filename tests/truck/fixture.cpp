@@ -247,8 +247,7 @@ void TruckRun::touch(Object& other) {
     h.engine.guard(&t, "on_collision_enter", [&] { t.on_collision_enter(c); });
 }
 
-std::vector<double> TruckRun::times_since(double t0,
-                                          const std::vector<JournalPiece>& parts) const {
+std::vector<double> TruckRun::times_since(double t0, const std::vector<JournalPiece>& parts) const {
     std::vector<double> out = times_of(parts);
     for (double& t : out) t -= t0;
     return out;

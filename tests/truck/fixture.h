@@ -36,7 +36,7 @@ void build_truck_scene(Engine& e, const TruckSceneOptions& o);
 /// One run of the fixture scene. The scene is built at time 0; its first
 /// frame runs with the first step.
 class TruckRun : public HubRun {
-public:
+  public:
     explicit TruckRun(TruckSceneOptions o = {});
 
     void step() { h.engine.frame(kFrameUs); }
@@ -70,7 +70,7 @@ public:
     TruckSceneOptions options;
     std::unique_ptr<PhysicsSystem> physics;
 
-private:
+  private:
     Object& place(const std::string& tag, Vec3 at, bool trigger);
     int volumes_ = 0;
 };

@@ -48,8 +48,7 @@ struct LevelRun {
     }
     std::vector<double> times(const std::vector<test::JournalPiece>& parts) const {
         std::vector<double> out;
-        for (const std::string& l : h.lines_with(parts))
-            out.push_back(test::number_of(l, "t"));
+        for (const std::string& l : h.lines_with(parts)) out.push_back(test::number_of(l, "t"));
         return out;
     }
     std::vector<double> shows(std::string_view path, bool value) const {

@@ -23,7 +23,8 @@ struct KitScene {
     Object* truck = nullptr;
     Object* camera = nullptr;
 
-    explicit KitScene(int level = 0, bool allow_reverse = true, float sensitivity = 3.0f, float power = 1.0f) {
+    explicit KitScene(int level = 0, bool allow_reverse = true, float sensitivity = 3.0f,
+                      float power = 1.0f) {
         h.engine.prefs().set("level", level);
         physics = std::make_unique<PhysicsSystem>(h.engine);
         Object& kit = h.engine.create("Kit");

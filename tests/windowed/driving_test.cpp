@@ -1,9 +1,8 @@
 // The driving fixture in a real window: the follow camera's view with the
 // truck, route line and HUD, the minimap, driving with the keyboard, the
 // transition overlay's fade, and the app's suspension while unfocused.
-#include "windowed_fixture.h"
-
 #include "platform/ui/ui.h"
+#include "windowed_fixture.h"
 
 namespace hl::test {
 namespace {
@@ -12,10 +11,16 @@ using DrivingWindow = WindowedTest;
 
 const std::map<std::string, int> kLevelOne{{"level", 0}, {"Car_no", 0}};
 
-bool reddish(Color c) { return c.r > 0.35f && c.r > 2 * c.g && c.r > 2 * c.b; }
-bool route_blue(Color c) { return c.b > 0.6f && c.b > c.r + 0.3f && c.b > c.g + 0.1f; }
+bool reddish(Color c) {
+    return c.r > 0.35f && c.r > 2 * c.g && c.r > 2 * c.b;
+}
+bool route_blue(Color c) {
+    return c.b > 0.6f && c.b > c.r + 0.3f && c.b > c.g + 0.1f;
+}
 
-std::string timer_text(WindowedGame& g) { return g.obj("/Canvas/HUD/Timer/Label").get<Text>()->text(); }
+std::string timer_text(WindowedGame& g) {
+    return g.obj("/Canvas/HUD/Timer/Label").get<Text>()->text();
+}
 
 TEST_F(DrivingWindow, TheFollowViewShowsTruckRouteHudAndMinimap) {
     auto g = open("driving.json", kLevelOne);
@@ -25,31 +30,42 @@ TEST_F(DrivingWindow, TheFollowViewShowsTruckRouteHudAndMinimap) {
     EXPECT_EQ(g->app().camera().kind, app::CameraKind::Follow);
     frontend::Image img = g->shot("driving");
 
-    const Rect lower{0, WindowedGame::kHeight * 0.45f, WindowedGame::kWidth, WindowedGame::kHeight * 0.55f};
+    const Rect lower{0, WindowedGame::kHeight * 0.45f, WindowedGame::kWidth,
+                     WindowedGame::kHeight * 0.55f};
     EXPECT_GT(count_in(img, lower, reddish), 1500) << "the truck's cab before the camera";
     const Rect right_of_map{260, 80, WindowedGame::kWidth - 260.0f, WindowedGame::kHeight - 80.0f};
     EXPECT_GT(count_in(img, right_of_map, route_blue), 300) << "the route line on the road";
 
     const Rect timer = g->rect("/Canvas/HUD/Timer");
-    EXPECT_LT(luminance(img.at(static_cast<int>(timer.x + 6), static_cast<int>(timer.y + timer.h * 0.5f))), 0.2f);
-    EXPECT_GT(count_in(img, timer, [](Color c) { return luminance(c) > 0.9f; }), 150) << "the countdown's digits";
+    EXPECT_LT(luminance(img.at(static_cast<int>(timer.x + 6),
+                               static_cast<int>(timer.y + timer.h * 0.5f))),
+              0.2f);
+    EXPECT_GT(count_in(img, timer, [](Color c) { return luminance(c) > 0.9f; }), 150)
+        << "the countdown's digits";
     const Rect pause = g->rect("/Canvas/HUD/Pause");
-    EXPECT_TRUE(near(img.at(static_cast<int>(pause.x + 4), static_cast<int>(pause.y + 4)), rgb(0.9f, 0.15f, 0.15f)));
+    EXPECT_TRUE(near(img.at(static_cast<int>(pause.x + 4), static_cast<int>(pause.y + 4)),
+                     rgb(0.9f, 0.15f, 0.15f)));
 
     // The map from above: grass and the road through it, the arrow at the
     // centre; nothing like the blank panel colour.
     const Rect map = g->rect("/Canvas/Mini_map");
-    const int green = count_in(img, map, [](Color c) { return c.g > c.r + 0.12f && c.g > c.b + 0.12f; });
-    const int grey = count_in(img, map, [](Color c) { return std::abs(c.r - c.b) < 0.05f && luminance(c) < 0.35f && luminance(c) > 0.12f; });
+    const int green =
+        count_in(img, map, [](Color c) { return c.g > c.r + 0.12f && c.g > c.b + 0.12f; });
+    const int grey = count_in(img, map, [](Color c) {
+        return std::abs(c.r - c.b) < 0.05f && luminance(c) < 0.35f && luminance(c) > 0.12f;
+    });
     EXPECT_GT(green, static_cast<int>(map.w * map.h * 0.3f)) << "grass in the minimap";
     EXPECT_GT(grey, 200) << "the road in the minimap";
     const Rect centre{WindowedGame::cx(map) - 20, WindowedGame::cy(map) - 20, 40, 40};
-    EXPECT_GT(count_in(img, centre, [](Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }), 20) << "the arrow";
+    EXPECT_GT(count_in(img, centre, [](Color c) { return c.r > 0.9f && c.g > 0.7f && c.b < 0.4f; }),
+              20)
+        << "the arrow";
 }
 
 TEST_F(DrivingWindow, AtLowQualityTheWorldIsDrawnCoarserAndTheUiStaysAtFullResolution) {
     auto shot_at = [&](const char* quality) {
-        auto g = open("driving.json", kLevelOne, false, std::string(R"({"quality": ")") + quality + "\"}");
+        auto g = open("driving.json", kLevelOne, false,
+                      std::string(R"({"quality": ")") + quality + "\"}");
         EXPECT_TRUE(g && g->started);
         if (!g) return frontend::Image{};
         EXPECT_EQ(g->app().quality(), app::quality_from(quality));
@@ -61,7 +77,8 @@ TEST_F(DrivingWindow, AtLowQualityTheWorldIsDrawnCoarserAndTheUiStaysAtFullResol
     const frontend::Image low = shot_at("low"), high = shot_at("high");
     ASSERT_FALSE(low.empty() || high.empty());
 
-    const Rect lower{0, WindowedGame::kHeight * 0.45f, WindowedGame::kWidth, WindowedGame::kHeight * 0.55f};
+    const Rect lower{0, WindowedGame::kHeight * 0.45f, WindowedGame::kWidth,
+                     WindowedGame::kHeight * 0.55f};
     EXPECT_GT(count_in(low, lower, reddish), 1500) << "the truck's cab before the camera";
     EXPECT_GT(differing(low, high, lower), 500) << "the world is drawn otherwise";
     // The HUD is drawn over the world at the window's own pixels: an opaque
@@ -88,7 +105,8 @@ TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     ASSERT_TRUE(g && g->started);
     g->frames(60);
     ASSERT_TRUE(g->app().input().driving());
-    EXPECT_EQ(g->app().input().focus(), nullptr) << "no button keeps a focus while driving, so Enter presses none";
+    EXPECT_EQ(g->app().input().focus(), nullptr)
+        << "no button keeps a focus while driving, so Enter presses none";
     Object& truck = g->obj("/Trucks/Truck_0");
     const float z0 = truck.position().z;
     const std::string time0 = timer_text(*g);
@@ -100,7 +118,8 @@ TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     EXPECT_GT(truck.position().z, z0 + 5.0f) << "the Up key drove the truck forward";
     EXPECT_NE(timer_text(*g), time0);
     frontend::Image after = g->shot("driving_after");
-    const Rect world{0, WindowedGame::kHeight * 0.5f, WindowedGame::kWidth, WindowedGame::kHeight * 0.5f};
+    const Rect world{0, WindowedGame::kHeight * 0.5f, WindowedGame::kWidth,
+                     WindowedGame::kHeight * 0.5f};
     EXPECT_GT(differing(before, after, world), 5000) << "the road moved under the truck";
     const Rect timer = g->rect("/Canvas/HUD/Timer");
     EXPECT_GT(differing(before, after, timer), 20) << "the countdown moved on";

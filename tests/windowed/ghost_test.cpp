@@ -2,11 +2,11 @@
 // truck drawn see-through, is hidden while it is within 5 m of the truck,
 // the first checkpoint shows the gap to it in red when behind, and the
 // settings' Ghost switch takes both away.
-#include "windowed_fixture.h"
+#include "records/ghost.h"
 
 #include "platform/vehicle/vehicle_controller.h"
-#include "records/ghost.h"
 #include "route/MyPathManager.h"
+#include "windowed_fixture.h"
 
 namespace hl::test {
 namespace {
@@ -16,7 +16,9 @@ using GhostWindow = WindowedTest;
 const char* kShipped = "../../../content/scenes/Gameplay.json";
 constexpr int kParkingOne = 10;
 
-bool reddish(Color c) { return c.r > 0.8f && c.g < 0.5f && c.b < 0.45f; }
+bool reddish(Color c) {
+    return c.r > 0.8f && c.g < 0.5f && c.b < 0.45f;
+}
 
 // Meshes of the truck (all opaque) drawn at the ghost's see-through alpha.
 int see_through_meshes(const frontend::Scene& s) {
@@ -56,12 +58,13 @@ TEST_F(GhostWindow, TheGhostDrivesAheadSeeThroughAndTheCheckpointShowsTheGap) {
     }
     std::unique_ptr<WindowedGame> g;
     try {
-        g = std::make_unique<WindowedGame>(kShipped, std::map<std::string, int>{{"level", kParkingOne}, {"Car_no", 0}},
-                                           false, "", false, [&](const fs::path& dir) {
-                                               fs::create_directories(dir / "ghosts");
-                                               std::ofstream(dir / "ghosts" / "10-0.ghost")
-                                                   << format_ghost(ghost_from(start, facing));
-                                           });
+        g = std::make_unique<WindowedGame>(
+            kShipped, std::map<std::string, int>{{"level", kParkingOne}, {"Car_no", 0}}, false, "",
+            false, [&](const fs::path& dir) {
+                fs::create_directories(dir / "ghosts");
+                std::ofstream(dir / "ghosts" / "10-0.ghost")
+                    << format_ghost(ghost_from(start, facing));
+            });
     } catch (const frontend::FrontendError& e) {
         FAIL() << "the window did not open: " << e.what();
     }
@@ -70,7 +73,8 @@ TEST_F(GhostWindow, TheGhostDrivesAheadSeeThroughAndTheCheckpointShowsTheGap) {
     const GhostRecorder* recorder = g->engine().system<GhostRecorder>();
     ASSERT_TRUE(recorder && recorder->rival()) << g->log_text();
     g->app().draw();
-    EXPECT_EQ(see_through_meshes(g->app().world()), 0) << "on the truck's own place the ghost is hidden";
+    EXPECT_EQ(see_through_meshes(g->app().world()), 0)
+        << "on the truck's own place the ghost is hidden";
 
     g->frames(120);
     MyPathManager::instance->GoToNextCheckPoint();  // as the truck's checkpoint trigger does
@@ -84,7 +88,8 @@ TEST_F(GhostWindow, TheGhostDrivesAheadSeeThroughAndTheCheckpointShowsTheGap) {
     const float top = g->app().driver_hud().free_top(WindowedGame::kWidth, WindowedGame::kHeight);
     ASSERT_TRUE(g->app().driver_hud().sensor_bar(WindowedGame::kWidth, WindowedGame::kHeight))
         << "parking: the sensors' bar is under the countdown";
-    EXPECT_GT(top, g->app().driver_hud().sensor_bar(WindowedGame::kWidth, WindowedGame::kHeight)->y);
+    EXPECT_GT(top,
+              g->app().driver_hud().sensor_bar(WindowedGame::kWidth, WindowedGame::kHeight)->y);
     const Rect gap{WindowedGame::kWidth * 0.5f - 85 * k, top, 170 * k, 52 * k};
     EXPECT_GT(count_in(on, gap, reddish), 40) << "the gap in red under the countdown";
 
@@ -94,7 +99,8 @@ TEST_F(GhostWindow, TheGhostDrivesAheadSeeThroughAndTheCheckpointShowsTheGap) {
     const frontend::Image off = g->shot("ghost_off");
     EXPECT_EQ(see_through_meshes(g->app().world()), 0);
     EXPECT_EQ(count_in(off, gap, reddish), 0) << "no gap with the ghost switched off";
-    const Rect road{WindowedGame::kWidth * 0.3f, 0, WindowedGame::kWidth * 0.4f, WindowedGame::kHeight * 0.6f};
+    const Rect road{WindowedGame::kWidth * 0.3f, 0, WindowedGame::kWidth * 0.4f,
+                    WindowedGame::kHeight * 0.6f};
     EXPECT_GT(differing(on, off, road), 200) << "the ghost showed on the road ahead";
     EXPECT_EQ(g->count("ghost"), 0) << "nothing of the ghost in the journal";
 }

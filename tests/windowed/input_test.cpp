@@ -1,10 +1,9 @@
 // Input that needs no picture: game controllers coming and going, and the
 // player tools behind F3, F11 and F12.
-#include "windowed_fixture.h"
-
 #include "app/windowed/input_map.h"
 #include "app/windowed/scene_index.h"
 #include "support/harness.h"
+#include "windowed_fixture.h"
 
 namespace hl::test {
 namespace {
@@ -16,7 +15,8 @@ void pump(app::InputMap& map) {
 }
 
 TEST(GameController, TriggersAndStickDriveAndAPadCanComeAndGo) {
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) GTEST_SKIP() << SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+        GTEST_SKIP() << SDL_GetError();
     app::register_all_classes();
     Harness h;
     UiSystem ui(h.engine);
@@ -25,8 +25,8 @@ TEST(GameController, TriggersAndStickDriveAndAPadCanComeAndGo) {
     pump(map);
     ASSERT_EQ(map.controller_count(), 0);
 
-    const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                                 SDL_CONTROLLER_BUTTON_MAX, 0);
+    const int device = SDL_JoystickAttachVirtual(
+        SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);
     ASSERT_GE(device, 0) << SDL_GetError();
     if (!SDL_IsGameController(device)) {
         SDL_JoystickDetachVirtual(device);
@@ -85,7 +85,8 @@ TEST_F(PlayerTools, F12SavesAScreenshotF3ShowsTheOverlayF11GoesFullScreen) {
     auto saved = frontend::read_png(files[0].string());
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->width, WindowedGame::kWidth);
-    EXPECT_NE(g->log_text().find("screenshot saved to " + files[0].string()), std::string::npos) << "the log says where";
+    EXPECT_NE(g->log_text().find("screenshot saved to " + files[0].string()), std::string::npos)
+        << "the log says where";
 
     g->tap_key(SDLK_F3);
     ASSERT_TRUE(g->app().overlay_shown());
@@ -124,7 +125,8 @@ TEST_F(PlayerTools, SoundsPlayThroughTheMixerAtTheSettingsVolumes) {
     EXPECT_TRUE(mixer->global_pause());
     Audio::set_paused(g->engine(), false);
     EXPECT_FALSE(mixer->global_pause());
-    EXPECT_NE(dynamic_cast<SpawnUrlOpener*>(&url_opener(g->engine())), nullptr) << "links open in the desktop's browser";
+    EXPECT_NE(dynamic_cast<SpawnUrlOpener*>(&url_opener(g->engine())), nullptr)
+        << "links open in the desktop's browser";
 }
 
 }  // namespace

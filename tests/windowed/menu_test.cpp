@@ -24,7 +24,8 @@ TEST_F(MenuWindow, EachElementShowsItsColourWhereItsRectangleIs) {
         const char* path;
         Color want;
     };
-    for (const Probe& p : {Probe{"/Canvas/Play", rgb(0.2f, 0.75f, 0.3f)}, Probe{"/Canvas/Garage", rgb(0.2f, 0.45f, 0.9f)},
+    for (const Probe& p : {Probe{"/Canvas/Play", rgb(0.2f, 0.75f, 0.3f)},
+                           Probe{"/Canvas/Garage", rgb(0.2f, 0.45f, 0.9f)},
                            Probe{"/Canvas/Back", rgb(0.5f, 0.3f, 0.7f)}}) {
         auto [x, y] = corner_of(g->rect(p.path));
         EXPECT_TRUE(near(img.at(x, y), p.want)) << p.path;
@@ -35,9 +36,11 @@ TEST_F(MenuWindow, EachElementShowsItsColourWhereItsRectangleIs) {
     EXPECT_LT(std::abs(locked.r - locked.b), 0.35f) << "the locked button keeps its orange";
 
     const Rect title = g->rect("/Canvas/Title");
-    EXPECT_GT(count_in(img, title, [](Color c) { return luminance(c) > 0.93f; }), 400) << "the title's letters";
+    EXPECT_GT(count_in(img, title, [](Color c) { return luminance(c) > 0.93f; }), 400)
+        << "the title's letters";
     Rect label = g->rect("/Canvas/Play/Label");
-    EXPECT_GT(count_in(img, label, [](Color c) { return luminance(c) > 0.93f; }), 60) << "the button's label";
+    EXPECT_GT(count_in(img, label, [](Color c) { return luminance(c) > 0.93f; }), 60)
+        << "the button's label";
 
     // The slider at a quarter: its filled part blue on the left, the rest of the track dark.
     const Rect s = g->rect("/Canvas/Volume");
@@ -45,11 +48,13 @@ TEST_F(MenuWindow, EachElementShowsItsColourWhereItsRectangleIs) {
     EXPECT_GT(img.at(static_cast<int>(s.x + s.w * 0.1f), mid).b, 0.8f);
     EXPECT_LT(luminance(img.at(static_cast<int>(s.x + s.w * 0.6f), mid)), 0.25f);
 
-    // An element turned with its object: the arrow that points up points left when turned 90 degrees.
+    // An element turned with its object: the arrow that points up points left when turned 90
+    // degrees.
     auto white = [](Color c) { return luminance(c) > 0.95f; };
     auto halves = [&](const Rect& r, bool across) {
         Rect a = across ? Rect{r.x, r.y, r.w * 0.5f, r.h} : Rect{r.x, r.y, r.w, r.h * 0.5f};
-        Rect b = across ? Rect{r.x + r.w * 0.5f, r.y, r.w * 0.5f, r.h} : Rect{r.x, r.y + r.h * 0.5f, r.w, r.h * 0.5f};
+        Rect b = across ? Rect{r.x + r.w * 0.5f, r.y, r.w * 0.5f, r.h}
+                        : Rect{r.x, r.y + r.h * 0.5f, r.w, r.h * 0.5f};
         return std::pair{count_in(img, a, white), count_in(img, b, white)};
     };
     auto [up_top, up_bottom] = halves(g->rect("/Canvas/Arrow_Up"), false);
@@ -58,13 +63,15 @@ TEST_F(MenuWindow, EachElementShowsItsColourWhereItsRectangleIs) {
     auto [left_top, left_bottom] = halves(g->rect("/Canvas/Arrow_Left"), false);
     EXPECT_NE(up_top, up_bottom);
     EXPECT_NEAR(up_left, up_right, (up_left + up_right) / 10 + 2);
-    EXPECT_EQ(left_left < left_right, up_top < up_bottom) << "the tip went from the top to the left";
+    EXPECT_EQ(left_left < left_right, up_top < up_bottom)
+        << "the tip went from the top to the left";
     EXPECT_NEAR(left_top, left_bottom, (left_top + left_bottom) / 10 + 2);
 
     // The showroom behind the UI: the truck's blue trailer under the orbiting camera.
     EXPECT_EQ(g->app().camera().kind, app::CameraKind::Showroom);
     const Rect middle{200, 110, 400, 130};
-    EXPECT_GT(count_in(img, middle, [](Color c) { return c.b > 2 * c.r && luminance(c) < 0.3f; }), 1000);
+    EXPECT_GT(count_in(img, middle, [](Color c) { return c.b > 2 * c.r && luminance(c) < 0.3f; }),
+              1000);
 }
 
 TEST_F(MenuWindow, ArrowsMoveAFocusRingThatEnterPressesAndAPressedButtonDarkens) {
@@ -78,13 +85,16 @@ TEST_F(MenuWindow, ArrowsMoveAFocusRingThatEnterPressesAndAPressedButtonDarkens)
     g->tap_key(SDLK_RIGHT);
     EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Garage"));
     g->tap_key(SDLK_RIGHT);
-    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Info")) << "the locked button takes no focus";
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Info"))
+        << "the locked button takes no focus";
     g->tap_key(SDLK_LEFT);
     EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/Garage"));
 
     frontend::Image focused = g->shot("menu_focus");
     const Rect garage = g->rect("/Canvas/Garage");
-    EXPECT_TRUE(near(focused.at(static_cast<int>(garage.x - 2), static_cast<int>(WindowedGame::cy(garage))), app::kFocusColor, 0.08f))
+    EXPECT_TRUE(
+        near(focused.at(static_cast<int>(garage.x - 2), static_cast<int>(WindowedGame::cy(garage))),
+             app::kFocusColor, 0.08f))
         << "the ring around the focused button";
 
     const int horns = g->sounds("/Sounds/Horn");
@@ -168,7 +178,9 @@ TEST_F(MenuWindow, TheFullScreenAdTakesEveryPressUntilItsCloseButton) {
     g->frames(1);
     frontend::Image img = g->shot("menu_interstitial");
     const app::AdLayout l = app::ad_layout(WindowedGame::kWidth, WindowedGame::kHeight);
-    EXPECT_GT(img.at(static_cast<int>(l.close.x + l.close.w * 0.5f), static_cast<int>(l.close.y + 6)).r, 0.7f)
+    EXPECT_GT(
+        img.at(static_cast<int>(l.close.x + l.close.w * 0.5f), static_cast<int>(l.close.y + 6)).r,
+        0.7f)
         << "the close button";
     auto [px, py] = corner_of(g->rect("/Canvas/Play"));
     EXPECT_LT(luminance(img.at(px, py)), 0.25f) << "the menu is dimmed under the ad";
@@ -278,7 +290,8 @@ TEST_F(BadSettings, TheGameStartsWithOneWarningNamingThePlace) {
         const char* text;
         const char* place;
     };
-    for (const Case& c : {Case{" ", "line 1, column 2"}, Case{"[]", "top level"}, Case{"{\"vsync\" true}", "line 1"},
+    for (const Case& c : {Case{" ", "line 1, column 2"}, Case{"[]", "top level"},
+                          Case{"{\"vsync\" true}", "line 1"},
                           Case{R"({"maxFps": "x", "showFps": true})", "/maxFps"}}) {
         SCOPED_TRACE(c.text);
         auto g = open("menu.json", {}, false, c.text);
@@ -288,7 +301,8 @@ TEST_F(BadSettings, TheGameStartsWithOneWarningNamingThePlace) {
         std::string line, warning;
         int warnings = 0;
         while (std::getline(log, line))
-            if (line.find("settings.json") != std::string::npos && line.find(c.place) != std::string::npos) {
+            if (line.find("settings.json") != std::string::npos &&
+                line.find(c.place) != std::string::npos) {
                 warning = line;
                 ++warnings;
             }
@@ -306,7 +320,8 @@ TEST_F(MenuWindow, EachScreenOfTheGameOpensWithItsFirstButtonFocusedSoEnterWorks
     g->frames(4);
     ASSERT_TRUE(g->app().input().focus());
     EXPECT_EQ(g->app().input().focus()->parent(), &g->obj("/Canvas/MainMenu_Panel"));
-    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/MainMenu_Panel/Play")) << "the first of the column";
+    EXPECT_EQ(g->app().input().focus(), &g->obj("/Canvas/MainMenu_Panel/Play"))
+        << "the first of the column";
     g->tap_key(SDLK_RETURN);
     ASSERT_TRUE(g->obj("/Canvas/Truck_Selection_Panel").active_self()) << "Enter pressed PLAY";
     ASSERT_TRUE(g->app().input().focus());
@@ -323,7 +338,8 @@ TEST_F(MenuWindow, EscOnTheCompletePanelGoesBackToTheMenuAndOpensNoSettings) {
     g->tap_key(SDLK_ESCAPE);
     g->frames(2);
     EXPECT_FALSE(g->app().settings_panel().is_open());
-    EXPECT_EQ(g->count(R"("ev":"scene","name":"MainMenu")"), 1) << "HOME, as on the pause panel's way out";
+    EXPECT_EQ(g->count(R"("ev":"scene","name":"MainMenu")"), 1)
+        << "HOME, as on the pause panel's way out";
 }
 
 TEST_F(MenuWindow, TheGarageNamesTheShownTruckLabelsItsBarsAndMarksABoughtOneOwned) {
@@ -336,21 +352,26 @@ TEST_F(MenuWindow, TheGarageNamesTheShownTruckLabelsItsBarsAndMarksABoughtOneOwn
     const char* card = "/Canvas/Truck_Selection_Panel/Spec_Card";
     auto text = [&](const std::string& path) { return g->obj(path.c_str()).get<Text>()->text(); };
     auto fill = [&](const char* bar) {
-        return g->obj((std::string(card) + "/" + bar + "_Track/" + bar + "_Bar").c_str()).get<Image>()->fill;
+        return g->obj((std::string(card) + "/" + bar + "_Track/" + bar + "_Bar").c_str())
+            .get<Image>()
+            ->fill;
     };
     for (const char* caption : {"Power_Caption", "Weight_Caption", "Price_Caption"})
-        EXPECT_FALSE(text(std::string(card) + "/" + caption).empty()) << "each bar says what it shows";
+        EXPECT_FALSE(text(std::string(card) + "/" + caption).empty())
+            << "each bar says what it shows";
     struct Shown {
         const char* name;
         bool owned;
         const char* price;
     };
     float last_power = -1;
-    for (const Shown& want : {Shown{"ROOKIE", true, "0$"}, Shown{"HARBOUR", true, "1200$"}, Shown{"PRAIRIE", false, "2800$"}}) {
+    for (const Shown& want : {Shown{"ROOKIE", true, "0$"}, Shown{"HARBOUR", true, "1200$"},
+                              Shown{"PRAIRIE", false, "2800$"}}) {
         SCOPED_TRACE(want.name);
         EXPECT_EQ(text(std::string(card) + "/Name"), want.name);
         EXPECT_EQ(g->obj("/Canvas/Truck_Selection_Panel/Owned_Badge").active_self(), want.owned);
-        EXPECT_EQ(text("/Canvas/Truck_Selection_Panel/Price_Box/Price"), want.price) << "the price keeps its text";
+        EXPECT_EQ(text("/Canvas/Truck_Selection_Panel/Price_Box/Price"), want.price)
+            << "the price keeps its text";
         EXPECT_GT(fill("Power"), last_power) << "the trucks come in order of power";
         last_power = fill("Power");
         ASSERT_TRUE(ui.click(g->obj("/Canvas/Truck_Selection_Panel/Next")));

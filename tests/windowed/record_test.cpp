@@ -47,7 +47,8 @@ TEST(Recorder, WordsAreQuotedAsTheScenarioReaderWantsAndWaitsCountFrames) {
     EXPECT_EQ(Recorder::wait_line(60, 16667), "wait 1.000020");
     EXPECT_EQ(Recorder::wait_line(3, 16667), "wait 0.050001");
 
-    const fs::path file = fs::temp_directory_path() / ("haulage_rec_" + std::to_string(::getpid()) + ".txt");
+    const fs::path file =
+        fs::temp_directory_path() / ("haulage_rec_" + std::to_string(::getpid()) + ".txt");
     {
         Recorder r(file.string(), 16667, "a header");
         r.frame_done();
@@ -60,8 +61,10 @@ TEST(Recorder, WordsAreQuotedAsTheScenarioReaderWantsAndWaitsCountFrames) {
         ASSERT_TRUE(r.finish());
     }
     // The replay runs one frame after its last command: 1 + 3 + 1 + 9 + 1 = 15 frames.
-    EXPECT_EQ(read(file), "# a header\nkey \"Left Shift\" down\nwait 0.050001\ndown /Canvas/Gas\nwait 0.016667\n"
-                          "up /Canvas/Gas\nwait 0.150003\n");
+    EXPECT_EQ(
+        read(file),
+        "# a header\nkey \"Left Shift\" down\nwait 0.050001\ndown /Canvas/Gas\nwait 0.016667\n"
+        "up /Canvas/Gas\nwait 0.150003\n");
     std::string error;
     auto parsed = Scenario::load(file.string(), &error);
     ASSERT_TRUE(parsed) << error;
@@ -115,24 +118,29 @@ TEST_F(RecordTest, AWindowedRunReplaysHeadlessToTheSameJournal) {
     const std::vector<std::string> windowed = g->journal;
 
     const std::string text = read(recording);
-    for (const char* want : {"down /Canvas/MainMenu_Panel/Play\n", "up /Canvas/MainMenu_Panel/Play\n",
-                             "# released off /Canvas/Truck_Selection_Panel/Next: no click\n", "key Up down\n",
-                             "key Left up\n", "VehicleControls.SetControlScheme 2\n", "click /Canvas/"})
-        EXPECT_NE(text.find(want), std::string::npos) << "the recording lacks " << want << ":\n" << text;
+    for (const char* want :
+         {"down /Canvas/MainMenu_Panel/Play\n", "up /Canvas/MainMenu_Panel/Play\n",
+          "# released off /Canvas/Truck_Selection_Panel/Next: no click\n", "key Up down\n",
+          "key Left up\n", "VehicleControls.SetControlScheme 2\n", "click /Canvas/"})
+        EXPECT_NE(text.find(want), std::string::npos) << "the recording lacks " << want << ":\n"
+                                                      << text;
     EXPECT_EQ(text.find("up /Canvas/Truck_Selection_Panel/Next"), std::string::npos) << text;
 
     const std::vector<std::string> headless = replay_headless(recording, g->dir());
     ASSERT_GT(windowed.size(), 50u);
     EXPECT_EQ(std::count_if(windowed.begin(), windowed.end(),
-                            [](const std::string& l) { return l.find(R"("ev":"fault")") != std::string::npos; }),
+                            [](const std::string& l) {
+                                return l.find(R"("ev":"fault")") != std::string::npos;
+                            }),
               0);
     // Line by line, so a difference shows where it starts.
     for (std::size_t i = 0; i < std::min(windowed.size(), headless.size()); ++i)
         ASSERT_EQ(windowed[i], headless[i]) << "line " << i << "; the recording:\n" << text;
-    EXPECT_EQ(windowed.size(), headless.size()) << "first extra line: "
-                                                << (windowed.size() < headless.size() ? headless[windowed.size()]
-                                                    : headless.size() < windowed.size() ? windowed[headless.size()]
-                                                                                        : std::string());
+    EXPECT_EQ(windowed.size(), headless.size())
+        << "first extra line: "
+        << (windowed.size() < headless.size()   ? headless[windowed.size()]
+            : headless.size() < windowed.size() ? windowed[headless.size()]
+                                                : std::string());
 }
 
 }  // namespace hl::test
@@ -144,7 +152,8 @@ namespace hl::test {
 // A scenario's screenshot writes under the working folder or the screenshot
 // folder; before, any path was written and its folders made.
 TEST(ScenarioScreenshots, StayUnderTheWorkingOrTheScreenshotFolder) {
-    const fs::path root = fs::temp_directory_path() / ("haulage_shots_" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("haulage_shots_" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "work");
     fs::create_directories(root / "shots");
@@ -154,22 +163,25 @@ TEST(ScenarioScreenshots, StayUnderTheWorkingOrTheScreenshotFolder) {
         std::string file;
         bool allowed;
     };
-    for (const Row& r : {Row{"a.png", true}, Row{"sub/dir/a.png", true}, Row{(shots / "a.png").string(), true},
-                         Row{"../a.png", false}, Row{"sub/../../a.png", false}, Row{"/tmp/a.png", false},
-                         Row{(shots / ".." / "a.png").string(), false},
-                         Row{"out/a.png", false}}) {  // a link that leads out
+    for (const Row& r :
+         {Row{"a.png", true}, Row{"sub/dir/a.png", true}, Row{(shots / "a.png").string(), true},
+          Row{"../a.png", false}, Row{"sub/../../a.png", false}, Row{"/tmp/a.png", false},
+          Row{(shots / ".." / "a.png").string(), false},
+          Row{"out/a.png", false}}) {  // a link that leads out
         std::string why;
         auto p = app::scenario_screenshot_path(r.file, here, shots, &why);
         EXPECT_EQ(p.has_value(), r.allowed) << r.file << ": " << why;
         if (!r.allowed) {
-            EXPECT_NE(why.find("screenshot \"" + r.file + "\" is refused"), std::string::npos) << why;
+            EXPECT_NE(why.find("screenshot \"" + r.file + "\" is refused"), std::string::npos)
+                << why;
         }
     }
     fs::remove_all(root);
 }
 
 TEST(ShippedScenes, TheMainMenuAndThePausePanelHaveASettingsButton) {
-    const fs::path dir = fs::temp_directory_path() / ("haulage_shipped_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("haulage_shipped_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
@@ -187,8 +199,12 @@ TEST(ShippedScenes, TheMainMenuAndThePausePanelHaveASettingsButton) {
     std::vector<std::string> journal = replay_headless(dir / "run.scenario", dir);
     int opens = 0;
     for (const std::string& l : journal) {
-        opens += l.find(R"("ev":"settings","op":"open","path":"/Canvas/MainMenu_Panel/Settings")") != std::string::npos;
-        opens += l.find(R"("ev":"settings","op":"open","path":"/Canvas/Paused_Panel/Card/Settings")") != std::string::npos;
+        opens +=
+            l.find(R"("ev":"settings","op":"open","path":"/Canvas/MainMenu_Panel/Settings")") !=
+            std::string::npos;
+        opens +=
+            l.find(R"("ev":"settings","op":"open","path":"/Canvas/Paused_Panel/Card/Settings")") !=
+            std::string::npos;
     }
     EXPECT_EQ(opens, 2);
     fs::remove_all(dir);

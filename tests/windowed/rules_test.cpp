@@ -2,10 +2,9 @@
 // transition overlay's timeline, which objects make particles, and the
 // settings file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
-
-#include <sys/stat.h>
 #include <fstream>
 
 #include "app/game.h"
@@ -20,7 +19,9 @@
 namespace hl::test {
 namespace {
 
-std::string scene(const std::string& objects) { return R"({"scene": "T", "objects": [)" + objects + "]}"; }
+std::string scene(const std::string& objects) {
+    return R"({"scene": "T", "objects": [)" + objects + "]}";
+}
 
 struct CameraCase {
     const char* why;
@@ -38,7 +39,8 @@ TEST(CameraRule, PriorityFirstThenFollowCutSceneShowroomIdle) {
                     {"name": "Follow", "components": {"Camera": {}, "VehicleCamera": {"target": "/Truck"}}})",
          "/Follow", app::CameraKind::Follow},
         {"a cut scene's camera of higher priority takes over",
-         truck + R"({"name": "Follow", "components": {"Camera": {}, "VehicleCamera": {"target": "/Truck"}}},
+         truck +
+             R"({"name": "Follow", "components": {"Camera": {}, "VehicleCamera": {"target": "/Truck"}}},
                     {"name": "Cut", "components": {"Camera": {"priority": 10}}})",
          "/Cut", app::CameraKind::Scene},
         {"a hidden camera is no candidate",
@@ -58,9 +60,10 @@ TEST(CameraRule, PriorityFirstThenFollowCutSceneShowroomIdle) {
                     {"name": "Orbit", "components": {"RotateAround": {"target": "/Truck"}}})",
          "/Orbit", app::CameraKind::Showroom},
         {"equals go by scene order",
-         R"({"name": "A", "components": {"Camera": {}}}, {"name": "B", "components": {"Camera": {}}})", "/A",
-         app::CameraKind::Scene},
-        {"no camera at all gives the default view", truck.substr(0, truck.size() - 1), "", app::CameraKind::Default},
+         R"({"name": "A", "components": {"Camera": {}}}, {"name": "B", "components": {"Camera": {}}})",
+         "/A", app::CameraKind::Scene},
+        {"no camera at all gives the default view", truck.substr(0, truck.size() - 1), "",
+         app::CameraKind::Default},
     };
     for (const CameraCase& c : cases) {
         SCOPED_TRACE(c.why);
@@ -77,7 +80,9 @@ TEST(CameraRule, PriorityFirstThenFollowCutSceneShowroomIdle) {
 TEST(CameraRule, TheChosenCameraTakesItsObjectsPlaceAndLens) {
     app::register_all_classes();
     Harness h;
-    load_scene_text(h.engine, scene(R"({"name": "Cut", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
+    load_scene_text(
+        h.engine,
+        scene(R"({"name": "Cut", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},
                                          "components": {"Camera": {"fov": 35, "near": 0.5, "far": 700}}})"));
     app::SceneIndex index(h.engine);
     index.refresh();
@@ -93,7 +98,9 @@ TEST(CameraRule, TheChosenCameraTakesItsObjectsPlaceAndLens) {
 TEST(TransitionFade, EachShowingDipsToBlackOnItsOwnTimeline) {
     app::register_all_classes();
     Harness h;
-    load_scene_text(h.engine, scene(R"({"name": "Black_Panel", "active": false, "children": [{"name": "Bar"}]})"));
+    load_scene_text(
+        h.engine,
+        scene(R"({"name": "Black_Panel", "active": false, "children": [{"name": "Bar"}]})"));
     app::TransitionFade fade(h.engine);
     fade.scene_loaded(h.engine);
     ASSERT_EQ(fade.overlay_count(), 1u);
@@ -108,7 +115,8 @@ TEST(TransitionFade, EachShowingDipsToBlackOnItsOwnTimeline) {
         double at;
         float black, bar;
     };
-    const Point timeline[] = {{0.15, 0.5f, 0.5f}, {0.3, 1, 1}, {0.45, 1, 1}, {0.75, 0.5f, 1}, {1.0, 0, 1}, {3, 0, 1}};
+    const Point timeline[] = {{0.15, 0.5f, 0.5f}, {0.3, 1, 1}, {0.45, 1, 1},
+                              {0.75, 0.5f, 1},    {1.0, 0, 1}, {3, 0, 1}};
     double t = 0;
     for (const Point& p : timeline) {
         h.run_for(p.at - t, 1000);
@@ -130,7 +138,9 @@ TEST(TransitionFade, EachShowingDipsToBlackOnItsOwnTimeline) {
 TEST(TransitionFade, ObjectsBoundToABlackPanelFieldAreOverlaysWhateverTheirName) {
     app::register_all_classes();
     Harness h;
-    load_scene_text(h.engine, scene(R"({"name": "Hub", "components": {"GameManager": {"Black_Panel": "/Cover"}}},
+    load_scene_text(
+        h.engine,
+        scene(R"({"name": "Hub", "components": {"GameManager": {"Black_Panel": "/Cover"}}},
                                        {"name": "Cover", "active": false})"));
     app::TransitionFade fade(h.engine);
     fade.scene_loaded(h.engine);
@@ -141,7 +151,8 @@ TEST(TransitionFade, ObjectsBoundToABlackPanelFieldAreOverlaysWhateverTheirName)
 TEST(Effects, WhichObjectsMakeParticles) {
     app::register_all_classes();
     Harness h;
-    load_scene_text(h.engine, scene(R"({"name": "Confetti_Pack"}, {"name": "Spark_HIT_Particle_Truck_1"},
+    load_scene_text(h.engine,
+                    scene(R"({"name": "Confetti_Pack"}, {"name": "Spark_HIT_Particle_Truck_1"},
         {"name": "PArticle_1"}, {"name": "Gate", "tag": "Check_point"}, {"name": "Crate"},
         {"name": "Confetti_Marked", "components": {"ParticleEffect": {"kind": "spark", "rate": 5, "burst": 3}}},
         {"name": "Switched_Off", "components": {"ParticleEffect": {"enabled": false}}})"));
@@ -152,9 +163,12 @@ TEST(Effects, WhichObjectsMakeParticles) {
         K kind;
     };
     const Case cases[] = {
-        {"/Confetti_Pack", true, K::Confetti},        {"/Spark_HIT_Particle_Truck_1", true, K::Spark},
-        {"/PArticle_1", true, K::Glow},               {"/Gate", true, K::Glow},
-        {"/Crate", false, K::Glow},                   {"/Confetti_Marked", true, K::Spark},
+        {"/Confetti_Pack", true, K::Confetti},
+        {"/Spark_HIT_Particle_Truck_1", true, K::Spark},
+        {"/PArticle_1", true, K::Glow},
+        {"/Gate", true, K::Glow},
+        {"/Crate", false, K::Glow},
+        {"/Confetti_Marked", true, K::Spark},
         {"/Switched_Off", false, K::Glow},
     };
     for (const Case& c : cases) {
@@ -174,7 +188,8 @@ TEST(Effects, WhichObjectsMakeParticles) {
     app::effect_look(pack, look);
     fx.seen(pack, look);
     fx.update(0.01f);
-    EXPECT_EQ(fx.particles().size(), static_cast<std::size_t>(look.burst)) << "a burst as it is shown";
+    EXPECT_EQ(fx.particles().size(), static_cast<std::size_t>(look.burst))
+        << "a burst as it is shown";
     fx.update(1.0f);  // no longer seen: its stream stops
     const std::size_t after = fx.particles().size();
     fx.update(0.5f);
@@ -182,9 +197,9 @@ TEST(Effects, WhichObjectsMakeParticles) {
 }
 
 class SettingsFile : public ::testing::Test {
-protected:
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("haulage_settings_" + std::to_string(::getpid()));
+  protected:
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("haulage_settings_" + std::to_string(::getpid()));
     std::filesystem::path file = dir / "settings.json";
     void write(const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
     void SetUp() override {
@@ -206,26 +221,30 @@ TEST_F(SettingsFile, MissingGoodAndBadFiles) {
     const app::Settings d;
     const Case cases[] = {
         {"no file: the defaults, silently", nullptr, d.fullscreen, d.music_volume, nullptr, false},
-        {"values are read", R"({"fullscreen": true, "musicVolume": 0.25})", true, 0.25f, nullptr, false},
+        {"values are read", R"({"fullscreen": true, "musicVolume": 0.25})", true, 0.25f, nullptr,
+         false},
         {"out of range is clamped", R"({"musicVolume": 7})", d.fullscreen, 1.0f, nullptr, false},
-        {"a wrong type keeps the default and the rest", R"({"fullscreen": "yes", "musicVolume": 0.5})", d.fullscreen,
-         0.5f, "/fullscreen: expected true or false", true},
-        {"a whole number of the wrong kind", R"({"maxFps": "x", "musicVolume": 0.5})", d.fullscreen, 0.5f,
-         "/maxFps: expected a whole number from 0 to 1000", true},
-        {"not JSON at all", "fullscreen = yes", d.fullscreen, d.music_volume, "line 1, column 2", false},
+        {"a wrong type keeps the default and the rest",
+         R"({"fullscreen": "yes", "musicVolume": 0.5})", d.fullscreen, 0.5f,
+         "/fullscreen: expected true or false", true},
+        {"a whole number of the wrong kind", R"({"maxFps": "x", "musicVolume": 0.5})", d.fullscreen,
+         0.5f, "/maxFps: expected a whole number from 0 to 1000", true},
+        {"not JSON at all", "fullscreen = yes", d.fullscreen, d.music_volume, "line 1, column 2",
+         false},
         {"an empty file", "", d.fullscreen, d.music_volume, "line 1, column 1", false},
-        {"a list", "[]", d.fullscreen, d.music_volume, "top level: expected an object of settings, found an array",
-         false},
-        {"a syntax error on line 2", "{\"fullscreen\": true,\n  \"vsync\" false}", d.fullscreen, d.music_volume,
-         "line 2, column 15", false},
-        {"a number too large", "{\"musicVolume\":\n 1e999}", d.fullscreen, d.music_volume, "line 2, column 6: number overflow",
-         false},
+        {"a list", "[]", d.fullscreen, d.music_volume,
+         "top level: expected an object of settings, found an array", false},
+        {"a syntax error on line 2", "{\"fullscreen\": true,\n  \"vsync\" false}", d.fullscreen,
+         d.music_volume, "line 2, column 15", false},
+        {"a number too large", "{\"musicVolume\":\n 1e999}", d.fullscreen, d.music_volume,
+         "line 2, column 6: number overflow", false},
         {"control bytes are escaped", "{\"fullscreen\": \"\x1b[2J\"}", d.fullscreen, d.music_volume,
          "line 1, column 17", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            std::filesystem::remove(e.path());
         if (c.text) write(c.text);
         std::vector<std::string> problems;
         app::Settings s = app::Settings::load(file, &problems);
@@ -267,8 +286,10 @@ TEST_F(SettingsFile, AFileThatCannotBeReadStaysWhereItIsAndAFifoDoesNotBlock) {
     std::vector<std::string> problems;
     app::Settings s = app::Settings::load(file, &problems);
     ASSERT_EQ(problems.size(), 1u);
-    EXPECT_NE(problems[0].find(file.string() + ": is not a regular file; using the default settings"),
-              std::string::npos) << problems[0];
+    EXPECT_NE(
+        problems[0].find(file.string() + ": is not a regular file; using the default settings"),
+        std::string::npos)
+        << problems[0];
     EXPECT_TRUE(std::filesystem::is_fifo(file));
     EXPECT_FALSE(std::filesystem::exists(file.string() + ".corrupt"));
 }

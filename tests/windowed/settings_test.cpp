@@ -1,9 +1,10 @@
 // The settings panel and the bindings: a settings button opens the panel, a
 // change applies at once and lands in settings.json, keys and gamepad
 // buttons can be rebound, and a key bound twice shows as a conflict.
+#include "app/settings.h"
+
 #include <fstream>
 
-#include "app/settings.h"
 #include "windowed/tools_fixture.h"
 
 namespace hl::test {
@@ -12,8 +13,8 @@ namespace {
 
 using app::Action;
 using app::Bindings;
-using app::Settings;
 using app::Quality;
+using app::Settings;
 using Panel = app::SettingsPanel;
 using Item = Panel::Item;
 
@@ -22,9 +23,15 @@ std::string read(const fs::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-Item key_slot(Action a, int slot) { return {Item::KeySlot, static_cast<int>(a), slot}; }
-Item pad_slot(Action a, int slot) { return {Item::PadSlot, static_cast<int>(a), slot}; }
-Item value(Panel::Row r) { return {Item::Value, r, 0}; }
+Item key_slot(Action a, int slot) {
+    return {Item::KeySlot, static_cast<int>(a), slot};
+}
+Item pad_slot(Action a, int slot) {
+    return {Item::PadSlot, static_cast<int>(a), slot};
+}
+Item value(Panel::Row r) {
+    return {Item::Value, r, 0};
+}
 
 void setup_menu(app::Options& o, const fs::path&) {
     o.scene_file = std::string(HL_TEST_DATA) + "/fixtures/settings_menu.json";
@@ -50,7 +57,8 @@ TEST(Bindings, EachActionHasItsKeysAndAKeyBoundTwiceIsAConflict) {
 }
 
 TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaults) {
-    const fs::path dir = fs::temp_directory_path() / ("haulage_settings_tools_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("haulage_settings_tools_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const fs::path file = dir / "settings.json";
     Settings s;
@@ -92,8 +100,9 @@ TEST(SettingsFileBindings, SchemeAndBindingsRoundTripAndBadValuesKeepTheirDefaul
           Case{R"({"bindings": {"back": {"pad": [3]}}})", "/bindings/back/pad"},
           Case{R"({"parkingView": "bird"})", "/parkingView"},
           Case{R"({"cargoView": "top"})", "/cargoView"}, Case{R"({"rearView": true})", "/rearView"},
-          Case{R"({"rollingBrake": 1})", "/rollingBrake"}, Case{R"({"quality": "ultra"})", "/quality"},
-          Case{R"({"quality": "Low"})", "/quality"}, Case{R"({"quality": 0})", "/quality"}}) {
+          Case{R"({"rollingBrake": 1})", "/rollingBrake"},
+          Case{R"({"quality": "ultra"})", "/quality"}, Case{R"({"quality": "Low"})", "/quality"},
+          Case{R"({"quality": 0})", "/quality"}}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         std::ofstream(file) << c.json;
@@ -185,7 +194,9 @@ TEST_F(SettingsPanelTest, RebindingAKeyDrivesWithItAndAKeyBoundTwiceShowsRed) {
     EXPECT_NE(read(g->settings_file()).find(R"("keys": [
         "Up",
         "I"
-      ])"), std::string::npos) << read(g->settings_file());
+      ])"),
+              std::string::npos)
+        << read(g->settings_file());
 
     // The handbrake's second gamepad button becomes Y.
     g->click(panel.box(pad_slot(Action::Handbrake, 1)));
@@ -196,10 +207,12 @@ TEST_F(SettingsPanelTest, RebindingAKeyDrivesWithItAndAKeyBoundTwiceShowsRed) {
     g->click(panel.box(key_slot(Action::Brake, 1)));
     g->key(SDLK_UP, true);
     EXPECT_TRUE(g->app().settings().bindings.has_conflicts());
-    EXPECT_NE(panel.conflict_line().find("Up is bound to Gas and Brake"), std::string::npos) << panel.conflict_line();
+    EXPECT_NE(panel.conflict_line().find("Up is bound to Gas and Brake"), std::string::npos)
+        << panel.conflict_line();
     g->app().draw();
     fs::create_directories(HL_SHOTS_DIR);
-    frontend::write_png(std::string(HL_SHOTS_DIR) + "/settings_panel.png", g->app().window().capture());
+    frontend::write_png(std::string(HL_SHOTS_DIR) + "/settings_panel.png",
+                        g->app().window().capture());
 
     // Backspace on a waiting slot empties it, and the conflict goes.
     g->click(panel.box(key_slot(Action::Brake, 1)));

@@ -3,9 +3,8 @@
 // SDL events made by hand. Skips, saying why, without an X display.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,13 +25,14 @@ namespace hl::test {
 namespace fs = std::filesystem;
 
 class ToolsGame {
-public:
+  public:
     static constexpr int kWidth = 800, kHeight = 450;
 
     /// `setup` amends the options before the window opens.
     explicit ToolsGame(const std::function<void(app::Options&, const fs::path& dir)>& setup) {
         static int runs = 0;
-        dir_ = fs::temp_directory_path() / ("haulage_tools_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
+        dir_ = fs::temp_directory_path() /
+               ("haulage_tools_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "config" / "haulage");
         ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
@@ -118,17 +118,18 @@ public:
     std::vector<std::string> journal;
     bool started = false;
 
-private:
+  private:
     fs::path dir_;
     std::unique_ptr<app::WindowedApp> app_;
 };
 
 class ToolsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::string why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
     }
-    std::unique_ptr<ToolsGame> open(const std::function<void(app::Options&, const fs::path&)>& setup) {
+    std::unique_ptr<ToolsGame> open(
+        const std::function<void(app::Options&, const fs::path&)>& setup) {
         try {
             auto g = std::make_unique<ToolsGame>(setup);
             EXPECT_TRUE(g->started);

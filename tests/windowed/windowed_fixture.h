@@ -3,9 +3,8 @@
 // and the window's pixels read back. Skips, saying why, without an X display.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <SDL.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -28,16 +27,22 @@ namespace fs = std::filesystem;
 
 /// Why windowed tests cannot run here, or empty.
 inline std::string no_display_reason() {
-    if (const char* none = std::getenv("HL_NO_DISPLAY")) return std::string("no X display: ") + none;
-    if (!std::getenv("DISPLAY")) return "no X display: DISPLAY is unset (ctest runs these tests through with_display.sh)";
+    if (const char* none = std::getenv("HL_NO_DISPLAY"))
+        return std::string("no X display: ") + none;
+    if (!std::getenv("DISPLAY"))
+        return "no X display: DISPLAY is unset (ctest runs these tests through with_display.sh)";
     return {};
 }
 
-inline Color rgb(float r, float g, float b) { return {r, g, b, 1}; }
+inline Color rgb(float r, float g, float b) {
+    return {r, g, b, 1};
+}
 inline bool near(Color a, Color b, float tol = 0.03f) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol;
 }
-inline float luminance(Color c) { return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b; }
+inline float luminance(Color c) {
+    return 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
+}
 
 /// Pixels of `img` inside `r` for which `pred` holds.
 template <class Pred>
@@ -61,7 +66,8 @@ inline float mean_luminance(const frontend::Image& img, const Rect& r) {
     return n ? static_cast<float>(sum / n) : 0.0f;
 }
 
-inline int differing(const frontend::Image& a, const frontend::Image& b, const Rect& r, float tol = 0.04f) {
+inline int differing(const frontend::Image& a, const frontend::Image& b, const Rect& r,
+                     float tol = 0.04f) {
     int n = 0;
     for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h); ++y)
         for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w); ++x)
@@ -70,7 +76,7 @@ inline int differing(const frontend::Image& a, const frontend::Image& b, const R
 }
 
 class WindowedGame {
-public:
+  public:
     static constexpr int kWidth = 800, kHeight = 450;
     static constexpr int64_t kFrameUs = 16667;
 
@@ -81,13 +87,16 @@ public:
     /// `prepare`, when given, may change the game's folder (its store and
     /// settings files) before the game starts.
     explicit WindowedGame(const std::string& fixture, const std::map<std::string, int>& store = {},
-                          bool audio = false, const std::string& settings = "", bool remember_window = false,
-                          const std::function<void(const fs::path&)>& prepare = {}, int width = kWidth,
-                          int height = kHeight) {
+                          bool audio = false, const std::string& settings = "",
+                          bool remember_window = false,
+                          const std::function<void(const fs::path&)>& prepare = {},
+                          int width = kWidth, int height = kHeight) {
         static int runs = 0;
-        dir_ = fs::temp_directory_path() / ("haulage_windowed_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
+        dir_ = fs::temp_directory_path() /
+               ("haulage_windowed_" + std::to_string(::getpid()) + "_" + std::to_string(runs++));
         fs::create_directories(dir_);
-        std::ofstream(dir_ / "prefs.json") << R"({"haulage_prefs": 1, "values": {)" << values(store) << "}}";
+        std::ofstream(dir_ / "prefs.json")
+            << R"({"haulage_prefs": 1, "values": {)" << values(store) << "}}";
         if (!settings.empty()) std::ofstream(dir_ / "settings.json") << settings;
         if (prepare) prepare(dir_);
         ::setenv("XDG_STATE_HOME", (dir_ / "state").c_str(), 1);
@@ -96,8 +105,10 @@ public:
         ::setenv("XDG_PICTURES_DIR", (dir_ / "pictures").c_str(), 1);
         ::setenv("HAULAGE_CONTENT", HL_SOURCE_DIR "/content", 1);
         app::Options o;
-        if (fixture.ends_with(".json")) o.scene_file = std::string(HL_TEST_DATA) + "/fixtures/" + fixture;
-        else o.scene = fixture;
+        if (fixture.ends_with(".json"))
+            o.scene_file = std::string(HL_TEST_DATA) + "/fixtures/" + fixture;
+        else
+            o.scene = fixture;
         o.prefs = (dir_ / "prefs.json").string();
         o.width = width;
         o.height = height;
@@ -201,15 +212,18 @@ public:
         for (const auto& l : journal) n += l.find(part) != std::string::npos ? 1 : 0;
         return n;
     }
-    int sounds(const std::string& path) const { return count(R"("ev":"sound","path":")" + path + R"(","op":"play")"); }
+    int sounds(const std::string& path) const {
+        return count(R"("ev":"sound","path":")" + path + R"(","op":"play")");
+    }
 
     std::vector<std::string> journal;
     bool started = false;
 
-private:
+  private:
     static std::string values(const std::map<std::string, int>& store) {
         std::string out;
-        for (const auto& [k, v] : store) out += (out.empty() ? "\"" : ", \"") + k + "\": " + std::to_string(v);
+        for (const auto& [k, v] : store)
+            out += (out.empty() ? "\"" : ", \"") + k + "\": " + std::to_string(v);
         return out;
     }
     fs::path dir_;
@@ -218,18 +232,20 @@ private:
 
 /// Windowed tests: skipped without a display, failed when the window cannot open.
 class WindowedTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (std::string why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
     }
     std::unique_ptr<WindowedGame> open(const std::string& fixture,
                                        const std::map<std::string, int>& store = {},
                                        bool audio = false, const std::string& settings = "",
-                                       bool remember_window = false, int width = WindowedGame::kWidth,
+                                       bool remember_window = false,
+                                       int width = WindowedGame::kWidth,
                                        int height = WindowedGame::kHeight) {
         try {
-            auto g = std::make_unique<WindowedGame>(fixture, store, audio, settings, remember_window,
-                                                    std::function<void(const fs::path&)>{}, width, height);
+            auto g = std::make_unique<WindowedGame>(
+                fixture, store, audio, settings, remember_window,
+                std::function<void(const fs::path&)>{}, width, height);
             EXPECT_TRUE(g->started) << "the game did not start on " << fixture;
             return g;
         } catch (const frontend::FrontendError& e) {
