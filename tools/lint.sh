@@ -6,8 +6,8 @@
 #     against HL_LINT_BASE (main by default; committed, staged or not), or on
 #     every file of the compile database with --all (the weekly run: it takes
 #     several minutes even on four cores);
-#   - clang-format --dry-run over every C++ file of the tree, only when
-#     HL_FORMAT_GATE=on (it stays off until the tree is formatted once).
+#   - clang-format --dry-run over every C++ file of the tree (HL_FORMAT_GATE=off
+#     leaves it out, e.g. while a branch from before the formatting is rebased).
 # Exits 1 when a gate finds something, after running them all.
 #   tools/lint.sh [--all]   HL_LINT_JOBS=4 by default, HL_LINT_BUILD=build/debug
 set -uo pipefail
@@ -18,7 +18,7 @@ all=0
 jobs=${HL_LINT_JOBS:-4}
 build=${HL_LINT_BUILD:-build/debug}
 base=${HL_LINT_BASE:-main}
-format_gate=${HL_FORMAT_GATE:-off}
+format_gate=${HL_FORMAT_GATE:-on}
 status=0
 
 echo "=== pyflakes3 tools/"
@@ -73,6 +73,6 @@ echo "=== clang-format"
 if [ "$format_gate" = on ]; then
   if git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format-14 --dry-run -Werror; then echo "clean"; else status=1; fi
 else
-  echo "off until the tree is formatted once (HL_FORMAT_GATE=on runs it)"
+  echo "off (HL_FORMAT_GATE=$format_gate)"
 fi
 exit $status
