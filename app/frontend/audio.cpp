@@ -118,7 +118,16 @@ Mix_Chunk* Mixer::decode(const std::string& path) {
         SDL_RWops* file = open_for_reading(path);
         chunk = file ? Mix_LoadWAV_RW(file, 1) : nullptr;
     }
-    if (!chunk) say("audio: cannot load " + path + ": " + Mix_GetError());
+    if (!chunk) {
+        say("audio: cannot load " + path + ": " + Mix_GetError());
+        return nullptr;
+    }
+    // The converter leaves the samples in its own working buffer, sized for
+    // the worst step of the conversion: for a mono 22 kHz file played at
+    // 44 kHz stereo that is several times the sound itself. Give the rest back.
+    if (chunk->allocated && chunk->alen > 0)
+        if (void* fitted = SDL_realloc(chunk->abuf, chunk->alen))
+            chunk->abuf = static_cast<Uint8*>(fitted);
     return chunk;
 }
 
@@ -196,6 +205,13 @@ bool Mixer::decode_next() {
 int Mixer::pending_clips() const {
     return static_cast<int>(std::count_if(clips_.begin(), clips_.end(),
                                           [](const auto& c) { return c.second.pending; }));
+}
+
+std::size_t Mixer::decoded_bytes() const {
+    std::size_t sum = 0;
+    for (const auto& [name, c] : clips_)
+        if (c.chunk) sum += c.chunk->alen;
+    return sum;
 }
 
 bool Mixer::has_clip(std::string_view name) const {

@@ -67,6 +67,8 @@ class Mixer {
     bool decode_next();
     /// How many clips wait to be decoded.
     int pending_clips() const;
+    /// The bytes of samples the decoded clips hold.
+    std::size_t decoded_bytes() const;
     bool has_clip(std::string_view name) const;
     std::vector<std::string> clip_names() const;
 

@@ -3,6 +3,7 @@
 #include "app/frontend/audio.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -162,6 +163,29 @@ TEST(Mixer, ClipsAreDecodedAtFirstUseOrOneByOneAndABadFileIsReportedOnce) {
     EXPECT_NE(log.lines[0].find("cannot load " + dir + "/broken.wav"), std::string::npos)
         << log.lines[0];
     fs::remove_all(dir);
+}
+
+TEST(Mixer, DecodedClipsHoldNoMoreThanTheirSamples) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitiser's allocator keeps no heap figures";
+#else
+    DiskOutput disk;
+    Logged log;
+    Mixer m(log.config());
+    ASSERT_EQ(m.load_folder(kSounds), kGeneratedSounds);
+    auto in_use = [] {
+        const struct mallinfo2 mi = mallinfo2();
+        return mi.uordblks + mi.hblkhd;  // small blocks and mapped ones
+    };
+    const std::size_t before = in_use();
+    while (m.decode_next()) {
+    }
+    const std::size_t grown = in_use() - before;
+    // The mono 22 kHz clips become 44 kHz stereo: the converter's working
+    // buffer is several times that, and must not be what the clip keeps.
+    ASSERT_GT(m.decoded_bytes(), 1'000'000u);
+    EXPECT_LT(grown, m.decoded_bytes() + m.decoded_bytes() / 4);
+#endif
 }
 
 TEST(Mixer, PlaysAndFallsSilentUnderTheGlobalPause) {
