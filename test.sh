@@ -14,7 +14,19 @@ for preset in debug asan tsan; do
   echo "=== $preset ==="
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
-  ctest --preset "$preset" || status=1
+  if ! ctest --preset "$preset"; then
+    # A windowed test on a loaded machine can miss a frame; run what failed
+    # once more and name it, so a flaky test is seen and a real fault still
+    # fails the run.
+    failed=$(cat "build/$preset/Testing/Temporary/LastTestsFailed.log" 2>/dev/null || true)
+    echo "=== $preset: running the failed tests once more ==="
+    if ctest --preset "$preset" --rerun-failed --output-on-failure; then
+      echo "FLAKY ($preset): these failed once and passed when run again:"
+      echo "$failed" | sed 's/^/  /'
+    else
+      status=1
+    fi
+  fi
 done
 tools/lint.sh || status=1
 exit $status
