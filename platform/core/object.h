@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -125,6 +126,8 @@ class Object final : public Entity {
     friend class Engine;
     friend class Component;
     explicit Object(Engine& e);
+    template <class T>
+    static T* as(Component* c);
     void refresh_hierarchy(bool parent_active);
     /// The local transform or the parent changed: the world values of this
     /// object and its subtree are stale.
@@ -288,11 +291,22 @@ T& Object::add(Args&&... args) {
     return ref;
 }
 
+/// Whether `c` is a T. A class that cannot be derived from is recognised by
+/// its class description, which costs a compare where a failed
+/// dynamic_cast walks the class tree and compares type names.
+template <class T>
+T* Object::as(Component* c) {
+    if constexpr (std::is_final_v<T>) {
+        if (c->info_) return c->info_ == &class_info<T>() ? static_cast<T*>(c) : nullptr;
+    }
+    return dynamic_cast<T*>(c);
+}
+
 template <class T>
 T* Object::get() const {
     for (auto& c : components_)
         if (!c->dying_)
-            if (T* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = as<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -307,7 +321,7 @@ std::vector<T*> Object::get_all() const {
     std::vector<T*> out;
     for (auto& c : components_)
         if (!c->dying_)
-            if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = as<T>(c.get())) out.push_back(t);
     return out;
 }
 

@@ -116,7 +116,7 @@ class Collider : public Component {
     Ref<RigidBody> part_of_;
 };
 
-class BoxCollider : public Collider {
+class BoxCollider final : public Collider {
   public:
     static constexpr const char* kTypeName = "BoxCollider";
     static void describe(Describe<BoxCollider>& d);
