@@ -148,40 +148,57 @@ void Animator::set_controller_enabled(bool e) {
     set_enabled(e);
 }
 
-void Animator::apply(const AnimClip& c, float t) {
+const std::vector<Animator::Track>& Animator::tracks(std::size_t clip) {
+    if (tracks_.size() != clips.size()) tracks_.assign(clips.size(), {});
+    std::vector<Track>& out = tracks_[clip];
+    const AnimClip& c = clips[clip];
+    if (out.empty() && !c.keys.empty()) {
+        std::map<std::string, std::vector<std::size_t>> by_path;
+        for (std::size_t k = 0; k < c.keys.size(); ++k) by_path[c.keys[k].path].push_back(k);
+        for (auto& [path, keys] : by_path) out.push_back({path, std::move(keys)});
+    }
+    return out;
+}
+
+void Animator::apply(std::size_t clip, float t, std::string& base) {
     // For each target, the last key at or before t wins; positions,
     // rotations and scales between two keys of the same target are
     // interpolated.
-    std::map<std::string, std::pair<const AnimKey*, const AnimKey*>> span;
-    for (const AnimKey& k : c.keys) {
-        auto& s = span[k.path];
-        if (k.time <= t)
-            s.first = &k;
-        else if (!s.second)
-            s.second = &k;
-    }
-    for (auto& [path, s] : span) {
+    const AnimClip& c = clips[clip];
+    for (const Track& track : tracks(clip)) {
+        const AnimKey* first = nullptr;
+        const AnimKey* second = nullptr;
+        for (std::size_t k : track.keys) {
+            const AnimKey& key = c.keys[k];
+            if (key.time <= t)
+                first = &key;
+            else if (!second)
+                second = &key;
+        }
+        if (!first) continue;
         Object* target = &object();
-        if (!path.empty()) target = engine().find_path(object().path() + "/" + path);
-        if (!target || !s.first) continue;
-        const AnimKey& a = *s.first;
+        if (!track.path.empty()) {
+            if (base.empty()) base = object().path() + "/";
+            target = engine().find_path(base + track.path);
+        }
+        if (!target) continue;
+        const AnimKey& a = *first;
         float f = 0;
-        if (s.second && s.second->time > a.time) f = (t - a.time) / (s.second->time - a.time);
+        if (second && second->time > a.time) f = (t - a.time) / (second->time - a.time);
         if (a.has_position) {
             Vec3 p = a.position;
-            if (s.second && s.second->has_position) p = lerp(a.position, s.second->position, f);
+            if (second && second->has_position) p = lerp(a.position, second->position, f);
             target->set_local_position(p);
         }
         if (a.has_rotation) {
             Quat q = Quat::euler_deg(a.euler.x, a.euler.y, a.euler.z);
-            if (s.second && s.second->has_rotation)
-                q = slerp(
-                    q, Quat::euler_deg(s.second->euler.x, s.second->euler.y, s.second->euler.z), f);
+            if (second && second->has_rotation)
+                q = slerp(q, Quat::euler_deg(second->euler.x, second->euler.y, second->euler.z), f);
             target->set_local_rotation(q);
         }
         if (a.has_scale) {
             Vec3 sc = a.scale;
-            if (s.second && s.second->has_scale) sc = lerp(a.scale, s.second->scale, f);
+            if (second && second->has_scale) sc = lerp(a.scale, second->scale, f);
             target->set_local_scale(sc);
         }
         if (a.has_active && target->active_self() != a.active) target->set_active(a.active);
@@ -190,6 +207,7 @@ void Animator::apply(const AnimClip& c, float t) {
 
 void Animator::update() {
     float dt = delta_time();
+    std::string base;  // this object's path, built when a clip first needs it
     for (std::size_t i = 0; i < clips.size(); ++i) {
         const AnimClip& c = clips[i];
         bool on = c.flag.empty() || get_bool(c.flag) == c.when;
@@ -209,7 +227,7 @@ void Animator::update() {
         float len = c.keys.empty() ? 0 : c.keys.back().time;
         float t = it->time;
         if (c.loop && len > 0) t = std::fmod(t, len);
-        apply(c, std::min(t, len));
+        apply(i, std::min(t, len), base);
         if (!c.loop && !it->ended && it->time >= len) {
             it->ended = true;
             journal_clip(c, i, "end");

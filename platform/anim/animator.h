@@ -56,10 +56,18 @@ class Animator : public Script {
         float time;
         bool ended;
     };
-    void apply(const AnimClip& c, float t);
+    /// The keys of one target of a clip, in the clip's order.
+    struct Track {
+        std::string path;  // below this object; empty for the object itself
+        std::vector<std::size_t> keys;
+    };
+    /// Each clip's tracks, by path, worked out on first use.
+    const std::vector<Track>& tracks(std::size_t clip);
+    void apply(std::size_t clip, float t, std::string& base);
     void journal_clip(const AnimClip& c, std::size_t index, const char* op);
     std::map<std::string, bool> flags_;
     std::vector<Playing> playing_;
+    std::vector<std::vector<Track>> tracks_;
 };
 
 void register_anim_classes();
