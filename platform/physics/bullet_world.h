@@ -120,6 +120,24 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
     bool static_only_ = false;
 };
 
+/// Bullet's world, with one walk cut short: saving the kinematic bodies'
+/// poses before a step visits our own list of moving bodies, where Bullet's
+/// visits every object of the level (some 1,600, nearly all static) to find
+/// them. Each body is saved exactly as Bullet would.
+class StepWorld final : public btDiscreteDynamicsWorld {
+  public:
+    StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+              btConstraintSolver* solver, btCollisionConfiguration* config,
+              const std::vector<Body*>& moving)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), moving_(moving) {}
+
+  protected:
+    void saveKinematicState(btScalar dt) override;
+
+  private:
+    const std::vector<Body*>& moving_;  // the world's moving bodies, current at each step
+};
+
 struct World::Impl {
     WorldConfig cfg;
     btDefaultCollisionConfiguration collision_config;
@@ -127,7 +145,7 @@ struct World::Impl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btGhostPairCallback ghost_callback;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<StepWorld> world;
 
     std::vector<std::unique_ptr<Body>> bodies;  // index id - 1; null once removed
     std::vector<Body*> dynamic_bodies;          // dynamic bodies in the world, by id

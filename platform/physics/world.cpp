@@ -68,14 +68,22 @@ void check_finite(Vec3 v, const char* what) {
 }  // namespace
 
 World::Impl::Impl(WorldConfig c) : cfg(c) {
-    world = std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver,
-                                                      &collision_config);
+    world = std::make_unique<StepWorld>(&dispatcher, &broadphase, &solver, &collision_config,
+                                        dynamic_bodies);
     world->setGravity(to_bt(cfg.gravity));
     broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghost_callback);
     // Static geometry and trigger volumes keep their bounding boxes until moved
     // (set_transform refreshes them), which halves the cost of a step.
     world->setForceUpdateAllAabbs(false);
     world->setInternalTickCallback(on_pre_tick, this, true);
+}
+
+void StepWorld::saveKinematicState(btScalar dt) {
+    for (Body* b : moving_) {
+        btRigidBody* rb = b->rigid();
+        if (rb && rb->getActivationState() != ISLAND_SLEEPING && rb->isKinematicObject())
+            rb->saveKinematicState(dt);
+    }
 }
 
 World::Impl::~Impl() {
