@@ -148,7 +148,7 @@ void Animator::set_controller_enabled(bool e) {
     set_enabled(e);
 }
 
-const std::vector<Animator::Track>& Animator::tracks(std::size_t clip) {
+std::vector<Animator::Track>& Animator::tracks(std::size_t clip) {
     if (tracks_.size() != clips.size()) tracks_.assign(clips.size(), {});
     std::vector<Track>& out = tracks_[clip];
     const AnimClip& c = clips[clip];
@@ -165,7 +165,7 @@ void Animator::apply(std::size_t clip, float t, std::string& base) {
     // rotations and scales between two keys of the same target are
     // interpolated.
     const AnimClip& c = clips[clip];
-    for (const Track& track : tracks(clip)) {
+    for (Track& track : tracks(clip)) {
         const AnimKey* first = nullptr;
         const AnimKey* second = nullptr;
         for (std::size_t k : track.keys) {
@@ -178,8 +178,14 @@ void Animator::apply(std::size_t clip, float t, std::string& base) {
         if (!first) continue;
         Object* target = &object();
         if (!track.path.empty()) {
-            if (base.empty()) base = object().path() + "/";
-            target = engine().find_path(base + track.path);
+            // Looked up again only once objects were made, destroyed, renamed or moved.
+            const std::uint64_t now = engine().paths_version() + 1;
+            if (track.found_at != now) {
+                if (base.empty()) base = object().path() + "/";
+                track.target = engine().find_path(base + track.path);
+                track.found_at = now;
+            }
+            target = track.target;
         }
         if (!target) continue;
         const AnimKey& a = *first;

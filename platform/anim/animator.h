@@ -3,6 +3,7 @@
 // flag holds the clip's value; clips loop or hold their last key.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -60,9 +61,11 @@ class Animator : public Script {
     struct Track {
         std::string path;  // below this object; empty for the object itself
         std::vector<std::size_t> keys;
+        Object* target = nullptr;    // what the path found
+        std::uint64_t found_at = 0;  // at which paths version, plus one; 0: not looked up
     };
     /// Each clip's tracks, by path, worked out on first use.
-    const std::vector<Track>& tracks(std::size_t clip);
+    std::vector<Track>& tracks(std::size_t clip);
     void apply(std::size_t clip, float t, std::string& base);
     void journal_clip(const AnimClip& c, std::size_t index, const char* op);
     std::map<std::string, bool> flags_;

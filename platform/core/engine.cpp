@@ -33,6 +33,7 @@ Object& Engine::create(std::string name, Object* parent) {
     o.name_ = std::move(name);
     o.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&o);
+    ++paths_version_;
     objects_.push_back(std::move(owned));
     unborn_.push_back(&o);
     return o;
@@ -231,6 +232,7 @@ void Engine::destroy_now(Object& o) {
     for (std::size_t i = 0; i < subtree.size(); ++i)
         for (Object* c : subtree[i]->children_) subtree.push_back(c);
     for (Object* s : subtree) s->dying_ = true;
+    ++paths_version_;
     o.refresh_hierarchy(false);
     if (was) disable_subtree(o);
     for (Object* s : subtree)
@@ -351,6 +353,7 @@ void Engine::unload_scene() {
     std::vector<Object*> roots = roots_;
     for (Object* o : roots) destroy_now(*o);
     for (Object* o : unborn_) o->dying_ = true;
+    ++paths_version_;
     destroy_queue_.clear();
     destroy_components_.clear();
     scripts_dirty_ = true;

@@ -138,6 +138,11 @@ Object& Object::child(long long index) const {
     return *children_[static_cast<std::size_t>(index)];
 }
 
+void Object::set_name(std::string n) {
+    name_ = std::move(n);
+    ++engine_->paths_version_;
+}
+
 int Object::sibling_index() const {
     const auto& list = parent_ ? parent_->children_ : engine_->roots_;
     auto it = std::find(list.begin(), list.end(), this);
@@ -155,6 +160,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
     (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
+    ++engine_->paths_version_;
     world_changed();
     if (keep_world) {
         set_position_quiet(wp);

@@ -49,7 +49,7 @@ class Object final : public Entity {
     Engine& engine() const { return *engine_; }
 
     const std::string& name() const { return name_; }
-    void set_name(std::string n) { name_ = std::move(n); }
+    void set_name(std::string n);
     const std::string& tag() const { return tag_; }
     void set_tag(std::string t);
     /// Path from the scene root, as "/Canvas/Panel".
