@@ -178,8 +178,8 @@ void Animator::apply(std::size_t clip, float t, std::string& base) {
         if (!first) continue;
         Object* target = &object();
         if (!track.path.empty()) {
-            // Looked up again only once objects were made, destroyed, renamed or moved.
-            const std::uint64_t now = engine().paths_version() + 1;
+            // Looked up again only once the tree changed.
+            const std::uint64_t now = engine().structure_version() + 1;
             if (track.found_at != now) {
                 if (base.empty()) base = object().path() + "/";
                 track.target = engine().find_path(base + track.path);

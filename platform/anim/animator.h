@@ -62,7 +62,7 @@ class Animator : public Script {
         std::string path;  // below this object; empty for the object itself
         std::vector<std::size_t> keys;
         Object* target = nullptr;    // what the path found
-        std::uint64_t found_at = 0;  // at which paths version, plus one; 0: not looked up
+        std::uint64_t found_at = 0;  // at which structure version, plus one; 0: not looked up
     };
     /// Each clip's tracks, by path, worked out on first use.
     std::vector<Track>& tracks(std::size_t clip);

@@ -33,7 +33,7 @@ Object& Engine::create(std::string name, Object* parent) {
     o.name_ = std::move(name);
     o.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&o);
-    ++paths_version_;
+    ++structure_version_;
     objects_.push_back(std::move(owned));
     unborn_.push_back(&o);
     return o;
@@ -94,6 +94,7 @@ void Engine::object_activation_changed(Object& o, bool was_active) {
 }
 
 void Engine::component_added(Component& c) {
+    ++structure_version_;
     if (c.is_script_) scripts_.push_back(static_cast<Script*>(&c));
     Object& o = c.object();
     if (!o.born_) return;
@@ -219,6 +220,7 @@ void Engine::destroy(Component& c) {
 void Engine::destroy_component_now(Component& c) {
     if (c.dying_) return;
     c.dying_ = true;
+    ++structure_version_;
     refresh(c);
     if (c.awoken_) guard(&c, "on_destroy", [&] { c.on_destroy(); });
     if (c.is_script_) scheduler_.drop_owner(static_cast<Script&>(c));
@@ -232,7 +234,7 @@ void Engine::destroy_now(Object& o) {
     for (std::size_t i = 0; i < subtree.size(); ++i)
         for (Object* c : subtree[i]->children_) subtree.push_back(c);
     for (Object* s : subtree) s->dying_ = true;
-    ++paths_version_;
+    ++structure_version_;
     o.refresh_hierarchy(false);
     if (was) disable_subtree(o);
     for (Object* s : subtree)
@@ -353,7 +355,7 @@ void Engine::unload_scene() {
     std::vector<Object*> roots = roots_;
     for (Object* o : roots) destroy_now(*o);
     for (Object* o : unborn_) o->dying_ = true;
-    ++paths_version_;
+    ++structure_version_;
     destroy_queue_.clear();
     destroy_components_.clear();
     scripts_dirty_ = true;

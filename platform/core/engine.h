@@ -73,10 +73,11 @@ class Engine {
     Object* find_one_with_tag(std::string_view tag) const;
     /// Object by path ("/Canvas/Panel"), active or not; nullptr when none.
     Object* find_path(std::string_view path) const;
-    /// A count that moves whenever what a path finds may have changed: an
-    /// object made, destroyed, renamed or moved to another parent. A path
-    /// found at one count finds the same object while the count stays.
-    std::uint64_t paths_version() const { return paths_version_; }
+    /// A count that moves whenever the tree may have changed: an object
+    /// made, destroyed, renamed or moved to another parent, a component
+    /// added or destroyed. What a walk of the tree found (an object by path,
+    /// the components below an object) holds while the count stays.
+    std::uint64_t structure_version() const { return structure_version_; }
     const std::vector<Object*>& roots() const { return roots_; }
     std::size_t object_count() const { return objects_.size(); }
     template <class F>
@@ -204,7 +205,7 @@ class Engine {
     std::vector<Object*> destroy_queue_;
     std::vector<Component*> destroy_components_;
     bool scripts_dirty_ = false;
-    std::uint64_t paths_version_ = 0;
+    std::uint64_t structure_version_ = 0;
     // find_with_tag's answers, each good while tag_epoch_ stays where it was
     // then: it moves on whenever an object's tag or activity changes.
     struct Tagged {

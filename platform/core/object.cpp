@@ -140,7 +140,7 @@ Object& Object::child(long long index) const {
 
 void Object::set_name(std::string n) {
     name_ = std::move(n);
-    ++engine_->paths_version_;
+    ++engine_->structure_version_;
 }
 
 int Object::sibling_index() const {
@@ -160,7 +160,7 @@ void Object::set_parent(Object* parent, bool keep_world) {
     from.erase(std::remove(from.begin(), from.end(), this), from.end());
     parent_ = parent;
     (parent_ ? parent_->children_ : engine_->roots_).push_back(this);
-    ++engine_->paths_version_;
+    ++engine_->structure_version_;
     world_changed();
     if (keep_world) {
         set_position_quiet(wp);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/vehicle_controller.h"
@@ -41,23 +43,61 @@ struct Hull : TruckHull {
     bool found = false;
 };
 
-void add_boxes(const Object& o, Vec3 offset, Hull& h) {
-    for (BoxCollider* b : o.get_all<BoxCollider>()) {
-        Vec3 c = offset + b->center, half = b->size * 0.5f;
-        Vec3 lo = c - half, hi = c + half;
-        if (!h.found || hi.z > h.cab_front) {
-            h.cab_front = hi.z;
-            h.cab_top = hi.y;
-        }
-        h.lo = h.found
-                   ? Vec3{std::min(h.lo.x, lo.x), std::min(h.lo.y, lo.y), std::min(h.lo.z, lo.z)}
-                   : lo;
-        h.hi = h.found
-                   ? Vec3{std::max(h.hi.x, hi.x), std::max(h.hi.y, hi.y), std::max(h.hi.z, hi.z)}
-                   : hi;
-        h.found = true;
+void add_box(const BoxCollider& b, Vec3 offset, Hull& h) {
+    Vec3 c = offset + b.center, half = b.size * 0.5f;
+    Vec3 lo = c - half, hi = c + half;
+    if (!h.found || hi.z > h.cab_front) {
+        h.cab_front = hi.z;
+        h.cab_top = hi.y;
     }
-    for (Object* c : o.children()) add_boxes(*c, offset + c->local_position(), h);
+    h.lo =
+        h.found ? Vec3{std::min(h.lo.x, lo.x), std::min(h.lo.y, lo.y), std::min(h.lo.z, lo.z)} : lo;
+    h.hi =
+        h.found ? Vec3{std::max(h.hi.x, hi.x), std::max(h.hi.y, hi.y), std::max(h.hi.z, hi.z)} : hi;
+    h.found = true;
+}
+
+/// A truck's box colliders in the order the hull takes them (an object's
+/// own, then its children's, depth first), each with the objects from the
+/// truck's child down to its own, whose offsets it adds. Kept per engine
+/// while the tree stays as it is: the parking sensors and the cameras ask
+/// every frame, and a truck holds many objects and few boxes.
+struct HullParts {
+    struct Part {
+        const BoxCollider* box;
+        std::vector<const Object*> chain;
+    };
+    const Object* truck = nullptr;
+    std::uint64_t found_at = 0;  // the engine's structure version, plus one
+    std::vector<Part> parts;
+};
+struct HullCache {
+    std::vector<HullParts> trucks;
+};
+
+void collect_boxes(const Object& o, std::vector<const Object*>& chain,
+                   std::vector<HullParts::Part>& out) {
+    for (BoxCollider* b : o.get_all<BoxCollider>()) out.push_back({b, chain});
+    for (Object* c : o.children()) {
+        chain.push_back(c);
+        collect_boxes(*c, chain, out);
+        chain.pop_back();
+    }
+}
+
+const HullParts& hull_parts(const Object& truck) {
+    Engine& e = truck.engine();
+    std::vector<HullParts>& trucks = e.state<HullCache>().trucks;
+    const std::uint64_t now = e.structure_version() + 1;
+    std::erase_if(trucks, [now](const HullParts& p) { return p.found_at != now; });
+    for (const HullParts& p : trucks)
+        if (p.truck == &truck) return p;
+    HullParts& p = trucks.emplace_back();
+    p.truck = &truck;
+    p.found_at = now;
+    std::vector<const Object*> chain;
+    collect_boxes(truck, chain, p.parts);
+    return p;
 }
 
 /// A pose in the truck's frame: a point on it and a direction (pitch down,
@@ -115,7 +155,11 @@ std::optional<RearView> rear_view_from(std::string_view name) {
 
 TruckHull hull_of(const Object& truck) {
     Hull h;
-    add_boxes(truck, {}, h);
+    for (const HullParts::Part& part : hull_parts(truck).parts) {
+        Vec3 offset{};
+        for (const Object* o : part.chain) offset = offset + o->local_position();
+        add_box(*part.box, offset, h);
+    }
     if (!h.found) return {{-1.2f, -0.4f, -4.2f}, {1.2f, 2.4f, 4.2f}, 4.2f, 2.4f};
     return h;
 }
