@@ -120,10 +120,13 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
     bool static_only_ = false;
 };
 
-/// Bullet's world, with one walk cut short: saving the kinematic bodies'
-/// poses before a step visits our own list of moving bodies, where Bullet's
-/// visits every object of the level (some 1,600, nearly all static) to find
-/// them. Each body is saved exactly as Bullet would.
+/// Bullet's world, with two walks over every object of the level (some
+/// 1,600, nearly all static) cut down to our own list of moving bodies:
+/// saving the kinematic bodies' poses before a step, and refreshing the
+/// bounding boxes of the bodies that are awake. Only moving bodies are ever
+/// awake: Bullet puts a static body to sleep as it takes it, a volume sleeps
+/// from the start (World::Impl::insert), and nothing here wakes either.
+/// Each body is handled exactly as Bullet would, in Bullet's own order.
 class StepWorld final : public btDiscreteDynamicsWorld {
   public:
     StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
@@ -131,11 +134,14 @@ class StepWorld final : public btDiscreteDynamicsWorld {
               const std::vector<Body*>& moving)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), moving_(moving) {}
 
+    void updateAabbs() override;
+
   protected:
     void saveKinematicState(btScalar dt) override;
 
   private:
     const std::vector<Body*>& moving_;  // the world's moving bodies, current at each step
+    std::vector<btCollisionObject*> awake_;
 };
 
 struct World::Impl {

@@ -1,5 +1,7 @@
 // Bodies of the physics world: creation, holding and releasing, transforms,
 // velocities and forces. Stepping and events live in world_step.cpp.
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -84,6 +86,29 @@ void StepWorld::saveKinematicState(btScalar dt) {
         if (rb && rb->getActivationState() != ISLAND_SLEEPING && rb->isKinematicObject())
             rb->saveKinematicState(dt);
     }
+}
+
+void StepWorld::updateAabbs() {
+    if (getForceUpdateAllAabbs()) {
+        btDiscreteDynamicsWorld::updateAabbs();
+        return;
+    }
+    awake_.clear();
+    for (Body* b : moving_)
+        if (b->object->isActive()) awake_.push_back(b->object.get());
+#ifndef NDEBUG
+    // What the walk below leaves out must be asleep.
+    int active = 0;
+    for (int i = 0; i < m_collisionObjects.size(); ++i) active += m_collisionObjects[i]->isActive();
+    assert(active == static_cast<int>(awake_.size()));
+#endif
+    // Bullet refreshes them in the order of its own array; the broadphase's
+    // lists, and so the order of pairs, follow that order.
+    std::sort(awake_.begin(), awake_.end(),
+              [](const btCollisionObject* a, const btCollisionObject* b) {
+                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+              });
+    for (btCollisionObject* o : awake_) updateSingleAabb(o);
 }
 
 World::Impl::~Impl() {
