@@ -4,6 +4,7 @@
 #pragma once
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -120,27 +121,47 @@ struct SolidRayCallback : btCollisionWorld::ClosestRayResultCallback {
     bool static_only_ = false;
 };
 
-/// Bullet's world, with two walks over every object of the level (some
+/// Bullet's island finder, walking the world's moving bodies (in Bullet's
+/// order) where Bullet's walks every object of the level twice a step. A
+/// static body or a volume belongs to no island: Bullet marks it so each
+/// step, and such an object carries that mark from its making (no island,
+/// no solver body, a whole step left) and nothing here changes it.
+class MovingIslands final : public btSimulationIslandManager {
+  public:
+    explicit MovingIslands(const std::vector<btCollisionObject*>& moving) : moving_(moving) {}
+    void updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) override;
+    void storeIslandActivationState(btCollisionWorld* world) override;
+
+  private:
+    const std::vector<btCollisionObject*>& moving_;
+};
+
+/// Bullet's world, with the walks over every object of the level (some
 /// 1,600, nearly all static) cut down to our own list of moving bodies:
-/// saving the kinematic bodies' poses before a step, and refreshing the
-/// bounding boxes of the bodies that are awake. Only moving bodies are ever
-/// awake: Bullet puts a static body to sleep as it takes it, a volume sleeps
-/// from the start (World::Impl::insert), and nothing here wakes either.
-/// Each body is handled exactly as Bullet would, in Bullet's own order.
+/// saving the kinematic bodies' poses before a step, refreshing the bounding
+/// boxes of the bodies that are awake, and finding the islands. Only moving
+/// bodies are ever awake: Bullet puts a static body to sleep as it takes it,
+/// a volume sleeps from the start (World::Impl::insert), and nothing here
+/// wakes either. Each body is handled exactly as Bullet would, in Bullet's
+/// own order; debug builds check what is left out.
 class StepWorld final : public btDiscreteDynamicsWorld {
   public:
     StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
               btConstraintSolver* solver, btCollisionConfiguration* config,
-              const std::vector<Body*>& moving)
-        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), moving_(moving) {}
+              const std::vector<Body*>& moving);
 
     void updateAabbs() override;
 
   protected:
     void saveKinematicState(btScalar dt) override;
+    void internalSingleStepSimulation(btScalar dt) override;
 
   private:
-    const std::vector<Body*>& moving_;  // the world's moving bodies, current at each step
+    /// The moving bodies' objects in the order of Bullet's array.
+    void order_moving(std::vector<btCollisionObject*>& out, bool awake_only) const;
+
+    const std::vector<Body*>& moving_;       // the world's moving bodies, current at each step
+    std::vector<btCollisionObject*> order_;  // this step's, for the islands
     std::vector<btCollisionObject*> awake_;
 };
 

@@ -80,6 +80,25 @@ World::Impl::Impl(WorldConfig c) : cfg(c) {
     world->setInternalTickCallback(on_pre_tick, this, true);
 }
 
+StepWorld::StepWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                     btConstraintSolver* solver, btCollisionConfiguration* config,
+                     const std::vector<Body*>& moving)
+    : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), moving_(moving) {
+    // Bullet frees the island finder it owns with btAlignedFree.
+    m_islandManager->~btSimulationIslandManager();
+    btAlignedFree(m_islandManager);
+    m_islandManager = new (btAlignedAlloc(sizeof(MovingIslands), 16)) MovingIslands(order_);
+}
+
+void StepWorld::order_moving(std::vector<btCollisionObject*>& out, bool awake_only) const {
+    out.clear();
+    for (Body* b : moving_)
+        if (!awake_only || b->object->isActive()) out.push_back(b->object.get());
+    std::sort(out.begin(), out.end(), [](const btCollisionObject* a, const btCollisionObject* b) {
+        return a->getWorldArrayIndex() < b->getWorldArrayIndex();
+    });
+}
+
 void StepWorld::saveKinematicState(btScalar dt) {
     for (Body* b : moving_) {
         btRigidBody* rb = b->rigid();
@@ -88,27 +107,61 @@ void StepWorld::saveKinematicState(btScalar dt) {
     }
 }
 
+void StepWorld::internalSingleStepSimulation(btScalar dt) {
+    order_moving(order_, false);
+#ifndef NDEBUG
+    // What the islands leave out is static (or kinematic, and then on the
+    // list) and carries the marks Bullet would give it.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const btCollisionObject* o = m_collisionObjects[i];
+        if (std::find(order_.begin(), order_.end(), o) != order_.end()) continue;
+        assert(o->isStaticObject() && !o->isActive());
+        assert(o->getIslandTag() == -1 && o->getCompanionId() < 0 && o->getHitFraction() == 1);
+    }
+#endif
+    btDiscreteDynamicsWorld::internalSingleStepSimulation(dt);
+}
+
 void StepWorld::updateAabbs() {
     if (getForceUpdateAllAabbs()) {
         btDiscreteDynamicsWorld::updateAabbs();
         return;
     }
-    awake_.clear();
-    for (Body* b : moving_)
-        if (b->object->isActive()) awake_.push_back(b->object.get());
+    // Bullet refreshes them in the order of its own array; the broadphase's
+    // lists, and so the order of pairs, follow that order.
+    order_moving(awake_, true);
 #ifndef NDEBUG
-    // What the walk below leaves out must be asleep.
     int active = 0;
     for (int i = 0; i < m_collisionObjects.size(); ++i) active += m_collisionObjects[i]->isActive();
     assert(active == static_cast<int>(awake_.size()));
 #endif
-    // Bullet refreshes them in the order of its own array; the broadphase's
-    // lists, and so the order of pairs, follow that order.
-    std::sort(awake_.begin(), awake_.end(),
-              [](const btCollisionObject* a, const btCollisionObject* b) {
-                  return a->getWorldArrayIndex() < b->getWorldArrayIndex();
-              });
     for (btCollisionObject* o : awake_) updateSingleAabb(o);
+}
+
+void MovingIslands::updateActivationState(btCollisionWorld* world, btDispatcher* dispatcher) {
+    int index = 0;
+    for (btCollisionObject* o : moving_) {
+        if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+        o->setCompanionId(-1);
+        o->setHitFraction(1);
+    }
+    initUnionFind(index);
+    findUnions(dispatcher, world);
+}
+
+void MovingIslands::storeIslandActivationState(btCollisionWorld*) {
+    int index = 0;
+    for (btCollisionObject* o : moving_) {
+        if (!o->isStaticOrKinematicObject()) {
+            o->setIslandTag(getUnionFind().find(index));
+            getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+            o->setCompanionId(-1);
+            ++index;
+        } else {
+            o->setIslandTag(-1);
+            o->setCompanionId(-2);
+        }
+    }
 }
 
 World::Impl::~Impl() {
