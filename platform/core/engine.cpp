@@ -95,7 +95,10 @@ void Engine::object_activation_changed(Object& o, bool was_active) {
 
 void Engine::component_added(Component& c) {
     ++structure_version_;
-    if (c.is_script_) scripts_.push_back(static_cast<Script*>(&c));
+    if (c.is_script_) {
+        scripts_.push_back(static_cast<Script*>(&c));
+        callers_dirty_ = true;
+    }
     Object& o = c.object();
     if (!o.born_) return;
     if (o.active_in_hierarchy_ && !c.awoken_) {
@@ -256,6 +259,7 @@ void Engine::apply_structural_changes() {
     }
     if (scripts_dirty_) {
         std::erase_if(scripts_, [](Script* s) { return s->dying_; });
+        callers_dirty_ = true;
         std::erase_if(start_queue_, [](Script* s) { return s->dying_; });
         std::erase_if(unborn_, [](Object* o) { return o->dying_; });
         for (auto& o : objects_)
@@ -409,13 +413,31 @@ bool Engine::call(Component& c, const std::string& op, const OpArg& arg) {
     return true;
 }
 
+void Engine::refresh_callers() {
+    if (!callers_dirty_) return;
+    updaters_.clear();
+    fixed_updaters_.clear();
+    late_updaters_.clear();
+    for (Script* s : scripts_) {
+        // A script added without its class description gets every call.
+        const ClassInfo* c = s->info_;
+        if (!c || c->runs_update) updaters_.push_back(s);
+        if (!c || c->runs_fixed_update) fixed_updaters_.push_back(s);
+        if (!c || c->runs_late_update) late_updaters_.push_back(s);
+    }
+    callers_dirty_ = false;
+}
+
+// Each pass takes the scripts there are as it begins: one made during the
+// pass gets its first call in the next.
 void Engine::fixed_steps() {
     fixed_accum_us_ += clock_.game_dt_us();
     int steps = 0;
     while (fixed_accum_us_ >= cfg_.fixed_step_us && steps < cfg_.max_fixed_steps) {
-        std::size_t n = scripts_.size();
+        refresh_callers();
+        std::size_t n = fixed_updaters_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Script* s = scripts_[i];
+            Script* s = fixed_updaters_[i];
             if (s->live_ && s->started_) guard(s, "fixed_update", [s] { s->fixed_update(); });
         }
         for (System* sys : systems_) guard(nullptr, "fixed_step", [&] { sys->fixed_step(*this); });
@@ -444,17 +466,19 @@ void Engine::run_first_frames() {
 }
 
 void Engine::run_updates() {
-    std::size_t n = scripts_.size();
+    refresh_callers();
+    std::size_t n = updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
+        Script* s = updaters_[i];
         if (s->live_ && s->started_) guard(s, "update", [s] { s->update(); });
     }
 }
 
 void Engine::run_late_updates() {
-    std::size_t n = scripts_.size();
+    refresh_callers();
+    std::size_t n = late_updaters_.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Script* s = scripts_[i];
+        Script* s = late_updaters_[i];
         if (s->live_ && s->started_) guard(s, "late_update", [s] { s->late_update(); });
     }
 }

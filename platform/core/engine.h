@@ -199,7 +199,12 @@ class Engine {
 
     std::vector<std::unique_ptr<Object>> objects_;
     std::vector<Object*> roots_;
-    std::vector<Script*> scripts_;      // scene order
+    std::vector<Script*> scripts_;  // scene order
+    // The scripts whose class has each per-frame call, in scene order; made
+    // again from scripts_ before a pass once scripts came or went.
+    std::vector<Script*> updaters_, fixed_updaters_, late_updaters_;
+    bool callers_dirty_ = true;
+    void refresh_callers();
     std::vector<Script*> start_queue_;  // enabled since the last frame
     std::vector<Object*> unborn_;
     std::vector<Object*> destroy_queue_;

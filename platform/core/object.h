@@ -257,12 +257,40 @@ class Script : public Component {
 /// Label for faults: "Type on /path".
 std::string describe(const Component& c);
 
+namespace detail {
+// Whether T overrides one of Script's per-frame calls: a class that declares
+// none names Script's own member. One it cannot see counts as overridden.
+template <class T>
+constexpr bool runs_update() {
+    if constexpr (requires { &T::update; })
+        return !std::is_same_v<decltype(&T::update), decltype(&Script::update)>;
+    return true;
+}
+template <class T>
+constexpr bool runs_fixed_update() {
+    if constexpr (requires { &T::fixed_update; })
+        return !std::is_same_v<decltype(&T::fixed_update), decltype(&Script::fixed_update)>;
+    return true;
+}
+template <class T>
+constexpr bool runs_late_update() {
+    if constexpr (requires { &T::late_update; })
+        return !std::is_same_v<decltype(&T::late_update), decltype(&Script::late_update)>;
+    return true;
+}
+}  // namespace detail
+
 template <class T>
 const ClassInfo& class_info() {
     static const ClassInfo info = [] {
         ClassInfo ci;
         ci.name = T::kTypeName;
         ci.is_script = std::is_base_of_v<Script, T>;
+        if constexpr (std::is_base_of_v<Script, T>) {
+            ci.runs_update = detail::runs_update<T>();
+            ci.runs_fixed_update = detail::runs_fixed_update<T>();
+            ci.runs_late_update = detail::runs_late_update<T>();
+        }
         ci.create = [] {
             std::unique_ptr<Component> c = std::make_unique<T>();
             return c;

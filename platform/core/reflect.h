@@ -160,6 +160,9 @@ struct ClassInfo {
     std::string name;
     /// Derives from Script (gets per-frame calls, routines, delayed calls).
     bool is_script = false;
+    /// Which of a script's per-frame calls the class overrides; the engine
+    /// makes only those (the others do nothing).
+    bool runs_update = false, runs_fixed_update = false, runs_late_update = false;
     /// A new component of the class, not yet on an object.
     std::function<std::unique_ptr<Component>()> create;
     /// A copy of a component of the class (prefab instances).

@@ -85,6 +85,54 @@ TEST(Lifecycle, OrderOfCallsThroughActivationAndDestroy) {
     }
 }
 
+// The engine makes only the per-frame calls a script's class overrides, in
+// scene order across classes, and one it inherits from a class between it
+// and Script counts.
+class FixedOnly : public Script {
+  public:
+    static constexpr const char* kTypeName = "FixedOnly";
+    static void describe(Describe<FixedOnly>&) {}
+    void fixed_update() override { g_calls.push_back("fixed:fixed"); }
+};
+class Quiet : public Script {
+  public:
+    static constexpr const char* kTypeName = "Quiet";
+    static void describe(Describe<Quiet>&) {}
+};
+class Inherits : public Probe {
+  public:
+    static constexpr const char* kTypeName = "Inherits";
+    static void describe(Describe<Inherits>&) {}
+};
+
+TEST(Lifecycle, EachScriptGetsThePerFrameCallsItsClassHas) {
+    EXPECT_FALSE(class_info<Quiet>().runs_update || class_info<Quiet>().runs_fixed_update ||
+                 class_info<Quiet>().runs_late_update);
+    EXPECT_TRUE(class_info<FixedOnly>().runs_fixed_update);
+    EXPECT_FALSE(class_info<FixedOnly>().runs_update);
+    EXPECT_TRUE(class_info<Inherits>().runs_update && class_info<Inherits>().runs_late_update);
+    EXPECT_FALSE(class_info<Inherits>().runs_fixed_update);
+
+    g_calls.clear();
+    test::Harness h;
+    Engine& e = h.engine;
+    Object& o = e.create("O");
+    o.add<Probe>().label = "a";
+    o.add<Quiet>();
+    o.add<FixedOnly>();
+    o.add<Inherits>().label = "c";
+    e.born(o);
+    h.frames(1);
+    take();
+    // A script that comes during a frame gets its calls from the next.
+    Object& late = e.create("Late");
+    late.add<Probe>().label = "d";
+    e.born(late);
+    h.frames(1, EngineConfig{}.fixed_step_us);
+    EXPECT_EQ(take(), (V{"d:awake", "d:enable", "fixed:fixed", "d:first", "a:update", "c:update",
+                         "d:update", "a:late", "c:late", "d:late"}));
+}
+
 TEST(Lifecycle, ChildActivatedUnderInactiveParentWaitsForParent) {
     g_calls.clear();
     test::Harness h;
