@@ -252,6 +252,10 @@ struct RendererConfig {
     int text_cache_frames = 90;
     /// Time each pass (see RenderStats); it costs a GPU wait per pass.
     bool time_passes = false;
+    /// UI items that overlap nothing drawn between them and an earlier item
+    /// of the same texture go into that item's draw. The picture is the same
+    /// either way; off draws every run of one texture on its own.
+    bool merge_ui_draws = true;
 };
 
 class Renderer {

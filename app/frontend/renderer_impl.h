@@ -223,13 +223,22 @@ struct Renderer::Impl {
 
     gl::VertexArray ui_vao;
     gl::Buffer ui_corners, ui_instances;
+    /// The frame's UI items in list order, each with the batch it is drawn in
+    /// and the pixels it may touch (x0, y0, x1, y1).
     std::vector<UiData> ui_data;
+    std::vector<int> ui_item_batch;
+    std::vector<glm::vec4> ui_item_bounds;
+    /// The items by batch, as streamed and drawn.
+    std::vector<UiData> ui_drawn;
     struct UiBatch {
         GLuint texture;
         int first, count;
         bool plain;  // drawn with ui_plain: no shape to work out per pixel
     };
     std::vector<UiBatch> ui_batches;
+    /// The batch an item with this texture and shader joins: the last one that
+    /// comes after every earlier item it overlaps, or a new one.
+    int ui_batch_for(GLuint texture, bool plain, const glm::vec4& bounds);
 
     TextCache text;
 };

@@ -1,5 +1,6 @@
 // The UI pass: rectangles, sprites and text in list order over the world,
-// then the full-screen fade. Runs of items on one texture go in one draw.
+// then the full-screen fade. Items on one texture go in one draw, as long as
+// nothing drawn between them overlaps them.
 #include <algorithm>
 #include <cmath>
 
@@ -28,18 +29,47 @@ bool needs_no_shape(const UiData& d) {
            whole(d.rect.y) && whole(d.rect.z) && whole(d.rect.w);
 }
 
+// The pixels a quad may touch, with a pixel to spare; a turned one within
+// the circle through its corners.
+glm::vec4 pixel_bounds(const UiData& d) {
+    glm::vec2 centre(d.rect.x + d.rect.z * 0.5f, d.rect.y + d.rect.w * 0.5f);
+    glm::vec2 half(d.rect.z * 0.5f, d.rect.w * 0.5f);
+    if (d.params.y != 0) half = glm::vec2(glm::length(half));
+    half += 1.0f;
+    return {centre - half, centre + half};
+}
+
+bool overlap(const glm::vec4& a, const glm::vec4& b) {
+    return a.x < b.z && b.x < a.z && a.y < b.w && b.y < a.w;
+}
+
 }  // namespace
+
+int Renderer::Impl::ui_batch_for(GLuint name, bool plain, const glm::vec4& bounds) {
+    // Where items overlap, the later must be drawn later; elsewhere order
+    // does not change a pixel, so an item may join an earlier batch.
+    int after = static_cast<int>(ui_batches.size()) - 1;
+    if (config.merge_ui_draws) {
+        after = -1;
+        for (std::size_t i = 0; i < ui_item_bounds.size(); ++i)
+            if (ui_item_batch[i] > after && overlap(ui_item_bounds[i], bounds))
+                after = ui_item_batch[i];
+    }
+    for (int b = static_cast<int>(ui_batches.size()) - 1; b >= std::max(after, 0); --b)
+        if (ui_batches[b].texture == name && ui_batches[b].plain == plain) return b;
+    ui_batches.push_back({name, 0, 0, plain});
+    return static_cast<int>(ui_batches.size()) - 1;
+}
 
 void Renderer::Impl::push_ui(GLuint name, const UiData& d) {
     if (d.rect.z <= 0 || d.rect.w <= 0) return;
     if (d.color.a <= 0 && (d.params.z <= 0 || d.border_color.a <= 0)) return;
-    int index = static_cast<int>(ui_data.size());
+    const glm::vec4 bounds = pixel_bounds(d);
+    const int batch = ui_batch_for(name, needs_no_shape(d), bounds);
+    ++ui_batches[static_cast<std::size_t>(batch)].count;
     ui_data.push_back(d);
-    const bool no_shape = needs_no_shape(d);
-    if (ui_batches.empty() || ui_batches.back().texture != name ||
-        ui_batches.back().plain != no_shape)
-        ui_batches.push_back({name, index, 0, no_shape});
-    ++ui_batches.back().count;
+    ui_item_batch.push_back(batch);
+    ui_item_bounds.push_back(bounds);
 }
 
 void Renderer::Impl::add_ui_rect(const UiRect& r, float s) {
@@ -95,9 +125,21 @@ void Renderer::Impl::flush_ui(const Frame& frame) {
         gl::set_uniform(p->uniform("u_screen"), glm::vec2(frame.width, frame.height));
         gl::set_uniform(p->uniform("u_texture"), 0);
     }
+    // Each batch's items together, in list order within it.
+    int first = 0;
+    for (UiBatch& b : ui_batches) {
+        b.first = first;
+        first += b.count;
+        b.count = 0;
+    }
+    ui_drawn.resize(ui_data.size());
+    for (std::size_t i = 0; i < ui_data.size(); ++i) {
+        UiBatch& b = ui_batches[static_cast<std::size_t>(ui_item_batch[i])];
+        ui_drawn[static_cast<std::size_t>(b.first + b.count++)] = ui_data[i];
+    }
     bool plain_in_use = false;
     glBindVertexArray(ui_vao);
-    gl::stream(GL_ARRAY_BUFFER, ui_instances, ui_data.data(), ui_data.size() * sizeof(UiData));
+    gl::stream(GL_ARRAY_BUFFER, ui_instances, ui_drawn.data(), ui_drawn.size() * sizeof(UiData));
     glActiveTexture(GL_TEXTURE0);
     const GLsizei stride = sizeof(UiData);
     for (const UiBatch& b : ui_batches) {
@@ -117,6 +159,8 @@ void Renderer::Impl::flush_ui(const Frame& frame) {
 
 void Renderer::Impl::draw_ui(const Frame& frame) {
     ui_data.clear();
+    ui_item_batch.clear();
+    ui_item_bounds.clear();
     ui_batches.clear();
     const float s = frame.ui_scale > 0 ? frame.ui_scale : 1.0f;
     if (frame.ui) {

@@ -231,6 +231,75 @@ TEST_F(UiTest, TextTexturesAreCachedWhileUsedAndFreedAfter) {
     draw(ui_frame(ui), &st);
 }
 
+// A HUD of many panels, each with its label, a sprite and a turned badge on
+// it, plus sprites stacked across textures: the pass draws it in far fewer
+// draws than runs of one texture, and every pixel comes out as when each run
+// is drawn in list order.
+TEST_F(UiTest, ManyBatchesInOneFrameDrawTheSamePixelsAsTheListInOrder) {
+    auto hud = [](Renderer& r) {
+        const TextureId panel = r.load_texture(HL_SOURCE_DIR "/content/sprites/panel.png");
+        const TextureId coin = r.load_texture(HL_SOURCE_DIR "/content/sprites/coin.png");
+        EXPECT_NE(panel, 0u);
+        EXPECT_NE(coin, 0u);
+        UiList ui;
+        for (int i = 0; i < 12; ++i) {
+            const float x = 10.0f + 115.0f * static_cast<float>(i % 4);
+            const float y = 10.0f + 70.0f * static_cast<float>(i / 4);
+            ui.rect({.x = x,
+                     .y = y,
+                     .w = 105,
+                     .h = 60,
+                     .color = {0.2f, 0.3f, 0.5f, 0.7f},
+                     .texture = panel,
+                     .slice_px = 24,
+                     .slice = 10});
+            ui.text({.text = "Cargo " + std::to_string(i),
+                     .x = x + 8,
+                     .y = y + 6,
+                     .size = 16,
+                     .color = {1, 1, 1, 1},
+                     .shadow = {0, 0, 0, 0.6f}});
+            ui.rect({.x = x + 75,
+                     .y = y + 28,
+                     .w = 28,
+                     .h = 28,
+                     .color = {1, 1, 1, 0.8f},
+                     .texture = coin});
+            ui.rect({.x = x + 10,
+                     .y = y + 40,
+                     .w = 30,
+                     .h = 12,
+                     .color = {1, 0.5f, 0, 0.6f},
+                     .radius = 6,
+                     .rotation_deg = 12.0f * static_cast<float>(i)});
+        }
+        // One spot under panel, coin, panel, coin: each must stay over the last.
+        for (int i = 0; i < 4; ++i)
+            ui.rect({.x = 200,
+                     .y = 240,
+                     .w = 60,
+                     .h = 60,
+                     .color = {1, 1, 1, 0.5f},
+                     .texture = i % 2 ? coin : panel,
+                     .slice_px = i % 2 ? 0.0f : 24.0f,
+                     .slice = i % 2 ? 0.0f : 10.0f});
+        return ui;
+    };
+    RendererConfig in_order;
+    in_order.merge_ui_draws = false;
+    Renderer ordered(in_order);
+    const UiList ui = hud(renderer()), ordered_ui = hud(ordered);
+    RenderStats merged_stats, ordered_stats;
+    const Image merged = draw(ui_frame(ui), &merged_stats);
+    Frame f = ui_frame(ordered_ui);
+    f.width = window().drawable_width();
+    f.height = window().drawable_height();
+    ordered_stats = ordered.render(f);
+    const Image reference = window().capture();
+    EXPECT_LT(merged_stats.draw_calls * 2, ordered_stats.draw_calls);
+    EXPECT_EQ(differing(merged, reference, 0.0f), 0);
+}
+
 TEST_F(UiTest, FadeCoversEverything) {
     UiList ui;
     ui.rect({.x = 0, .y = 0, .w = kWidth, .h = kHeight, .color = {1, 1, 1, 1}});
