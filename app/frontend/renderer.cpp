@@ -439,6 +439,8 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, world_depth);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
@@ -460,12 +462,34 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
 
 void Renderer::Impl::present_world_target(const Frame& frame) {
     if (target_scale >= 1) return;
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, world_fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, world_w, world_h, 0, 0, frame.width, frame.height, GL_COLOR_BUFFER_BIT,
-                      GL_LINEAR);
+    put_target(frame, world_color, {0, 0, frame.width, frame.height});
+}
+
+void Renderer::Impl::put_target(const Frame& frame, GLuint color, PixelRect to) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, frame.width, frame.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    // The UI's plain quad with linear filtering: on a software rasteriser it
+    // costs less than a linear glBlitFramebuffer, which goes through the
+    // driver's own blit shaders (and their memory). A target's rows start at
+    // the bottom, the UI's at the top.
+    const float top = static_cast<float>(frame.height - to.y - to.h);
+    const UiData quad{glm::vec4(static_cast<float>(to.x), top, static_cast<float>(to.w),
+                                static_cast<float>(to.h)),
+                      glm::vec4(0, 1, 1, 0), glm::vec4(1), glm::vec4(0), glm::vec4(0)};
+    ui_plain.use();
+    gl::set_uniform(ui_plain.uniform("u_screen"), glm::vec2(frame.width, frame.height));
+    gl::set_uniform(ui_plain.uniform("u_texture"), 0);
+    glBindVertexArray(ui_vao);
+    gl::stream(GL_ARRAY_BUFFER, ui_instances, &quad, sizeof quad);
+    set_ui_instance_offset(0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+    ++stats.draw_calls;
 }
 
 namespace {

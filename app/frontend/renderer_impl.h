@@ -169,6 +169,8 @@ struct Renderer::Impl {
     void add_ui_text(const UiText& t, float scale);
     void push_ui(GLuint texture, const UiData& d);
     void flush_ui(const Frame& frame);
+    /// Points the UI's instance attributes at item `first` of the bound stream.
+    void set_ui_instance_offset(int first);
 
     RendererConfig config;
     RenderStats stats;
@@ -195,6 +197,8 @@ struct Renderer::Impl {
     // The world's own target when Frame::world_scale is below 1.
     void bind_world_target(const Frame& frame);
     void present_world_target(const Frame& frame);
+    /// Draws a target's colour texture into `to` of the window, scaled with linear filtering.
+    void put_target(const Frame& frame, GLuint color, PixelRect to);
     gl::Framebuffer world_fbo;
     gl::Texture world_color, world_depth;
     int world_w = 0, world_h = 0;

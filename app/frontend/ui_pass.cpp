@@ -118,6 +118,14 @@ void Renderer::Impl::add_ui_text(const UiText& t, float s) {
     push_ui(e->texture, plain(glm::vec4(x, y, w, h), t.color));
 }
 
+void Renderer::Impl::set_ui_instance_offset(int first) {
+    const GLsizei stride = sizeof(UiData);
+    const auto base = static_cast<std::size_t>(first) * stride;
+    for (GLuint i = 0; i < 5; ++i)
+        glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + 16 * i));
+}
+
 void Renderer::Impl::flush_ui(const Frame& frame) {
     if (ui_data.empty()) return;
     for (const gl::Program* p : {&ui_plain, &ui}) {
@@ -141,12 +149,8 @@ void Renderer::Impl::flush_ui(const Frame& frame) {
     glBindVertexArray(ui_vao);
     gl::stream(GL_ARRAY_BUFFER, ui_instances, ui_drawn.data(), ui_drawn.size() * sizeof(UiData));
     glActiveTexture(GL_TEXTURE0);
-    const GLsizei stride = sizeof(UiData);
     for (const UiBatch& b : ui_batches) {
-        auto base = static_cast<std::size_t>(b.first) * stride;
-        for (GLuint i = 0; i < 5; ++i)
-            glVertexAttribPointer(1 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                                  reinterpret_cast<void*>(base + 16 * i));
+        set_ui_instance_offset(b.first);
         if (b.plain != plain_in_use) {
             (b.plain ? ui_plain : ui).use();
             plain_in_use = b.plain;

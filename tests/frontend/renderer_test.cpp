@@ -417,6 +417,18 @@ TEST_F(RendererTest, WorldScaleDrawsTheWorldSmallerAndKeepsTheUiSharp) {
     EXPECT_TRUE(near(half.at(100, 60), full.at(100, 60)));
     EXPECT_GT(differing(full, half, 0.05f), 0);  // the box's edges are softer
     EXPECT_LT(differing(full, half, 0.05f), kWidth * kHeight / 20);
+    // The scaled-up picture's edges are the world's own edges: red above,
+    // blue below, with nothing of the opposite edge blended in.
+    s.meshes = {flat(Primitive::Box, at({0, 5, 10}, {40, 10, 1}), kRed),
+                flat(Primitive::Box, at({0, -5, 10}, {40, 10, 1}), kBlue)};
+    for (float scale : {0.5f, 0.37f}) {
+        f.world_scale = scale;
+        Image edges = draw(f);
+        for (int x : {0, kWidth / 2, kWidth - 1}) {
+            EXPECT_TRUE(near(edges.at(x, 0), kRed)) << "top at " << x << ", scale " << scale;
+            EXPECT_TRUE(near(edges.at(x, kHeight - 1), kBlue)) << "bottom at " << x;
+        }
+    }
 }
 
 }  // namespace
