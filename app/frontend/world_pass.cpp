@@ -326,7 +326,17 @@ void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_sce
         draw_view(scene, view, {0, 0, w, h}, true);
         t.drawn = frame_count;
     }
-    put_target(frame, t.color, to);
+    if (w == to.w && h == to.h) {
+        // A plain copy, which the driver does without running a shader.
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, w, h, to.x, to.y, to.x + to.w, to.y + to.h, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    } else {
+        put_target(frame, t.color, to);
+    }
 }
 
 void Renderer::Impl::draw_view(const Scene& scene, const WorldView& view, PixelRect px,

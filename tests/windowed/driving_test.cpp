@@ -100,6 +100,33 @@ TEST_F(DrivingWindow, AtLowQualityTheWorldIsDrawnCoarserAndTheUiStaysAtFullResol
               static_cast<int>(map.w * map.h * 0.3f));
 }
 
+// The settings' quality takes effect in the next frame, both ways, with the
+// world drawn whole each time and nothing left over from the other look.
+TEST_F(DrivingWindow, AQualityChangedWhilePlayingDrawsAtOnce) {
+    auto g = open("driving.json", kLevelOne, false, R"({"quality": "low"})");
+    ASSERT_TRUE(g && g->started);
+    g->frames(60);
+    auto switch_to = [&](app::Quality q, const char* name) {
+        app::Settings s = g->app().settings();
+        s.quality = q;
+        g->app().apply_settings(s);
+        g->frames(2);
+        EXPECT_EQ(g->app().quality(), q);
+        return g->shot(std::string("switched_") + name);
+    };
+    const frontend::Image low = g->shot("switched_from_low");
+    const frontend::Image high = switch_to(app::Quality::High, "high");
+    const frontend::Image medium = switch_to(app::Quality::Medium, "medium");
+    const frontend::Image low_again = switch_to(app::Quality::Low, "low");
+    const Rect lower{0, WindowedGame::kHeight * 0.45f, WindowedGame::kWidth,
+                     WindowedGame::kHeight * 0.55f};
+    for (const frontend::Image* img : {&high, &medium, &low_again})
+        EXPECT_GT(count_in(*img, lower, reddish), 1500) << "the truck's cab before the camera";
+    EXPECT_GT(differing(low, high, lower), 500) << "High draws the world otherwise";
+    EXPECT_LT(differing(low, low_again, lower), 50) << "back at Low, the same picture";
+    EXPECT_EQ(g->count("\"ev\":\"fault\""), 0);
+}
+
 TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     auto g = open("driving.json", kLevelOne, /*audio=*/true);
     ASSERT_TRUE(g && g->started);
