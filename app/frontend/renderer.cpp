@@ -299,19 +299,9 @@ GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    // Most meshes (terrain chunks, road pieces, the primitives) have fewer
-    // vertices than 16 bits count: their indices take half the driver's memory.
-    if (data.vertices.size() <= 0x10000) {
-        const std::vector<std::uint16_t> narrow(data.indices.begin(), data.indices.end());
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(narrow.size() * sizeof(std::uint16_t)), narrow.data(),
-                     GL_STATIC_DRAW);
-        m.index_type = GL_UNSIGNED_SHORT;
-    } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-    }
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
     enable_instance_attributes();
     glBindVertexArray(0);
     m.index_count = static_cast<GLsizei>(data.indices.size());

@@ -39,7 +39,6 @@ struct GpuMesh {
     gl::VertexArray vao;
     gl::Buffer vertices, indices;
     GLsizei index_count = 0;
-    GLenum index_type = GL_UNSIGNED_INT;
     glm::vec3 centre{0.0f};
     float radius = 0;
 };
