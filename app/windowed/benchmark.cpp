@@ -116,6 +116,12 @@ std::string format_figures(const BenchmarkFigures& f) {
              " ms, the frame that left the loading panel for the level (" +
              fixed(f.median_ms > 0 ? f.level_start_ms / f.median_ms : 0.0, 1) +
              "x the median frame)\n";
+    if (f.level_start_ms > 0) {
+        const TurnSplit& t = f.level_start;
+        s += "level start split: game frame " + fixed(t.game_ms, 1) + " ms (the scene load " +
+             fixed(t.scene_load_ms, 1) + "), draw lists " + fixed(t.lists_ms, 1) + ", render " +
+             fixed(t.render_ms, 1) + ", present " + fixed(t.present_ms, 1) + "\n";
+    }
     s += "peak RSS: " + fixed(f.peak_rss_mb, 1) + " MB\n";
     return s;
 }
@@ -170,6 +176,7 @@ int run_benchmark(const Options& given) {
             double shadow = 0, main = 0, maps = 0, scale = 0, ui = 0;
             double draws = 0, triangles = 0, instances = 0;
         } passes;
+        frontend::RenderStats level_start_passes;
         std::vector<double> frame_ms;
         frame_ms.reserve(static_cast<std::size_t>(seconds * 60) + 16);
         int64_t physics_ns = 0;
@@ -192,9 +199,12 @@ int run_benchmark(const Options& given) {
                 app.step(dt);
                 if (!measuring) {
                     // The last change of scene before the drive is the level's start.
-                    if (app.engine().scene_name() != scene_before)
+                    if (app.engine().scene_name() != scene_before) {
                         f.level_start_ms =
                             std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                        f.level_start = app.last_turn();
+                        level_start_passes = app.render_stats();
+                    }
                     return;
                 }
                 frame_ms.push_back(
@@ -240,6 +250,14 @@ int run_benchmark(const Options& given) {
                       << "drawn a frame: " << fixed(passes.draws / n, 0) << " draw calls, "
                       << fixed(passes.instances / n, 0) << " mesh instances, "
                       << fixed(passes.triangles / n / 1000.0, 1) << "k triangles\n";
+            const frontend::RenderStats& ls = level_start_passes;
+            double views = 0;
+            for (double v : ls.view_ms) views += v;
+            std::cout << "level start passes ms: shadow " << fixed(ls.shadow_ms, 2) << ", views "
+                      << fixed(views, 2) << ", scale-up " << fixed(ls.scale_ms, 2) << ", UI "
+                      << fixed(ls.ui_ms, 2) << "; " << ls.draw_calls << " draw calls, "
+                      << ls.instances << " mesh instances, "
+                      << fixed(static_cast<double>(ls.triangles) / 1000.0, 1) << "k triangles\n";
         }
         f.physics_us =
             f.physics_steps > 0 ? static_cast<double>(physics_ns) / f.physics_steps / 1000.0 : 0.0;

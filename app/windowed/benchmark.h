@@ -16,13 +16,17 @@
 //   frame ms: median 11.9, p99 17.3, worst 25.0
 //   physics: 310.2 us a step over 1800 steps
 //   level start: 41.0 ms, the frame that left the loading panel for the level (2.9x the median
-//   frame) peak RSS: 182.4 MB
+//   frame)
+//   level start split: game frame 22.0 ms (the scene load 19.5), draw lists 1.1, render 12.3,
+//   present 5.6
+//   peak RSS: 182.4 MB
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
+#include "app/windowed/turn_split.h"
 
 namespace hl::app {
 
@@ -37,6 +41,8 @@ struct BenchmarkFigures {
     double distance_m = 0;  // how far the truck went while measured
     /// The frame that left the loading panel for the level (milliseconds).
     double level_start_ms = 0;
+    /// Where that frame's time went.
+    TurnSplit level_start;
 };
 
 /// The figures of a list of frame times (milliseconds).

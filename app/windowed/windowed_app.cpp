@@ -83,6 +83,10 @@ QualityLook look_of(Quality q) {
     return l;
 }
 
+double ms_since(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
 /// The command line as the player's settings amend it.
 Options with_settings(Options o, const Settings& s) {
     o.ads = o.ads && s.show_ads;
@@ -139,6 +143,29 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
     }
 }
 
+// Times the scene loads the engine makes between frames: from the old
+// scene's teardown to the new scene born, the physics world built with it
+// (the clock is the last system, so the others' work falls inside).
+class WindowedApp::SceneLoadClock : public System {
+  public:
+    explicit SceneLoadClock(Engine& e) : engine_(e) { e.add_system(this); }
+    ~SceneLoadClock() override { engine_.remove_system(this); }
+    SceneLoadClock(const SceneLoadClock&) = delete;
+    SceneLoadClock& operator=(const SceneLoadClock&) = delete;
+    void scene_unloading(Engine&) override { start_ = Clock::now(); }
+    void scene_loaded(Engine&) override {
+        if (start_) ms_ += ms_since(*start_);
+        start_.reset();
+    }
+    /// The loads' milliseconds since the last call.
+    double take_ms() { return std::exchange(ms_, 0.0); }
+
+  private:
+    Engine& engine_;
+    std::optional<Clock::time_point> start_;
+    double ms_ = 0;
+};
+
 Quality WindowedApp::quality() const {
     return options_.quality.value_or(settings_.quality.value_or(Quality::High));
 }
@@ -175,6 +202,7 @@ bool WindowedApp::start() {
     if (scenes_ahead_.valid()) game_.use_parsed_scenes(std::move(scenes_ahead_));
     if (!game_.start()) return false;
     started_ = true;
+    load_clock_ = std::make_unique<SceneLoadClock>(game_.engine());
     board_ = game_.engine().system<HouseAds>();
     if (board_) board_->set_gap_left_us(static_cast<int64_t>(settings_.ad_gap_left * 1e6));
     for (const auto& [level, line] : early_log_) game_.engine().log().write(level, line);
@@ -368,6 +396,7 @@ void WindowedApp::build_ui(frontend::UiList& ui, const std::vector<MinimapView>&
 }
 
 void WindowedApp::draw() {
+    const auto start = Clock::now();
     index_.refresh();
     Engine& e = game_.engine();
     scene_draw_.build(e, game_.scenes().current(), game_dt_, scene_);
@@ -402,20 +431,28 @@ void WindowedApp::draw() {
     f.fade = {0, 0, 0, fade_.black()};
     // The first frame compiles only what the menu draws; the second, the
     // rest of what the game will draw at this quality, behind the menu.
+    const auto render_start = Clock::now();
+    split_.lists_ms = std::chrono::duration<double, std::milli>(render_start - start).count();
     if (shown_first_ && warmed_ != quality()) {
         renderer_.warm_up(f);
         warmed_ = quality();
     }
     render_stats_ = renderer_.render(f);
+    split_.render_ms = ms_since(render_start);
     if (after_draw) after_draw();
 }
 
 void WindowedApp::turn(int64_t real_dt_us) {
     const auto start = Clock::now();
     tick(real_dt_us);
+    split_ = {};
+    split_.game_ms = ms_since(start);
+    if (load_clock_) split_.scene_load_ms = load_clock_->take_ms();
     if (!window_.minimized()) {
         draw();
+        const auto present_start = Clock::now();
         present();
+        split_.present_ms = ms_since(present_start);
         if (!shown_first_) {
             shown_first_ = true;
             const auto ms =

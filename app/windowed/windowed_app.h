@@ -44,6 +44,7 @@
 #include "app/windowed/scene_index.h"
 #include "app/windowed/settings_panel.h"
 #include "app/windowed/transition.h"
+#include "app/windowed/turn_split.h"
 #include "app/windowed/ui_draw.h"
 #include "app/windowed/views.h"
 #include "platform/ads/house_ads.h"
@@ -116,6 +117,8 @@ class WindowedApp : private SettingsOpener {
     Quality quality() const;
     const CameraChoice& camera() const { return camera_; }
     const frontend::RenderStats& render_stats() const { return render_stats_; }
+    /// The last turn's split (turn() fills it).
+    const TurnSplit& last_turn() const { return split_; }
     frontend::Mixer* mixer() { return mixer_.get(); }
     SettingsPanel& settings_panel() { return panel_; }
     const DriverHud& driver_hud() const { return hud_; }
@@ -218,6 +221,9 @@ class WindowedApp : private SettingsOpener {
     frontend::UiList ui_;
     CameraChoice camera_;
     frontend::RenderStats render_stats_;
+    TurnSplit split_;
+    class SceneLoadClock;
+    std::unique_ptr<SceneLoadClock> load_clock_;
     FrameTimes frame_times_;
     double physics_us_ = 0;
     StepTiming physics_sum_;
