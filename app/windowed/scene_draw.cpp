@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "app/windowed/scene_index.h"
@@ -14,12 +16,7 @@ namespace {
 
 using frontend::Primitive;
 
-constexpr int kTerrainChunkCells = 32;
-constexpr int kFarTerrainStep = 2;
 constexpr float kFarTerrainDistance = 160.0f;
-/// Roads are cut into pieces of this many segments (about 100 m in our
-/// content), so that views draw only the pieces they see.
-constexpr int kRoadPieceSegments = 48;
 
 struct NamedPrimitive {
     const char* name;
@@ -50,33 +47,6 @@ Color times(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-Color darker(Color c, float f) {
-    return {c.r * f, c.g * f, c.b * f, c.a};
-}
-
-frontend::TerrainDesc terrain_of(const MeshAsset& m, Color ground) {
-    frontend::TerrainDesc t;
-    t.columns = m.cols;
-    t.rows = m.rows;
-    t.cell = m.cols > 1 ? m.size.x / static_cast<float>(m.cols - 1) : 1.0f;
-    t.heights.reserve(m.heights.size());
-    for (float h : m.heights) t.heights.push_back(h * m.size.y);
-    t.grass = ground;
-    t.grass_high = darker(ground, 0.85f);
-    // The tile's material says grass or sand; low ground stays that colour.
-    t.sand = ground;
-    t.sand_below = -1e9f;
-    return t;
-}
-
-frontend::RoadDesc road_of(const MeshAsset& m, Color asphalt) {
-    frontend::RoadDesc r;
-    for (const Vec3& p : m.points) r.points.push_back(g(p));
-    if (m.width > 0) r.width = m.width;
-    r.asphalt = asphalt;
-    return r;
-}
-
 bool is_canvas_tree(const Object& o) {
     return exact<Canvas>(o) != nullptr;
 }
@@ -86,15 +56,19 @@ bool is_canvas_tree(const Object& o) {
 SceneDraw::SceneDraw(frontend::Renderer& renderer) : renderer_(renderer) {}
 
 SceneDraw::~SceneDraw() {
-    forget_meshes();
+    // The workers read the scene files; none may outlive this.
+    for (Ahead& a : ahead_)
+        if (a.built.valid()) a.built.wait();
+    for (Ahead& a : ahead_) release(a.partial);
+    for (auto& [file, meshes] : files_)
+        for (auto& [name, m] : meshes) release(m);
 }
 
-void SceneDraw::forget_meshes() {
-    for (auto& [name, m] : meshes_) {
-        for (frontend::MeshId id : m.uploaded) renderer_.release_mesh(id);
-        for (frontend::MeshId id : m.far) renderer_.release_mesh(id);
-    }
-    meshes_.clear();
+void SceneDraw::release(MeshEntry& m) {
+    for (frontend::MeshId id : m.uploaded) renderer_.release_mesh(id);
+    for (frontend::MeshId id : m.far) renderer_.release_mesh(id);
+    m.uploaded.clear();
+    m.far.clear();
 }
 
 SceneDraw::Look SceneDraw::look(const std::string& material, Color tint) const {
@@ -111,6 +85,17 @@ SceneDraw::Look SceneDraw::look(const std::string& material, Color tint) const {
     return l;
 }
 
+SceneDraw::MeshEntry SceneDraw::upload(const AssetMeshes& m, Color colour) {
+    MeshEntry e;
+    e.primitive = false;
+    e.terrain = m.terrain;
+    e.colour = colour;
+    for (const frontend::MeshData& piece : m.near)
+        e.uploaded.push_back(renderer_.upload_mesh(piece));
+    for (const frontend::MeshData& chunk : m.far) e.far.push_back(renderer_.upload_mesh(chunk));
+    return e;
+}
+
 SceneDraw::MeshEntry SceneDraw::make_mesh(const std::string& name, Color colour) {
     MeshEntry e;
     if (primitive_named(name, e.kind)) return e;
@@ -124,38 +109,96 @@ SceneDraw::MeshEntry SceneDraw::make_mesh(const std::string& name, Color colour)
         e.pre = glm::scale(glm::mat4(1.0f), g(asset->size));
         return e;
     }
-    // Ground and roads carry several colours (rock on slopes, road markings),
-    // so their material's colour is built into the mesh rather than tinted.
-    if (asset->primitive == "terrain") {
-        e.primitive = false;
-        e.terrain = true;
-        const frontend::TerrainDesc desc = terrain_of(*asset, colour);
-        for (const frontend::MeshData& chunk : frontend::build_terrain(desc, kTerrainChunkCells))
-            e.uploaded.push_back(renderer_.upload_mesh(chunk));
-        for (const frontend::MeshData& chunk :
-             frontend::build_terrain(desc, kTerrainChunkCells, kFarTerrainStep))
-            e.far.push_back(renderer_.upload_mesh(chunk));
-        if (e.far.size() != e.uploaded.size()) {
-            for (frontend::MeshId id : e.far) renderer_.release_mesh(id);
-            e.far.clear();
-        }
-    } else if (asset->primitive == "road") {
-        e.primitive = false;
-        for (const frontend::MeshData& piece :
-             frontend::build_road_pieces(road_of(*asset, colour), kRoadPieceSegments))
-            if (!piece.indices.empty()) e.uploaded.push_back(renderer_.upload_mesh(piece));
-    }
-    return e;
+    if (!built_asset(*asset)) return e;
+    return upload(build_asset_meshes(*asset, colour), colour);
 }
 
 const SceneDraw::MeshEntry& SceneDraw::mesh(const std::string& name, Color colour) {
-    auto it = meshes_.find(name);
-    if (it == meshes_.end()) {
-        it = meshes_.emplace(name, make_mesh(name, colour)).first;
+    auto it = meshes_->find(name);
+    if (it == meshes_->end() && std::any_of(ahead_.begin(), ahead_.end(),
+                                            [&](const Ahead& a) { return a.file == file_; })) {
+        // Shown before its preparation is done: what is left of it is done now.
+        finish_ahead();
+        it = meshes_->find(name);
+    }
+    // Made ahead in another colour than its first renderer's: built again in that.
+    if (it != meshes_->end() && !it->second.shown && !it->second.primitive &&
+        !(it->second.colour == colour)) {
+        release(it->second);
+        meshes_->erase(it);
+        it = meshes_->end();
+    }
+    if (it == meshes_->end()) {
+        it = meshes_->emplace(name, make_mesh(name, colour)).first;
+        it->second.shown = true;
         stats_.uploaded_meshes +=
             static_cast<int>(it->second.uploaded.size() + it->second.far.size());
+        if (!it->second.primitive) ++stats_.meshes_built_on_show;
+    } else if (!it->second.shown) {
+        it->second.shown = true;
+        stats_.uploaded_meshes +=
+            static_cast<int>(it->second.uploaded.size() + it->second.far.size());
+        ++stats_.meshes_made_ahead;
     }
     return it->second;
+}
+
+void SceneDraw::prepare(const SceneFile& file) {
+    if (files_.contains(&file)) return;
+    if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.file == &file; }))
+        return;
+    Ahead a;
+    a.file = &file;
+    a.built = std::async(std::launch::async, [&file] { return build_meshes_ahead(file); });
+    ahead_.push_back(std::move(a));
+}
+
+bool SceneDraw::upload_piece(Ahead& a, std::size_t& vertices) {
+    AheadMesh& m = a.to_upload.front();
+    const std::size_t pieces = m.meshes.near.size() + m.meshes.far.size();
+    if (a.next_piece < pieces) {
+        const bool near = a.next_piece < m.meshes.near.size();
+        frontend::MeshData& piece =
+            near ? m.meshes.near[a.next_piece] : m.meshes.far[a.next_piece - m.meshes.near.size()];
+        (near ? a.partial.uploaded : a.partial.far).push_back(renderer_.upload_mesh(piece));
+        vertices += piece.vertices.size();
+        piece = {};  // the GPU has it now
+        ++a.next_piece;
+    }
+    if (a.next_piece < pieces) return false;
+    a.partial.primitive = false;
+    a.partial.terrain = m.meshes.terrain;
+    a.partial.colour = m.colour;
+    FileMeshes& meshes = files_[a.file];
+    // A mesh the scene showed meanwhile was built then; that one stays.
+    if (!meshes.contains(m.name))
+        meshes.emplace(m.name, std::move(a.partial));
+    else
+        release(a.partial);
+    a.partial = {};
+    a.next_piece = 0;
+    a.to_upload.pop_front();
+    return true;
+}
+
+bool SceneDraw::upload_ahead(std::size_t vertex_budget) {
+    std::size_t vertices = 0;
+    for (Ahead& a : ahead_) {
+        if (a.built.valid()) {
+            if (a.built.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
+                vertex_budget != SIZE_MAX)
+                continue;
+            for (AheadMesh& m : a.built.get()) a.to_upload.push_back(std::move(m));
+            files_[a.file];  // prepared: never prepared again
+        }
+        while (!a.to_upload.empty() && vertices < vertex_budget) upload_piece(a, vertices);
+    }
+    std::erase_if(ahead_, [](const Ahead& a) { return !a.built.valid() && a.to_upload.empty(); });
+    return !ahead_.empty();
+}
+
+void SceneDraw::finish_ahead() {
+    upload_ahead(SIZE_MAX);
 }
 
 void SceneDraw::draw(const Object&, const MeshRenderer& mr, const glm::mat4& world,
@@ -234,13 +277,16 @@ void SceneDraw::visit_ghost(const Object& o, const glm::mat4& world, const Ghost
 }
 
 void SceneDraw::build(const Engine& e, const SceneFile* file, float dt, frontend::Scene& out) {
-    if (file != file_) {
-        forget_meshes();
+    if (file != file_ || !meshes_) {
         effects_.clear();
         file_ = file;
         assets_ = file ? &file->assets() : nullptr;
+        meshes_ = &files_[file];
         stats_.uploaded_meshes = 0;
+        stats_.meshes_made_ahead = 0;
+        stats_.meshes_built_on_show = 0;
     }
+    if (!ahead_.empty()) upload_ahead();
     stats_.mesh_renderers = 0;
     out.clear();
     for (const Object* root : e.roots()) visit(*root, glm::mat4(1.0f), false, out);

@@ -4,20 +4,29 @@
 //
 // Meshes: the unit primitives are drawn instanced; a mesh asset of a
 // primitive kind is that primitive scaled by its size; terrain and road
-// assets are built once per scene file, in their material's colour, and
-// uploaded, in chunks and pieces that views cull; terrain also at half the
-// detail, drawn from 160 m on and in maps. Materials give the colour (times
-// the renderer's tint) and glow (emissive, or unlit for full strength);
-// material textures are not drawn.
+// assets are built once per scene file, in the colour of the first renderer
+// to show them, and uploaded, in chunks and pieces that views cull
+// (scene_meshes.h); terrain also at half the detail, drawn from 160 m on and
+// in maps. They stay for the run, so a scene loaded again draws at once.
+// Materials give the colour (times the renderer's tint) and glow (emissive,
+// or unlit for full strength); material textures are not drawn.
+//
+// A scene that will load later can be prepared: its terrain and roads are
+// built on a worker thread and uploaded a few at a time over the frames
+// before it loads, so that its first frame finds them made.
 #pragma once
 
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "app/frontend/renderer.h"
 #include "app/windowed/effects.h"
+#include "app/windowed/scene_meshes.h"
 #include "platform/scene/scene.h"
 
 namespace hl {
@@ -29,6 +38,10 @@ namespace hl::app {
 struct SceneDrawStats {
     int mesh_renderers = 0;  // shown this frame
     int uploaded_meshes = 0;
+    /// Terrain and road assets first shown since the scene file changed:
+    /// those made ahead (prepare), and those built as they were first shown.
+    int meshes_made_ahead = 0;
+    int meshes_built_on_show = 0;
 };
 
 class SceneDraw {
@@ -52,6 +65,20 @@ class SceneDraw {
                    const std::vector<const Object*>& wheels, const std::vector<Quat>& wheel_turn,
                    Color wash, frontend::Scene& out);
 
+    /// Starts building the terrain and roads of `file` on a worker thread, for
+    /// a load to come; the file must outlive this. Does nothing for a file
+    /// prepared or drawn before.
+    void prepare(const SceneFile& file);
+    /// Uploads made-ahead meshes up to about `vertex_budget` vertices, once
+    /// the worker has them; build() calls it each frame. True while some
+    /// preparation is still under way.
+    bool upload_ahead(std::size_t vertex_budget = kAheadVerticesAFrame);
+    /// Waits for every preparation and uploads all it made.
+    void finish_ahead();
+    /// Vertices a frame build() uploads from preparations: about 2 ms on a
+    /// software rasteriser, so the loading panel keeps its frame rate.
+    static constexpr std::size_t kAheadVerticesAFrame = 60'000;
+
     const SceneDrawStats& stats() const { return stats_; }
     const Effects& effects() const { return effects_; }
 
@@ -63,17 +90,31 @@ class SceneDraw {
         glm::mat4 pre{1.0f};  // the asset's own size
         std::vector<frontend::MeshId> uploaded;
         std::vector<frontend::MeshId> far;  // terrain: coarser chunks, one for each of `uploaded`
+        Color colour{};                     // terrain and roads: the colour built in
+        bool shown = false;                 // made ahead and not drawn yet while false
+    };
+    using FileMeshes = std::unordered_map<std::string, MeshEntry>;
+    /// A preparation: the worker's meshes, then uploaded a piece at a time.
+    struct Ahead {
+        const SceneFile* file = nullptr;
+        std::future<std::vector<AheadMesh>> built;
+        std::deque<AheadMesh> to_upload;
+        MeshEntry partial;  // the front of to_upload, as far as uploaded
+        std::size_t next_piece = 0;
     };
     struct Look {
         Color color;
         float emissive = 0;
     };
 
-    void forget_meshes();
+    void release(MeshEntry& m);
     /// The entry of a mesh; a terrain or road is built in `colour`, that of
     /// the first renderer to show it.
     const MeshEntry& mesh(const std::string& name, Color colour);
     MeshEntry make_mesh(const std::string& name, Color colour);
+    MeshEntry upload(const AssetMeshes& m, Color colour);
+    /// Uploads the next piece of `a`; true once all of its meshes are in.
+    bool upload_piece(Ahead& a, std::size_t& vertices);
     Look look(const std::string& material, Color tint) const;
     void visit(const Object& o, const glm::mat4& parent, bool in_effect, frontend::Scene& out);
     void draw(const Object& o, const MeshRenderer& mr, const glm::mat4& world,
@@ -89,7 +130,9 @@ class SceneDraw {
     frontend::Renderer& renderer_;
     const SceneFile* file_ = nullptr;
     const SceneAssets* assets_ = nullptr;
-    std::unordered_map<std::string, MeshEntry> meshes_;
+    std::map<const SceneFile*, FileMeshes> files_;
+    FileMeshes* meshes_ = nullptr;  // the current file's
+    std::vector<Ahead> ahead_;
     Effects effects_;
     SceneDrawStats stats_;
 };

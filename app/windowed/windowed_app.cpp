@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <array>
 #include <iostream>
 #include <thread>
 
@@ -82,6 +83,10 @@ QualityLook look_of(Quality q) {
     }
     return l;
 }
+
+/// The scenes that load behind a loading panel, whose meshes are made ahead:
+/// the gameplay map, which the menu loads three seconds after a level is picked.
+constexpr std::array<const char*, 1> kScenesAhead{"Gameplay"};
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
@@ -460,6 +465,12 @@ void WindowedApp::turn(int64_t real_dt_us) {
                     .count();
             game_.engine().log().write(
                 LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+            // Off the start-up's path: the worker shares the cores with the menu.
+            if (meshes_ahead_)
+                for (const char* name : kScenesAhead)
+                    if (const SceneFile* file = game_.scenes().find(name);
+                        file && file != game_.scenes().current())
+                        scene_draw_.prepare(*file);
         } else if (mixer_) {
             // The sounds not played yet are decoded one a frame after the
             // first frame, off the start-up's path.

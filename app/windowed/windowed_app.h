@@ -124,6 +124,11 @@ class WindowedApp : private SettingsOpener {
     const DriverHud& driver_hud() const { return hud_; }
     /// The world as last drawn.
     const frontend::Scene& world() const { return scene_; }
+    SceneDraw& scene_draw() { return scene_draw_; }
+    /// Once the first frame is shown, the scenes that load behind a loading
+    /// panel (the gameplay map) get their terrain and roads made ahead
+    /// (SceneDraw::prepare); off, each is built as it is first shown.
+    void set_meshes_ahead(bool on) { meshes_ahead_ = on; }
     /// Opens the settings panel on the settings as they are.
     void open_settings();
     /// Writes the time left before the next full-screen ad to the settings
@@ -185,6 +190,7 @@ class WindowedApp : private SettingsOpener {
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
+    bool meshes_ahead_ = true;
     std::optional<Quality> warmed_;  // the quality the renderer's shaders were warmed up for
     Options options_;
     WindowedConfig config_;

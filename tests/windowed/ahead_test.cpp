@@ -1,0 +1,88 @@
+// The gameplay map's terrain and roads, made ahead behind the menu, draw as
+// those built when first shown; a level restarted, or another level after
+// the first, draws from them and builds nothing.
+#include "tests/windowed/windowed_fixture.h"
+
+namespace hl::test {
+namespace {
+
+const Rect kWhole{0, 0, WindowedGame::kWidth, WindowedGame::kHeight};
+
+/// Loads `scene` behind the game's back and draws its first frame.
+void load(WindowedGame& g, const char* scene) {
+    g.engine().load_scene(scene);
+    g.frames(1);
+}
+
+struct FirstFrame {
+    frontend::Image image;
+    app::SceneDrawStats stats;
+};
+
+FirstFrame first_level_frame(bool ahead) {
+    WindowedGame g("MainMenu", {{"level", 0}});
+    EXPECT_TRUE(g.started);
+    g.app().set_meshes_ahead(ahead);
+    g.frames(2);
+    g.app().scene_draw().finish_ahead();
+    load(g, "Gameplay");
+    return {g.shot(ahead ? "ahead_first_frame" : "ahead_off_first_frame"),
+            g.app().scene_draw().stats()};
+}
+
+TEST(MeshesAhead, TheFirstLevelFrameDrawsAsWhenBuiltOnShow) {
+    if (auto why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
+    const FirstFrame ahead = first_level_frame(true);
+    const FirstFrame on_show = first_level_frame(false);
+    EXPECT_GT(ahead.stats.meshes_made_ahead, 0);
+    EXPECT_EQ(ahead.stats.meshes_built_on_show, 0) << "every terrain and road was made ahead";
+    EXPECT_EQ(on_show.stats.meshes_made_ahead, 0);
+    EXPECT_EQ(on_show.stats.meshes_built_on_show, ahead.stats.meshes_made_ahead);
+    EXPECT_EQ(ahead.stats.uploaded_meshes, on_show.stats.uploaded_meshes);
+    EXPECT_EQ(differing(ahead.image, on_show.image, kWhole), 0);
+}
+
+/// The frame `frames` frames after loading level `level`, after `before`
+/// (levels played first, each left for the menu).
+frontend::Image level_frame(const std::vector<int>& before, int level, bool restart,
+                            app::SceneDrawStats& stats) {
+    WindowedGame g("MainMenu");
+    g.frames(2);
+    g.app().scene_draw().finish_ahead();
+    for (int earlier : before) {
+        g.engine().prefs().set("level", earlier);
+        load(g, "Gameplay");
+        g.frames(30);
+        load(g, "MainMenu");
+        g.frames(2);
+    }
+    g.engine().prefs().set("level", level);
+    load(g, "Gameplay");
+    if (restart) {
+        g.frames(30);
+        load(g, "GamePlay");  // as the restart button spells it
+    }
+    g.frames(30);
+    stats = g.app().scene_draw().stats();
+    return g.shot("ahead_level_" + std::to_string(level) + (before.empty() ? "" : "_again") +
+                  (restart ? "_restarted" : ""));
+}
+
+TEST(MeshesAhead, ARestartOrAnotherLevelDrawsAsTheFirstLoadDid) {
+    if (auto why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
+    app::SceneDrawStats fresh_stats, again_stats, restart_stats;
+    const frontend::Image fresh = level_frame({}, 1, false, fresh_stats);
+    const frontend::Image again = level_frame({0}, 1, false, again_stats);
+    const frontend::Image restarted = level_frame({}, 1, true, restart_stats);
+    EXPECT_GT(fresh_stats.meshes_made_ahead, 0);
+    EXPECT_EQ(again_stats.meshes_built_on_show, 0) << "the first load's meshes serve the second";
+    EXPECT_EQ(restart_stats.meshes_built_on_show, 0);
+    // Moving things (particles, the route's arrows) may differ; a stale or
+    // missing piece of ground would change far more.
+    const int most = static_cast<int>(kWhole.w * kWhole.h * 0.01f);
+    EXPECT_LE(differing(fresh, again, kWhole), most);
+    EXPECT_LE(differing(fresh, restarted, kWhole), most);
+}
+
+}  // namespace
+}  // namespace hl::test
