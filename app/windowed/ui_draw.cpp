@@ -1,7 +1,9 @@
 #include "app/windowed/ui_draw.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <sstream>
 
 #include "app/windowed/scene_index.h"
@@ -108,23 +110,85 @@ Color UiDraw::Paint::apply(Color c) const {
     return {c.r * bright, c.g * bright, c.b * bright, c.a * alpha};
 }
 
-frontend::TextureId UiDraw::load_sprite(const std::filesystem::path& file) {
+namespace {
+
+/// The picture at `file` under `content`; nothing when it cannot be read or lies outside.
+std::optional<frontend::Image> decode_sprite(const std::filesystem::path& content,
+                                             const std::filesystem::path& file) {
     // Only a picture inside the content folder, links resolved, is opened.
-    std::optional<std::filesystem::path> full = resolve_beneath(content_, file);
-    if (!full) return 0;
+    std::optional<std::filesystem::path> full = resolve_beneath(content, file);
+    if (!full) return std::nullopt;
     ReadOptions options;
     options.cap = kAssetFileCap;
     FileRead f = read_file(*full, options);
-    if (f.status != FileRead::Read) return 0;
-    std::optional<frontend::Image> img = frontend::decode_png(f.text);
+    if (f.status != FileRead::Read) return std::nullopt;
+    return frontend::decode_png(f.text);
+}
+
+}  // namespace
+
+frontend::TextureId UiDraw::load_sprite(const std::filesystem::path& file) {
+    std::optional<frontend::Image> img = decode_sprite(content_, file);
     return img ? renderer_.create_texture(*img) : 0;
+}
+
+void UiDraw::prepare(const SceneFile& file) {
+    if (files_.contains(&file)) return;
+    if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.file == &file; }))
+        return;
+    Ahead a;
+    a.file = &file;
+    a.decoded = std::async(std::launch::async, [&file, content = content_] {
+        std::vector<Decoded> out;
+        for (const auto& [name, asset] : file.assets().sprites)
+            out.push_back({name, asset, decode_sprite(content, asset.file)});
+        return out;
+    });
+    ahead_.push_back(std::move(a));
+}
+
+bool UiDraw::upload_ahead(std::size_t count) {
+    std::size_t made = 0;
+    for (Ahead& a : ahead_) {
+        if (a.decoded.valid()) {
+            if (count != SIZE_MAX &&
+                a.decoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                continue;
+            for (Decoded& d : a.decoded.get()) a.to_upload.push_back(std::move(d));
+        }
+        Sprites& sprites = files_[a.file];
+        for (; !a.to_upload.empty() && made < count; a.to_upload.pop_front()) {
+            Decoded& d = a.to_upload.front();
+            // A sprite the scene showed meanwhile was loaded then; that one stays.
+            if (sprites.contains(d.name)) continue;
+            SpriteEntry e;
+            e.asset = d.asset;
+            e.has_asset = true;
+            e.texture = d.image ? renderer_.create_texture(*d.image) : 0;
+            sprites.emplace(d.name, e);
+            ++made;
+        }
+    }
+    std::erase_if(ahead_, [](const Ahead& a) { return !a.decoded.valid() && a.to_upload.empty(); });
+    return !ahead_.empty();
+}
+
+void UiDraw::finish_ahead() {
+    upload_ahead(SIZE_MAX);
 }
 
 frontend::TextureId UiDraw::sprite(const std::string& name, const SpriteAsset** asset) {
     if (asset) *asset = nullptr;
     if (name.empty()) return 0;
-    auto it = sprites_.find(name);
-    if (it == sprites_.end()) {
+    if (!sprites_) sprites_ = &files_[file_];
+    auto it = sprites_->find(name);
+    if (it == sprites_->end() && std::any_of(ahead_.begin(), ahead_.end(),
+                                             [&](const Ahead& a) { return a.file == file_; })) {
+        // Shown before its preparation is done: what is left of it is done now.
+        finish_ahead();
+        it = sprites_->find(name);
+    }
+    if (it == sprites_->end()) {
         SpriteEntry e;
         std::filesystem::path file = std::filesystem::path("sprites") / (name + ".png");
         if (file_) {
@@ -136,7 +200,7 @@ frontend::TextureId UiDraw::sprite(const std::string& name, const SpriteAsset** 
             }
         }
         e.texture = load_sprite(file);
-        it = sprites_.emplace(name, e).first;
+        it = sprites_->emplace(name, e).first;
     }
     if (asset && it->second.has_asset) *asset = &it->second.asset;
     return it->second.texture;
@@ -241,10 +305,11 @@ void UiDraw::element(const Context& c, const Object& o, Paint paint, float scale
 }
 
 void UiDraw::canvases(const Context& c, frontend::UiList& out) {
-    if (c.file != file_) {
-        sprites_.clear();
+    if (c.file != file_ || !sprites_) {
         file_ = c.file;
+        sprites_ = &files_[c.file];
     }
+    if (!ahead_.empty()) upload_ahead();
     const float w = c.ui->window_width(), h = c.ui->window_height();
     for (const Object* canvas : root_canvases(*c.index)) {
         const Canvas* cv = root_canvas_of(*canvas);

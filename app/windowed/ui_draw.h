@@ -11,7 +11,11 @@
 // its children are drawn over the map. The transition overlay's elements take the fade's opacity.
 #pragma once
 
+#include <deque>
 #include <filesystem>
+#include <future>
+#include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -69,8 +73,20 @@ class UiDraw {
              frontend::UiList& out);
 
     /// The texture of a sprite asset of the running scene, or of
-    /// content/sprites/NAME.png; 0 when there is neither.
+    /// content/sprites/NAME.png; 0 when there is neither. Textures stay for
+    /// the run, each scene file's apart.
     frontend::TextureId sprite(const std::string& name, const SpriteAsset** asset = nullptr);
+
+    /// Starts decoding the sprite assets of `file` on a worker thread, for a
+    /// load to come; the file must outlive this. Does nothing for a file
+    /// prepared or drawn before.
+    void prepare(const SceneFile& file);
+    /// Makes textures of decoded sprites, at most `count`; canvases() calls it
+    /// each frame. True while some preparation is still under way.
+    bool upload_ahead(std::size_t count = kAheadSpritesAFrame);
+    /// Waits for every preparation and makes all its textures.
+    void finish_ahead();
+    static constexpr std::size_t kAheadSpritesAFrame = 2;
 
     /// `text` broken into lines no wider than `width` at `size`.
     std::vector<std::string> wrap(const std::string& text, float size, bool bold,
@@ -101,7 +117,20 @@ class UiDraw {
         SpriteAsset asset;
         bool has_asset = false;
     };
-    std::unordered_map<std::string, SpriteEntry> sprites_;
+    using Sprites = std::unordered_map<std::string, SpriteEntry>;
+    std::map<const SceneFile*, Sprites> files_;
+    Sprites* sprites_ = nullptr;  // the running file's
+    struct Decoded {
+        std::string name;
+        SpriteAsset asset;
+        std::optional<frontend::Image> image;
+    };
+    struct Ahead {
+        const SceneFile* file = nullptr;
+        std::future<std::vector<Decoded>> decoded;
+        std::deque<Decoded> to_upload;
+    };
+    std::vector<Ahead> ahead_;
 };
 
 }  // namespace hl::app

@@ -469,8 +469,10 @@ void WindowedApp::turn(int64_t real_dt_us) {
             if (meshes_ahead_)
                 for (const char* name : kScenesAhead)
                     if (const SceneFile* file = game_.scenes().find(name);
-                        file && file != game_.scenes().current())
+                        file && file != game_.scenes().current()) {
                         scene_draw_.prepare(*file);
+                        ui_draw_.prepare(*file);
+                    }
         } else if (mixer_) {
             // The sounds not played yet are decoded one a frame after the
             // first frame, off the start-up's path.

@@ -126,9 +126,15 @@ class WindowedApp : private SettingsOpener {
     const frontend::Scene& world() const { return scene_; }
     SceneDraw& scene_draw() { return scene_draw_; }
     /// Once the first frame is shown, the scenes that load behind a loading
-    /// panel (the gameplay map) get their terrain and roads made ahead
-    /// (SceneDraw::prepare); off, each is built as it is first shown.
+    /// panel (the gameplay map) get their terrain, roads and sprites made
+    /// ahead (SceneDraw::prepare, UiDraw::prepare); off, each is made as it
+    /// is first shown.
     void set_meshes_ahead(bool on) { meshes_ahead_ = on; }
+    /// Waits for what is being made ahead (meshes and sprites) and uploads all of it.
+    void finish_ahead() {
+        scene_draw_.finish_ahead();
+        ui_draw_.finish_ahead();
+    }
     /// Opens the settings panel on the settings as they are.
     void open_settings();
     /// Writes the time left before the next full-screen ad to the settings

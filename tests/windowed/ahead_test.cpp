@@ -1,5 +1,5 @@
-// The gameplay map's terrain and roads, made ahead behind the menu, draw as
-// those built when first shown; a level restarted, or another level after
+// The gameplay map's terrain, roads and sprites, made ahead behind the menu,
+// draw as those made when first shown; a level restarted, or another level after
 // the first, draws from them and builds nothing.
 #include "tests/windowed/windowed_fixture.h"
 
@@ -24,7 +24,7 @@ FirstFrame first_level_frame(bool ahead) {
     EXPECT_TRUE(g.started);
     g.app().set_meshes_ahead(ahead);
     g.frames(2);
-    g.app().scene_draw().finish_ahead();
+    g.app().finish_ahead();
     load(g, "Gameplay");
     return {g.shot(ahead ? "ahead_first_frame" : "ahead_off_first_frame"),
             g.app().scene_draw().stats()};
@@ -48,7 +48,7 @@ frontend::Image level_frame(const std::vector<int>& before, int level, bool rest
                             app::SceneDrawStats& stats) {
     WindowedGame g("MainMenu");
     g.frames(2);
-    g.app().scene_draw().finish_ahead();
+    g.app().finish_ahead();
     for (int earlier : before) {
         g.engine().prefs().set("level", earlier);
         load(g, "Gameplay");
