@@ -1,5 +1,7 @@
 #include "app/windowed/scene_draw.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -153,7 +155,7 @@ void SceneDraw::prepare(const SceneFile& file) {
     ahead_.push_back(std::move(a));
 }
 
-bool SceneDraw::upload_piece(Ahead& a, std::size_t& vertices) {
+void SceneDraw::upload_piece(Ahead& a, std::size_t& vertices) {
     AheadMesh& m = a.to_upload.front();
     const std::size_t pieces = m.meshes.near.size() + m.meshes.far.size();
     if (a.next_piece < pieces) {
@@ -165,7 +167,7 @@ bool SceneDraw::upload_piece(Ahead& a, std::size_t& vertices) {
         piece = {};  // the GPU has it now
         ++a.next_piece;
     }
-    if (a.next_piece < pieces) return false;
+    if (a.next_piece < pieces) return;
     a.partial.primitive = false;
     a.partial.terrain = m.meshes.terrain;
     a.partial.colour = m.colour;
@@ -178,7 +180,6 @@ bool SceneDraw::upload_piece(Ahead& a, std::size_t& vertices) {
     a.partial = {};
     a.next_piece = 0;
     a.to_upload.pop_front();
-    return true;
 }
 
 bool SceneDraw::upload_ahead(std::size_t vertex_budget) {
@@ -193,7 +194,11 @@ bool SceneDraw::upload_ahead(std::size_t vertex_budget) {
         }
         while (!a.to_upload.empty() && vertices < vertex_budget) upload_piece(a, vertices);
     }
+    const std::size_t before = ahead_.size();
     std::erase_if(ahead_, [](const Ahead& a) { return !a.built.valid() && a.to_upload.empty(); });
+    // The meshes were made in the worker's heap, which keeps what this
+    // thread freed into it unless asked to give it back.
+    if (ahead_.size() < before) malloc_trim(0);
     return !ahead_.empty();
 }
 

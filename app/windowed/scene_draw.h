@@ -113,8 +113,9 @@ class SceneDraw {
     const MeshEntry& mesh(const std::string& name, Color colour);
     MeshEntry make_mesh(const std::string& name, Color colour);
     MeshEntry upload(const AssetMeshes& m, Color colour);
-    /// Uploads the next piece of `a`; true once all of its meshes are in.
-    bool upload_piece(Ahead& a, std::size_t& vertices);
+    /// Uploads the next piece of `a`, adding its vertices to `vertices`; a
+    /// mesh with all its pieces in joins its file's meshes.
+    void upload_piece(Ahead& a, std::size_t& vertices);
     Look look(const std::string& material, Color tint) const;
     void visit(const Object& o, const glm::mat4& parent, bool in_effect, frontend::Scene& out);
     void draw(const Object& o, const MeshRenderer& mr, const glm::mat4& world,
