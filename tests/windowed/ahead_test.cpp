@@ -1,10 +1,52 @@
 // The gameplay map's terrain, roads and sprites, made ahead behind the menu,
 // draw as those made when first shown; a level restarted, or another level after
 // the first, draws from them and builds nothing.
+#include "app/game.h"
+#include "app/windowed/scene_meshes.h"
 #include "tests/windowed/windowed_fixture.h"
 
 namespace hl::test {
 namespace {
+
+// Which renderer gives an asset its colour: the first shown one in scene
+// order; hidden objects, disabled renderers and canvases show nothing.
+constexpr const char* kAheadScene = R"({"scene": "Ahead",
+  "assets": {
+    "materials": {"red": {"color": [1, 0, 0]}, "green": {"color": [0, 1, 0]}},
+    "meshes": {
+      "hill": {"primitive": "terrain", "size": [40, 2, 40], "rows": 3, "cols": 3,
+               "heights": [0, 1, 0, 1, 2, 1, 0, 1, 0]},
+      "unseen": {"primitive": "terrain", "size": [40, 2, 40], "rows": 2, "cols": 2,
+                 "heights": [0, 1, 1, 0]},
+      "lane": {"primitive": "road", "width": 4, "points": [[0, 0, 0], [0, 0, 10], [5, 0, 20]]},
+      "in_ui": {"primitive": "road", "width": 4, "points": [[0, 0, 0], [0, 0, 10]]}}},
+  "objects": [
+    {"name": "Hidden", "active": false, "children": [
+      {"name": "Hill_A", "components": {"MeshRenderer": {"mesh": "hill", "material": "red"}}}]},
+    {"name": "Hill_B", "components": {"MeshRenderer": {"mesh": "hill", "material": "green"}}},
+    {"name": "Hill_C", "components": {"MeshRenderer": {"mesh": "hill", "material": "red"}}},
+    {"name": "Off", "components": {"MeshRenderer": {"mesh": "unseen", "enabled": false}}},
+    {"name": "Lane", "components": {"MeshRenderer": {"mesh": "lane", "material": "red"}}},
+    {"name": "Canvas", "components": {"Canvas": {}}, "children": [
+      {"name": "Road", "components": {"MeshRenderer": {"mesh": "in_ui"}}}]}]})";
+
+TEST(MeshesAhead, EachAssetIsMadeInTheColourOfItsFirstShownRenderer) {
+    app::register_all_classes();
+    std::vector<SceneError> errors;
+    auto file = SceneFile::parse(kAheadScene, "ahead.json", errors);
+    ASSERT_TRUE(file) << (errors.empty() ? "" : errors.front().text());
+    const std::vector<app::AheadMesh> made = app::build_meshes_ahead(*file);
+    ASSERT_EQ(made.size(), 2u) << "the terrain only a disabled renderer shows, and the road "
+                                  "inside a canvas, are not made";
+    const Color green{0, 1, 0, 1}, red{1, 0, 0, 1};
+    EXPECT_EQ(made[0].name, "hill");
+    EXPECT_EQ(made[0].colour, green) << "the hidden red hill comes first but is not shown";
+    EXPECT_EQ(made[1].name, "lane");
+    EXPECT_EQ(made[1].colour, red);
+    EXPECT_TRUE(made[0].meshes.terrain);
+    EXPECT_EQ(made[0].meshes.near.size(), made[0].meshes.far.size());
+    EXPECT_FALSE(made[1].meshes.near.empty());
+}
 
 const Rect kWhole{0, 0, WindowedGame::kWidth, WindowedGame::kHeight};
 
