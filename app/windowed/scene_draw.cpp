@@ -1,13 +1,12 @@
 #include "app/windowed/scene_draw.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "app/windowed/ahead.h"
 #include "app/windowed/scene_index.h"
 #include "platform/packs/packs.h"
 #include "platform/ui/ui.h"
@@ -194,12 +193,8 @@ bool SceneDraw::upload_ahead(std::size_t vertex_budget) {
         }
         while (!a.to_upload.empty() && vertices < vertex_budget) upload_piece(a, vertices);
     }
-    const std::size_t before = ahead_.size();
-    std::erase_if(ahead_, [](const Ahead& a) { return !a.built.valid() && a.to_upload.empty(); });
-    // The meshes were made in the worker's heap, which keeps what this
-    // thread freed into it unless asked to give it back.
-    if (ahead_.size() < before) malloc_trim(0);
-    return !ahead_.empty();
+    return drop_finished(ahead_,
+                         [](const Ahead& a) { return !a.built.valid() && a.to_upload.empty(); });
 }
 
 void SceneDraw::finish_ahead() {

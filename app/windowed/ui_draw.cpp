@@ -1,13 +1,12 @@
 #include "app/windowed/ui_draw.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <sstream>
 
+#include "app/windowed/ahead.h"
 #include "app/windowed/scene_index.h"
 #include "app/windowed/transition.h"
 #include "platform/core/files.h"
@@ -171,12 +170,8 @@ bool UiDraw::upload_ahead(std::size_t count) {
             ++made;
         }
     }
-    const std::size_t before = ahead_.size();
-    std::erase_if(ahead_, [](const Ahead& a) { return !a.decoded.valid() && a.to_upload.empty(); });
-    // The pictures were decoded in the worker's heap, which keeps what this
-    // thread freed into it unless asked to give it back.
-    if (ahead_.size() < before) malloc_trim(0);
-    return !ahead_.empty();
+    return drop_finished(ahead_,
+                         [](const Ahead& a) { return !a.decoded.valid() && a.to_upload.empty(); });
 }
 
 void UiDraw::finish_ahead() {
