@@ -8,6 +8,15 @@ set -u
 case " $* " in *" --gtest_list_tests"*) exec "$@" ;; esac
 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export ASAN_OPTIONS
+# With no session bus, SDL's video start has D-Bus launch one: it forks, and
+# the child allocates before it runs dbus-launch. Under AddressSanitizer that
+# child can wait for ever on an allocator lock that another thread of the
+# test (the scene parse-ahead, the mesh workers) held at the fork, and the
+# test hangs reading from it. The tests need no bus, so none is launched.
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+  DBUS_SESSION_BUS_ADDRESS="disabled:"
+  export DBUS_SESSION_BUS_ADDRESS
+fi
 if [ -n "${DISPLAY:-}" ]; then exec "$@"; fi
 
 command -v Xvfb >/dev/null 2>&1 || { HL_NO_DISPLAY="no DISPLAY and no Xvfb (install the xvfb package)"; export HL_NO_DISPLAY; exec "$@"; }
