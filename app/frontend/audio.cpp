@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "app/frontend/files.h"
 
@@ -19,7 +21,30 @@ int to_mixer_volume(float v) {
     return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * MIX_MAX_VOLUME));
 }
 
+// The kernel lists its sound cards here; without the file it has no sound
+// support at all.
+bool machine_has_sound_card() {
+    std::ifstream in("/proc/asound/cards");
+    std::string first;
+    return in && std::getline(in, first) && first.find("no soundcards") == std::string::npos;
+}
+
 }  // namespace
+
+std::string audio_drivers_to_try(const std::vector<std::string>& compiled, bool sound_card) {
+    static const char* const silent[] = {"disk", "dummy"};
+    static const char* const through_a_card[] = {"alsa", "dsp", "sndio"};
+    auto among = [](const std::string& name, const auto& names) {
+        return std::find(std::begin(names), std::end(names), name) != std::end(names);
+    };
+    std::string list;
+    for (const std::string& d : compiled) {
+        if (among(d, silent) || (!sound_card && among(d, through_a_card))) continue;
+        if (!list.empty()) list += ',';
+        list += d;
+    }
+    return list;
+}
 
 // The engine voice: a silent looping chunk keeps a channel alive, and an
 // effect on that channel writes the resampled engine loop over it. Channel
@@ -83,6 +108,19 @@ void Mixer::say(const std::string& line) const {
 }
 
 bool Mixer::open_device() {
+    // Left to itself SDL takes the first driver that starts, and ALSA starts
+    // without a sound card, failing only at the open; then closing it waits
+    // for its device-watching thread, up to a tenth of a second of the
+    // game's start. So where the player named no driver, the ones that
+    // cannot play here are not tried.
+    std::string drivers;
+    if (!SDL_getenv("SDL_AUDIODRIVER")) {
+        std::vector<std::string> compiled;
+        for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+            compiled.emplace_back(SDL_GetAudioDriver(i));
+        drivers = audio_drivers_to_try(compiled, machine_has_sound_card());
+        SDL_SetHint(SDL_HINT_AUDIODRIVER, drivers.c_str());
+    }
     auto try_open = [&]() -> std::string {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
         if (Mix_OpenAudio(config_.frequency, AUDIO_S16SYS, 2, config_.buffer_frames) != 0) {
@@ -92,8 +130,11 @@ bool Mixer::open_device() {
         }
         return {};
     };
-    std::string why = try_open();
-    if (why.empty()) return true;
+    std::string why = "no sound card, and no driver for a sound server";
+    if (!drivers.empty() || SDL_getenv("SDL_AUDIODRIVER")) {
+        why = try_open();
+        if (why.empty()) return true;
+    }
     say("audio: no sound device (" + why + "); sound goes to the silent dummy driver");
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     why = try_open();

@@ -37,6 +37,13 @@ struct MixerConfig {
 /// sounds at its own pitch.
 inline constexpr float kEngineLoopRpm = 900.0f;
 
+/// The audio drivers worth trying, in SDL's order (`compiled`), as a list
+/// for SDL's driver hint: the silent ones ("disk", "dummy") are left to the
+/// fallback, and without a sound card in the machine so are those that can
+/// only play through one ("alsa", "dsp", "sndio"); the sound servers stay.
+/// Empty when nothing is left to try.
+std::string audio_drivers_to_try(const std::vector<std::string>& compiled, bool sound_card);
+
 class Mixer {
   public:
     /// Any number the caller likes (an object id, a pointer's bits); 0 is fine.

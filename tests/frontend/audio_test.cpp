@@ -271,6 +271,26 @@ TEST(Mixer, EnginePitchFollowsRpm) {
     fs::remove_all(dir);
 }
 
+TEST(Mixer, DriversThatCannotPlayWithoutASoundCardAreNotTried) {
+    const std::vector<std::string> all = {"pulseaudio", "alsa", "sndio", "pipewire",
+                                          "dsp",        "disk", "dummy"};
+    struct Row {
+        const char* why;
+        std::vector<std::string> compiled;
+        bool card;
+        const char* expected;
+    };
+    const Row rows[] = {
+        {"with a card every playing driver, in SDL's order", all, true,
+         "pulseaudio,alsa,sndio,pipewire,dsp"},
+        {"without one only the sound servers", all, false, "pulseaudio,pipewire"},
+        {"nothing left to try", {"alsa", "dummy"}, false, ""},
+        {"the silent drivers are the fallback's", {"disk", "dummy"}, true, ""},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(audio_drivers_to_try(r.compiled, r.card), r.expected) << r.why;
+}
+
 TEST(Mixer, WithoutASoundDeviceFallsBackToTheDummyDriverAndSaysSoOnce) {
     setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
     Logged log;
