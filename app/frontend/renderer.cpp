@@ -604,8 +604,13 @@ void Renderer::warm_up(const Frame& like) {
     map.rect = {0, 0, 64, 64};
     map.sky = map.fog = map.particles = false;
     f.views.push_back(map);
+    // The driver compiles a scaled copy anew for a target whose side is a
+    // power of two across, which the game's insets are not at nearly every
+    // window size: this one's target is some 75 by 45 pixels.
     WorldView inset = main;
-    inset.rect = {80, 0, 64, 36};
+    const float inset_px =
+        std::max(f.ui_scale, 1e-3f) * std::clamp(f.detail.inset_scale, 0.25f, 1.0f);
+    inset.rect = {80, 0, 75 / inset_px, 45 / inset_px};
     inset.mirrored = true;
     f.views.push_back(inset);
     render(f);

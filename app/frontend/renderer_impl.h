@@ -116,6 +116,9 @@ struct PixelRect {
     int x, y, w, h;  // GL convention: origin bottom left
 };
 
+/// `n`, or one more when `n` is a power of two.
+int off_power_of_two(int n);
+
 /// A view's rectangle in the pixels of a target `scale` times the frame's size.
 PixelRect pixel_rect(const Frame& f, const ScreenRect& r, float scale);
 
@@ -126,8 +129,8 @@ void make_shadow_target(gl::Framebuffer& fbo, gl::Texture& tex, int size);
 struct ViewTarget {
     gl::Framebuffer fbo;
     gl::Texture color, depth;
-    int width = 0, height = 0;
-    long long drawn = -1;  // the frame it was last drawn in
+    int width = 0, height = 0;  // drawn; the textures may be a texel larger (off_power_of_two)
+    long long drawn = -1;       // the frame it was last drawn in
 };
 
 struct Renderer::Impl {

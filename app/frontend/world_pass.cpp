@@ -62,6 +62,10 @@ Fog fog_of(const Environment& env, const FrameDetail& detail) {
 
 }  // namespace
 
+int off_power_of_two(int n) {
+    return n > 0 && (n & (n - 1)) == 0 ? n + 1 : n;
+}
+
 PixelRect pixel_rect(const Frame& f, const ScreenRect& r, float scale) {
     const int width =
         std::max(static_cast<int>(std::lround(static_cast<float>(f.width) * scale)), 1);
@@ -297,20 +301,29 @@ void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_sce
     const float scale = map ? 1.0f : std::clamp(detail.inset_scale, 0.25f, 1.0f);
     const int w = std::max(static_cast<int>(std::lround(static_cast<float>(to.w) * scale)), 1);
     const int h = std::max(static_cast<int>(std::lround(static_cast<float>(to.h) * scale)), 1);
+    // Drawn at the window's own size, the target goes in as a plain copy.
+    const bool copy = w == to.w && h == to.h;
     if (view_targets.size() <= index) view_targets.resize(index + 1);
     ViewTarget& t = view_targets[index];
     if (!t.fbo || t.width != w || t.height != h) {
+        // A software rasteriser compiles its copy anew for a source with a
+        // side a power of two across (some 20 ms on two cores): such a
+        // target gets a spare texel there, so that every copied target
+        // shares the code compiled behind the menu (Renderer::warm_up).
+        const int tex_w = copy ? off_power_of_two(w) : w;
+        const int tex_h = copy ? off_power_of_two(h) : h;
         t.fbo = gl::make_framebuffer();
         t.color = gl::make_texture();
         t.depth = gl::make_texture();
         glBindTexture(GL_TEXTURE_2D, t.color);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, tex_w, tex_h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glBindTexture(GL_TEXTURE_2D, t.depth);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT,
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, tex_w, tex_h, 0, GL_DEPTH_COMPONENT,
                      GL_UNSIGNED_INT, nullptr);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
@@ -326,8 +339,7 @@ void Renderer::Impl::draw_view_target(const Frame& frame, const Scene& frame_sce
         draw_view(scene, view, {0, 0, w, h}, true);
         t.drawn = frame_count;
     }
-    if (w == to.w && h == to.h) {
-        // A plain copy, which the driver does without running a shader.
+    if (copy) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glDisable(GL_SCISSOR_TEST);

@@ -438,7 +438,7 @@ void WindowedApp::draw() {
     // rest of what the game will draw at this quality, behind the menu.
     const auto render_start = Clock::now();
     split_.lists_ms = std::chrono::duration<double, std::milli>(render_start - start).count();
-    if (shown_first_ && warmed_ != quality()) {
+    if (warm_up_ && shown_first_ && warmed_ != quality()) {
         renderer_.warm_up(f);
         warmed_ = quality();
     }

@@ -130,6 +130,12 @@ class WindowedApp : private SettingsOpener {
     /// ahead (SceneDraw::prepare, UiDraw::prepare); off, each is made as it
     /// is first shown.
     void set_meshes_ahead(bool on) { meshes_ahead_ = on; }
+    /// Once the first frame is shown, the renderer draws a made-up world
+    /// through every pass and target of the quality in use, so that a
+    /// software rasteriser compiles its code for them behind the menu
+    /// (Renderer::warm_up); off, each is compiled in the first frame that
+    /// draws it. The picture is the same either way.
+    void set_warm_up(bool on) { warm_up_ = on; }
     /// Waits for what is being made ahead (meshes and sprites) and uploads all of it.
     void finish_ahead() {
         scene_draw_.finish_ahead();
@@ -197,6 +203,7 @@ class WindowedApp : private SettingsOpener {
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
     bool meshes_ahead_ = true;
+    bool warm_up_ = true;
     std::optional<Quality> warmed_;  // the quality the renderer's shaders were warmed up for
     Options options_;
     WindowedConfig config_;

@@ -251,6 +251,48 @@ TEST_F(RendererTest, MinimapDrawsItsOwnViewInItsRectangle) {
     EXPECT_EQ(clear, 0);             // the ground fills the map
 }
 
+// A map redrawn every few frames goes through a target of its own, which a
+// side a power of two across leaves a texel larger: the map in the frame is
+// the one drawn straight into it, at every such size.
+TEST_F(RendererTest, AMapThroughItsOwnTargetIsTheMapDrawnStraightIn) {
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(300)), kGrass, 0}};
+    for (int i = 0; i < 12; ++i)
+        s.meshes.push_back(
+            flat(Primitive::Box,
+                 at({static_cast<float>(i % 4) * 15 - 22, 1, static_cast<float>(i / 4) * 15 - 15},
+                    glm::vec3(5)),
+                 i % 2 ? kRed : kBlue));
+    const struct {
+        float w, h;
+        const char* why;
+    } sizes[] = {
+        {100, 100, "neither side a power of two"},
+        {128, 128, "both sides"},
+        {128, 90, "the width"},
+        {90, 64, "the height"},
+    };
+    for (const auto& size : sizes) {
+        Frame f = world_frame(s, Camera::look_at({0, 20, -60}, {0, 0, 0}));
+        WorldView map;
+        map.camera = Camera::top_down({0, 0, 0}, 80);
+        map.rect = {kWidth - size.w - 10, 10, size.w, size.h};
+        map.sky = map.fog = map.particles = false;
+        map.clear = {0, 0, 1, 1};
+        f.views.push_back(map);
+        const Image straight = draw(f);
+        f.detail.map_every = 3;
+        const Image through_target = draw(f);
+        EXPECT_EQ(differing(straight, through_target), 0) << size.why;
+        int red = 0;
+        for (int y = 10; y < 10 + static_cast<int>(size.h); ++y)
+            for (int x = kWidth - static_cast<int>(size.w) - 10; x < kWidth - 10; ++x)
+                if (near(through_target.at(x, y), kRed)) ++red;
+        EXPECT_GT(red, static_cast<int>(size.w * size.h) / 100) << size.why;
+    }
+}
+
 TEST_F(RendererTest, SameSceneSamePicturesAndAMovedTruckDiffers) {
     Scene s;
     s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(100)), kGrass, 0},

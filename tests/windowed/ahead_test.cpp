@@ -1,6 +1,7 @@
 // The gameplay map's terrain, roads and sprites, made ahead behind the menu,
 // draw as those made when first shown; a level restarted, or another level after
-// the first, draws from them and builds nothing.
+// the first, draws from them and builds nothing. The renderer's warm-up behind
+// the menu changes no pixel of the level's first frame.
 #include "app/game.h"
 #include "app/windowed/scene_meshes.h"
 #include "tests/windowed/windowed_fixture.h"
@@ -87,8 +88,8 @@ TEST(MeshesAhead, TheFirstLevelFrameDrawsAsWhenBuiltOnShow) {
 /// The frame `frames` frames after loading level `level`, after `before`
 /// (levels played first, each left for the menu).
 frontend::Image level_frame(const std::vector<int>& before, int level, bool restart,
-                            app::SceneDrawStats& stats) {
-    WindowedGame g("MainMenu");
+                            app::SceneDrawStats& stats, const std::string& settings = "") {
+    WindowedGame g("MainMenu", {}, false, settings);
     g.frames(2);
     g.app().finish_ahead();
     for (int earlier : before) {
@@ -107,7 +108,7 @@ frontend::Image level_frame(const std::vector<int>& before, int level, bool rest
     g.frames(30);
     stats = g.app().scene_draw().stats();
     return g.shot("ahead_level_" + std::to_string(level) + (before.empty() ? "" : "_again") +
-                  (restart ? "_restarted" : ""));
+                  (restart ? "_restarted" : "") + (settings.empty() ? "" : "_low"));
 }
 
 TEST(MeshesAhead, ARestartOrAnotherLevelDrawsAsTheFirstLoadDid) {
@@ -121,6 +122,53 @@ TEST(MeshesAhead, ARestartOrAnotherLevelDrawsAsTheFirstLoadDid) {
     EXPECT_EQ(restart_stats.meshes_built_on_show, 0);
     // Moving things (particles, the route's arrows) may differ; a stale or
     // missing piece of ground would change far more.
+    const int most = static_cast<int>(kWhole.w * kWhole.h * 0.01f);
+    EXPECT_LE(differing(fresh, again, kWhole), most);
+    EXPECT_LE(differing(fresh, restarted, kWhole), most);
+}
+
+// Low draws the world, the minimap and the insets through targets of their
+// own, which the warm-up behind the menu draws into first.
+constexpr const char* kLow = R"({"quality": "low"})";
+
+/// Grass or road in the minimap: it was drawn, not left at its clear colour.
+int map_ground(WindowedGame& g, const frontend::Image& img) {
+    return count_in(img, g.rect("/Canvas/Mini_map"),
+                    [](Color c) { return c.g > c.r + 0.12f && c.g > c.b + 0.12f; });
+}
+
+TEST(RenderWarmUp, TheFirstLevelFramesAtLowAreThePicturesDrawnWithoutIt) {
+    if (auto why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
+    struct Shots {
+        frontend::Image first, set_up;
+    };
+    auto level_start = [](bool warm_up) {
+        WindowedGame g("MainMenu", {{"level", 0}}, false, kLow);
+        EXPECT_TRUE(g.started);
+        g.app().set_warm_up(warm_up);
+        g.frames(2);
+        g.app().finish_ahead();
+        load(g, "Gameplay");
+        const std::string name = warm_up ? "warm" : "cold";
+        Shots s{g.shot(name + "_first_frame"), {}};
+        // The level is set up in the frame after the load: the truck placed,
+        // the map centred on it.
+        g.frames(6);
+        s.set_up = g.shot(name + "_level_set_up");
+        EXPECT_GT(map_ground(g, s.set_up), 1000) << name;
+        return s;
+    };
+    const Shots warm = level_start(true), cold = level_start(false);
+    EXPECT_EQ(differing(warm.first, cold.first, kWhole), 0);
+    EXPECT_EQ(differing(warm.set_up, cold.set_up, kWhole), 0);
+}
+
+TEST(RenderWarmUp, AtLowARestartOrAnotherLevelDrawsAsTheFirstLoadDid) {
+    if (auto why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
+    app::SceneDrawStats stats;
+    const frontend::Image fresh = level_frame({}, 1, false, stats, kLow);
+    const frontend::Image again = level_frame({0}, 1, false, stats, kLow);
+    const frontend::Image restarted = level_frame({}, 1, true, stats, kLow);
     const int most = static_cast<int>(kWhole.w * kWhole.h * 0.01f);
     EXPECT_LE(differing(fresh, again, kWhole), most);
     EXPECT_LE(differing(fresh, restarted, kWhole), most);
