@@ -411,6 +411,15 @@ glm::ivec2 Renderer::texture_size(TextureId id) const {
     return t ? glm::ivec2(t->width, t->height) : glm::ivec2(0);
 }
 
+void Renderer::keep_text(std::string_view text, float size, bool bold, float ui_scale) {
+    ui_scale = ui_scale > 0 ? ui_scale : 1.0f;
+    impl_->text.keep(text, static_cast<int>(std::lround(size * ui_scale)), bold);
+}
+
+void Renderer::release_kept_texts() {
+    impl_->text.release_kept();
+}
+
 glm::vec2 Renderer::measure_text(std::string_view text, float size, bool bold,
                                  float ui_scale) const {
     ui_scale = ui_scale > 0 ? ui_scale : 1.0f;
@@ -569,7 +578,9 @@ RenderStats Renderer::render(const Frame& frame) {
         }
     }
     glViewport(0, 0, frame.width, frame.height);
+    const long long texts_before = r.text.made();
     r.draw_ui(frame);
+    r.stats.texts_made = static_cast<int>(r.text.made() - texts_before);
     r.text.end_frame();
     r.stats.cached_texts = static_cast<int>(r.text.size());
     r.stats.ui_ms = clock.lap();

@@ -236,6 +236,7 @@ struct RenderStats {
     long long triangles = 0;
     int particles = 0;
     int cached_texts = 0;
+    int texts_made = 0;  // labels rasterised in this frame, not found made
     /// With RendererConfig::time_passes: milliseconds spent in the shadow
     /// pass, in each world view, and in the UI (each pass waits for the GPU).
     double shadow_ms = 0, ui_ms = 0;
@@ -286,6 +287,12 @@ class Renderer {
     void release_texture(TextureId id);
     /// Size in pixels; (0, 0) for unknown ids.
     glm::ivec2 texture_size(TextureId id) const;
+
+    /// Makes the texture of `text` as the UI pass draws it at `size` (UI
+    /// units) in frames of `ui_scale`, ahead of the frame that first shows
+    /// it; kept until drawn or until release_kept_texts().
+    void keep_text(std::string_view text, float size, bool bold = false, float ui_scale = 1);
+    void release_kept_texts();
 
     /// Size of `text` drawn at `size`, in UI units.
     glm::vec2 measure_text(std::string_view text, float size, bool bold = false,

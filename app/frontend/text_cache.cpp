@@ -77,6 +77,16 @@ glm::ivec2 TextCache::measure(std::string_view text, int pixel_size, bool bold) 
 }
 
 const TextCache::Entry* TextCache::get(std::string_view text, int pixel_size, bool bold) {
+    Entry* e = entry(text, pixel_size, bold);
+    if (e) e->kept = false;
+    return e;
+}
+
+void TextCache::keep(std::string_view text, int pixel_size, bool bold) {
+    if (Entry* e = entry(text, pixel_size, bold)) e->kept = true;
+}
+
+TextCache::Entry* TextCache::entry(std::string_view text, int pixel_size, bool bold) {
     if (text.empty()) return nullptr;
     std::string key = key_of(text, pixel_size, bold);
     if (auto it = entries_.find(key); it != entries_.end()) {
@@ -109,14 +119,24 @@ const TextCache::Entry* TextCache::get(std::string_view text, int pixel_size, bo
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SDL_FreeSurface(rgba);
+    ++made_;
     auto [it, inserted] = entries_.emplace(std::move(key), std::move(e));
     return &it->second;
 }
 
+void TextCache::release_kept() {
+    for (auto& [key, e] : entries_)
+        if (e.kept) {
+            e.kept = false;
+            e.last_used = frame_;
+        }
+}
+
 void TextCache::end_frame() {
     ++frame_;
-    std::erase_if(entries_,
-                  [&](const auto& kv) { return frame_ - kv.second.last_used > keep_frames_; });
+    std::erase_if(entries_, [&](const auto& kv) {
+        return !kv.second.kept && frame_ - kv.second.last_used > keep_frames_;
+    });
 }
 
 }  // namespace hl::frontend

@@ -21,6 +21,7 @@ class TextCache {
         gl::Texture texture;
         int width = 0, height = 0;  // pixels
         long long last_used = 0;
+        bool kept = false;  // made ahead (keep) and not drawn since
     };
 
     /// Opens SDL2_ttf; raises FrontendError when a font file cannot be opened.
@@ -32,19 +33,29 @@ class TextCache {
     /// The texture of `text` at `pixel_size`; nullptr for an empty string or a
     /// string the font cannot draw.
     const Entry* get(std::string_view text, int pixel_size, bool bold);
+    /// Makes the texture of `text` now, for a frame to come: it stays until
+    /// drawn (get) or until release_kept(), whichever comes first.
+    void keep(std::string_view text, int pixel_size, bool bold);
+    /// The kept textures not drawn since go the way of the others from now.
+    void release_kept();
     /// Size of `text` in pixels without drawing it.
     glm::ivec2 measure(std::string_view text, int pixel_size, bool bold);
     /// Frees textures not used for `keep_frames` frames.
     void end_frame();
     std::size_t size() const { return entries_.size(); }
+    /// Textures made so far.
+    long long made() const { return made_; }
 
   private:
     TTF_Font* font(int pixel_size, bool bold);
+    /// The entry of `text`, made when missing and marked used this frame.
+    Entry* entry(std::string_view text, int pixel_size, bool bold);
 
     std::string paths_[2];
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::unordered_map<std::string, Entry> entries_;
     long long frame_ = 0;
+    long long made_ = 0;
     int keep_frames_;
 };
 

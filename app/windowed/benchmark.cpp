@@ -257,7 +257,8 @@ int run_benchmark(const Options& given) {
                       << fixed(views, 2) << ", scale-up " << fixed(ls.scale_ms, 2) << ", UI "
                       << fixed(ls.ui_ms, 2) << "; " << ls.draw_calls << " draw calls, "
                       << ls.instances << " mesh instances, "
-                      << fixed(static_cast<double>(ls.triangles) / 1000.0, 1) << "k triangles\n";
+                      << fixed(static_cast<double>(ls.triangles) / 1000.0, 1) << "k triangles, "
+                      << ls.texts_made << " labels rasterised\n";
         }
         f.physics_us =
             f.physics_steps > 0 ? static_cast<double>(physics_ns) / f.physics_steps / 1000.0 : 0.0;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
+#include <iterator>
 
 #include "app/windowed/ahead.h"
 #include "app/windowed/scene_index.h"
@@ -144,13 +145,15 @@ const SceneDraw::MeshEntry& SceneDraw::mesh(const std::string& name, Color colou
     return it->second;
 }
 
-void SceneDraw::prepare(const SceneFile& file) {
+void SceneDraw::prepare(const SceneFile& file, float window_w, float window_h) {
     if (files_.contains(&file)) return;
     if (std::any_of(ahead_.begin(), ahead_.end(), [&](const Ahead& a) { return a.file == &file; }))
         return;
     Ahead a;
     a.file = &file;
-    a.built = std::async(std::launch::async, [&file] { return build_meshes_ahead(file); });
+    a.built = std::async(std::launch::async, [&file, window_w, window_h] {
+        return build_ahead(file, window_w, window_h);
+    });
     ahead_.push_back(std::move(a));
 }
 
@@ -188,7 +191,9 @@ bool SceneDraw::upload_ahead(std::size_t vertex_budget) {
             if (a.built.wait_for(std::chrono::seconds(0)) != std::future_status::ready &&
                 vertex_budget != SIZE_MAX)
                 continue;
-            for (AheadMesh& m : a.built.get()) a.to_upload.push_back(std::move(m));
+            MadeAhead made = a.built.get();
+            for (AheadMesh& m : made.meshes) a.to_upload.push_back(std::move(m));
+            std::move(made.labels.begin(), made.labels.end(), std::back_inserter(labels_));
             files_[a.file];  // prepared: never prepared again
         }
         while (!a.to_upload.empty() && vertices < vertex_budget) upload_piece(a, vertices);

@@ -22,6 +22,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/frontend/renderer.h"
@@ -67,8 +68,12 @@ class SceneDraw {
 
     /// Starts building the terrain and roads of `file` on a worker thread, for
     /// a load to come; the file must outlive this. Does nothing for a file
-    /// prepared or drawn before.
-    void prepare(const SceneFile& file);
+    /// prepared or drawn before. With a window size (UI units), the worker
+    /// also finds the labels the file shows first, sized for that window
+    /// (take_labels).
+    void prepare(const SceneFile& file, float window_w = 0, float window_h = 0);
+    /// The labels found by preparations since the last call.
+    std::vector<AheadLabel> take_labels() { return std::exchange(labels_, {}); }
     /// Uploads made-ahead meshes up to about `vertex_budget` vertices, once
     /// the worker has them; build() calls it each frame. True while some
     /// preparation is still under way.
@@ -97,7 +102,7 @@ class SceneDraw {
     /// A preparation: the worker's meshes, then uploaded a piece at a time.
     struct Ahead {
         const SceneFile* file = nullptr;
-        std::future<std::vector<AheadMesh>> built;
+        std::future<MadeAhead> built;
         std::deque<AheadMesh> to_upload;
         MeshEntry partial;  // the front of to_upload, as far as uploaded
         std::size_t next_piece = 0;
@@ -134,6 +139,7 @@ class SceneDraw {
     std::map<const SceneFile*, FileMeshes> files_;
     FileMeshes* meshes_ = nullptr;  // the current file's
     std::vector<Ahead> ahead_;
+    std::vector<AheadLabel> labels_;
     Effects effects_;
     SceneDrawStats stats_;
 };

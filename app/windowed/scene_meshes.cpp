@@ -2,6 +2,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/windowed/scene_index.h"
@@ -49,12 +50,28 @@ struct AheadWalk {
     const SceneAssets& assets;
     std::set<std::string> seen;
     std::vector<AheadMesh> out;
+    /// The window that labels are sized for; none when 0 across.
+    float window_w = 0, window_h = 0;
+    std::vector<AheadLabel> labels;
 
     void visit(const Object& o, bool parent_active) {
         // Nothing is born yet, so activity is read from the objects' own flags.
-        if (!parent_active || !o.active_self() || exact<Canvas>(o)) return;
+        if (!parent_active || !o.active_self()) return;
+        if (const Canvas* canvas = exact<Canvas>(o)) {
+            if (window_w > 0 && window_h > 0) visit_labels(o, canvas->scale(window_w, window_h));
+            return;
+        }
         if (const MeshRenderer* mr = exact<MeshRenderer>(o); mr && mr->enabled()) take(*mr);
         for (const Object* child : o.children()) visit(*child, true);
+    }
+    /// The shown labels under a canvas of `scale`, sized as the UI draws them.
+    void visit_labels(const Object& o, float scale) {
+        if (!o.active_self()) return;
+        if (const Text* t = exact<Text>(o);
+            t && t->enabled() && exact<UiRect>(o) && !t->text().empty())
+            labels.push_back(
+                {t->text(), std::max(1.0f, static_cast<float>(t->font_size) * scale), t->bold});
+        for (const Object* child : o.children()) visit_labels(*child, scale);
     }
     void take(const MeshRenderer& mr) {
         const auto mesh = assets.meshes.find(mr.mesh.name);
@@ -90,7 +107,11 @@ AssetMeshes build_asset_meshes(const MeshAsset& asset, Color colour) {
 }
 
 std::vector<AheadMesh> build_meshes_ahead(const SceneFile& file) {
-    AheadWalk walk{file.assets(), {}, {}};
+    return build_ahead(file, 0, 0).meshes;
+}
+
+MadeAhead build_ahead(const SceneFile& file, float window_w, float window_h) {
+    AheadWalk walk{file.assets(), {}, {}, window_w, window_h, {}};
     {
         Engine scratch;
         for (const Object* root : file.instantiate(scratch)) walk.visit(*root, true);
@@ -100,7 +121,7 @@ std::vector<AheadMesh> build_meshes_ahead(const SceneFile& file) {
     malloc_trim(0);
     for (AheadMesh& m : walk.out)
         m.meshes = build_asset_meshes(file.assets().meshes.at(m.name), m.colour);
-    return walk.out;
+    return {std::move(walk.out), std::move(walk.labels)};
 }
 
 }  // namespace hl::app

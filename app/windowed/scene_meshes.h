@@ -43,4 +43,22 @@ struct AheadMesh {
 /// an engine of this call's own, so any thread may call it.
 std::vector<AheadMesh> build_meshes_ahead(const SceneFile& file);
 
+/// A label that a scene file's first frame shows, as its scene file has it:
+/// the text, and its size in UI units (the canvas's scale applied).
+struct AheadLabel {
+    std::string text;
+    float size = 0;
+    bool bold = false;
+};
+
+/// What is made ahead for a scene file: its meshes, and its labels sized
+/// for a window of `window_w` by `window_h` UI units (none when 0 across).
+/// Shown labels are those of active objects with a rectangle, an enabled
+/// Text and some text, under a canvas. Any thread may call it.
+struct MadeAhead {
+    std::vector<AheadMesh> meshes;
+    std::vector<AheadLabel> labels;
+};
+MadeAhead build_ahead(const SceneFile& file, float window_w, float window_h);
+
 }  // namespace hl::app

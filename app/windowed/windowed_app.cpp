@@ -444,6 +444,13 @@ void WindowedApp::draw() {
     }
     render_stats_ = renderer_.render(f);
     split_.render_ms = ms_since(render_start);
+    // The labels kept for a scene to come were drawn in its first frame, or
+    // will not be.
+    if (const SceneFile* now = game_.scenes().current(); now != drawn_file_) {
+        drawn_file_ = now;
+        labels_ahead_.clear();
+        renderer_.release_kept_texts();
+    }
     if (after_draw) after_draw();
 }
 
@@ -470,16 +477,27 @@ void WindowedApp::turn(int64_t real_dt_us) {
                 for (const char* name : kScenesAhead)
                     if (const SceneFile* file = game_.scenes().find(name);
                         file && file != game_.scenes().current()) {
-                        scene_draw_.prepare(*file);
+                        scene_draw_.prepare(*file, static_cast<float>(window_.width()),
+                                            static_cast<float>(window_.height()));
                         ui_draw_.prepare(*file);
                     }
-        } else if (mixer_) {
+        } else {
             // The sounds not played yet are decoded one a frame after the
             // first frame, off the start-up's path.
-            mixer_->decode_next();
+            if (mixer_) mixer_->decode_next();
+            keep_next_label();
         }
     }
     frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+}
+
+bool WindowedApp::keep_next_label() {
+    for (AheadLabel& l : scene_draw_.take_labels()) labels_ahead_.push_back(std::move(l));
+    if (labels_ahead_.empty()) return false;
+    const AheadLabel& l = labels_ahead_.front();
+    renderer_.keep_text(l.text, l.size, l.bold, window_.pixel_ratio());
+    labels_ahead_.pop_front();
+    return true;
 }
 
 bool WindowedApp::step(int64_t real_dt_us) {

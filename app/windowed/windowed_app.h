@@ -20,6 +20,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <future>
@@ -136,10 +137,12 @@ class WindowedApp : private SettingsOpener {
     /// (Renderer::warm_up); off, each is compiled in the first frame that
     /// draws it. The picture is the same either way.
     void set_warm_up(bool on) { warm_up_ = on; }
-    /// Waits for what is being made ahead (meshes and sprites) and uploads all of it.
+    /// Waits for what is being made ahead (meshes, sprites, labels) and makes all of it.
     void finish_ahead() {
         scene_draw_.finish_ahead();
         ui_draw_.finish_ahead();
+        while (keep_next_label()) {
+        }
     }
     /// Opens the settings panel on the settings as they are.
     void open_settings();
@@ -199,6 +202,11 @@ class WindowedApp : private SettingsOpener {
     void show_toast(std::string text, std::chrono::milliseconds how_long);
     /// Says on screen, and in the log, which links the opener could not open.
     void report_link_failures();
+    /// Makes the texture of the next label that a scene to come shows first
+    /// (SceneDraw::take_labels), one a frame behind the menu and the loading
+    /// panel: a label's first size of a font costs a millisecond or so.
+    /// False when there was none.
+    bool keep_next_label();
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
@@ -238,6 +246,8 @@ class WindowedApp : private SettingsOpener {
 
     frontend::Scene scene_;
     frontend::UiList ui_;
+    std::deque<AheadLabel> labels_ahead_;    // to make, one a frame (keep_next_label)
+    const SceneFile* drawn_file_ = nullptr;  // the scene file of the last draw
     CameraChoice camera_;
     frontend::RenderStats render_stats_;
     TurnSplit split_;

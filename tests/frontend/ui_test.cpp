@@ -231,6 +231,32 @@ TEST_F(UiTest, TextTexturesAreCachedWhileUsedAndFreedAfter) {
     draw(ui_frame(ui), &st);
 }
 
+// A label made ahead of the frame that shows it is there when that frame
+// comes, however late, and is not made again; once drawn, or let go, it is
+// freed like any other when no longer drawn.
+TEST_F(UiTest, ALabelMadeAheadWaitsForItsFrameAndThenGoesTheUsualWay) {
+    UiList empty, clock;
+    clock.text(
+        {.text = "04:59", .x = 10, .y = 10, .size = 30, .color = {1, 1, 1, 1}, .bold = true});
+    RenderStats st;
+    draw(ui_frame(empty), &st);
+    const int before = st.cached_texts;
+    renderer().keep_text("04:59", 15, true, 2.0f);  // the same pixels: 30 at one pixel a unit
+    renderer().keep_text("LEVEL", 20);
+    for (int i = 0; i < 200; ++i) renderer().render(ui_frame(empty));
+    draw(ui_frame(empty), &st);
+    EXPECT_EQ(st.cached_texts, before + 2) << "kept past the frames an unused label stays";
+    const Image shown = draw(ui_frame(clock), &st);
+    EXPECT_EQ(st.texts_made, 0) << "the clock was made ahead at its size";
+    renderer().release_kept_texts();
+    for (int i = 0; i < 100; ++i) renderer().render(ui_frame(empty));
+    draw(ui_frame(empty), &st);
+    EXPECT_EQ(st.cached_texts, before) << "drawn or let go, both are freed";
+    const Image made_then = draw(ui_frame(clock), &st);
+    EXPECT_EQ(st.texts_made, 1);
+    EXPECT_EQ(differing(shown, made_then), 0);
+}
+
 // A HUD of many panels, each with its label, a sprite and a turned badge on
 // it, plus sprites stacked across textures: the pass draws it in far fewer
 // draws than runs of one texture, and every pixel comes out as when each run

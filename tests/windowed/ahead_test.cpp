@@ -49,6 +49,35 @@ TEST(MeshesAhead, EachAssetIsMadeInTheColourOfItsFirstShownRenderer) {
     EXPECT_FALSE(made[1].meshes.near.empty());
 }
 
+// The labels a scene shows as it is built, sized by their canvas for the
+// window: not those of hidden objects, disabled texts, empty ones, or
+// texts without a rectangle, which the UI does not draw.
+TEST(MeshesAhead, TheLabelsShownFirstAreFoundSizedForTheWindow) {
+    app::register_all_classes();
+    std::vector<SceneError> errors;
+    auto file = SceneFile::parse(R"({"scene": "Labels", "objects": [
+      {"name": "Canvas", "components": {"Canvas": {"referenceWidth": 1280, "referenceHeight": 720}},
+       "children": [
+        {"name": "Timer", "components": {"RectTransform": {}, "Text": {"text": "05:30", "fontSize": 40, "bold": true}}},
+        {"name": "Pause_Panel", "active": false, "children": [
+          {"name": "Title", "components": {"RectTransform": {}, "Text": {"text": "Paused"}}}]},
+        {"name": "Off", "components": {"RectTransform": {}, "Text": {"text": "off", "enabled": false}}},
+        {"name": "Blank", "components": {"RectTransform": {}, "Text": {"text": ""}}},
+        {"name": "Loose", "components": {"Text": {"text": "loose"}}},
+        {"name": "Group", "children": [
+          {"name": "Level", "components": {"RectTransform": {}, "Text": {"text": "LEVEL", "fontSize": 22}}}]}]}]})",
+                                 "labels.json", errors);
+    ASSERT_TRUE(file) << (errors.empty() ? "" : errors.front().text());
+    const std::vector<app::AheadLabel> labels = app::build_ahead(*file, 640, 360).labels;
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].text, "05:30");
+    EXPECT_FLOAT_EQ(labels[0].size, 20) << "the canvas at half its reference size";
+    EXPECT_TRUE(labels[0].bold);
+    EXPECT_EQ(labels[1].text, "LEVEL");
+    EXPECT_FLOAT_EQ(labels[1].size, 11);
+    EXPECT_TRUE(app::build_ahead(*file, 0, 0).labels.empty()) << "no window, no labels";
+}
+
 const Rect kWhole{0, 0, WindowedGame::kWidth, WindowedGame::kHeight};
 
 /// Loads `scene` behind the game's back and draws its first frame.
@@ -60,6 +89,7 @@ void load(WindowedGame& g, const char* scene) {
 struct FirstFrame {
     frontend::Image image;
     app::SceneDrawStats stats;
+    int texts_made = 0;  // labels rasterised in the level's first draw
 };
 
 FirstFrame first_level_frame(bool ahead) {
@@ -69,8 +99,9 @@ FirstFrame first_level_frame(bool ahead) {
     g.frames(2);
     g.app().finish_ahead();
     load(g, "Gameplay");
+    const int texts_made = g.app().render_stats().texts_made;
     return {g.shot(ahead ? "ahead_first_frame" : "ahead_off_first_frame"),
-            g.app().scene_draw().stats()};
+            g.app().scene_draw().stats(), texts_made};
 }
 
 TEST(MeshesAhead, TheFirstLevelFrameDrawsAsWhenBuiltOnShow) {
@@ -82,6 +113,8 @@ TEST(MeshesAhead, TheFirstLevelFrameDrawsAsWhenBuiltOnShow) {
     EXPECT_EQ(on_show.stats.meshes_made_ahead, 0);
     EXPECT_EQ(on_show.stats.meshes_built_on_show, ahead.stats.meshes_made_ahead);
     EXPECT_EQ(ahead.stats.uploaded_meshes, on_show.stats.uploaded_meshes);
+    EXPECT_GT(on_show.texts_made, 5);
+    EXPECT_EQ(ahead.texts_made, 0) << "the labels of the level's first frame were made ahead";
     EXPECT_EQ(differing(ahead.image, on_show.image, kWhole), 0);
 }
 
