@@ -26,6 +26,9 @@ constexpr Color kFrame{0.12f, 0.14f, 0.18f, 0.9f};
 constexpr SensorSide kBarOrder[] = {SensorSide::Left, SensorSide::Rear, SensorSide::Right,
                                     SensorSide::Front};
 constexpr const char* kBarLabels[] = {"L", "REAR", "R", "FRONT"};
+/// Label sizes at the canvas's reference size: the inset's, the view
+/// button's two lines, the sensors' cells.
+constexpr float kInsetLabel = 13, kViewLabel = 15, kViewNameLabel = 13, kBarLabel = 12;
 
 /// The scale of the scene's driving canvas (1280 x 720, matched half to the
 /// width and half to the height).
@@ -157,15 +160,15 @@ void DriverHud::draw(float w, float h, frontend::UiList& out) const {
     if (camera()->rear_inset()) {
         const ScreenRect r = inset_rect(w, h);
         frame(r);
-        out.text(label("REAR", r.x + r.w * 0.5f, r.y + 12 * k, 13 * k));
+        out.text(label("REAR", r.x + r.w * 0.5f, r.y + 12 * k, kInsetLabel * k));
     }
     if (camera()->view() == CameraView::Cab)
         for (bool right : {false, true}) frame(mirror_rect(w, h, right));
     if (auto b = view_button(w, h)) {
         out.rect(box(*b, {0.16f, 0.19f, 0.25f, 0.85f}, 12 * k));
-        out.text(label("VIEW", b->x + b->w * 0.5f, b->y + b->h * 0.36f, 15 * k));
-        out.text(
-            label(to_string(camera()->view()), b->x + b->w * 0.5f, b->y + b->h * 0.7f, 13 * k));
+        out.text(label("VIEW", b->x + b->w * 0.5f, b->y + b->h * 0.36f, kViewLabel * k));
+        out.text(label(to_string(camera()->view()), b->x + b->w * 0.5f, b->y + b->h * 0.7f,
+                       kViewNameLabel * k));
     }
     const std::optional<ScreenRect> shown_bar = sensor_bar(w, h);
     if (!shown_bar) return;
@@ -181,8 +184,18 @@ void DriverHud::draw(float w, float h, frontend::UiList& out) const {
         fill.fill = std::clamp(1.0f - m / ParkingSensors::kRange, 0.06f, 1.0f);
         out.rect(box(c, {0.25f, 0.27f, 0.3f, 1}, 4 * k));
         out.rect(fill);
-        out.text(label(kBarLabels[i], c.x + c.w * 0.5f, c.y + c.h * 0.5f, 12 * k));
+        out.text(label(kBarLabels[i], c.x + c.w * 0.5f, c.y + c.h * 0.5f, kBarLabel * k));
     }
+}
+
+std::vector<frontend::UiText> DriverHud::labels(float w, float h) {
+    const float k = scale_of(w, h);
+    std::vector<frontend::UiText> out{label("REAR", 0, 0, kInsetLabel * k),
+                                      label("VIEW", 0, 0, kViewLabel * k)};
+    for (CameraView v : {CameraView::Chase, CameraView::Cab, CameraView::Top})
+        out.push_back(label(to_string(v), 0, 0, kViewNameLabel * k));
+    for (const char* l : kBarLabels) out.push_back(label(l, 0, 0, kBarLabel * k));
+    return out;
 }
 
 void DriverHud::beep(frontend::Mixer& mixer, float dt) {

@@ -44,6 +44,9 @@ class DriverHud {
     void views(float w, float h, std::vector<frontend::WorldView>& out) const;
     /// Frames round those views, the view button and the sensors' bar.
     void draw(float w, float h, frontend::UiList& out) const;
+    /// Every label draw() may show in a `w` by `h` window (placed nowhere),
+    /// to be made ahead of the first frame that shows them.
+    static std::vector<frontend::UiText> labels(float w, float h);
     /// The rear-view inset's rectangle, when it shows.
     std::optional<frontend::ScreenRect> inset(float w, float h) const;
     /// The parking sensors' bar's rectangle, when it shows.

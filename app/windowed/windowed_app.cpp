@@ -477,9 +477,12 @@ void WindowedApp::turn(int64_t real_dt_us) {
                 for (const char* name : kScenesAhead)
                     if (const SceneFile* file = game_.scenes().find(name);
                         file && file != game_.scenes().current()) {
-                        scene_draw_.prepare(*file, static_cast<float>(window_.width()),
-                                            static_cast<float>(window_.height()));
+                        const float w = static_cast<float>(window_.width()),
+                                    h = static_cast<float>(window_.height());
+                        scene_draw_.prepare(*file, w, h);
                         ui_draw_.prepare(*file);
+                        for (const frontend::UiText& t : DriverHud::labels(w, h))
+                            labels_ahead_.push_back({t.text, t.size, t.bold});
                     }
         } else {
             // The sounds not played yet are decoded one a frame after the

@@ -185,10 +185,16 @@ TEST(RenderWarmUp, TheFirstLevelFramesAtLowAreThePicturesDrawnWithoutIt) {
         const std::string name = warm_up ? "warm" : "cold";
         Shots s{g.shot(name + "_first_frame"), {}};
         // The level is set up in the frame after the load: the truck placed,
-        // the map centred on it.
-        g.frames(6);
+        // the map centred on it, the driver's HUD shown.
+        int texts_made = 0;
+        for (int i = 0; i < 6; ++i) {
+            g.frames(1);
+            texts_made += g.app().render_stats().texts_made;
+        }
         s.set_up = g.shot(name + "_level_set_up");
         EXPECT_GT(map_ground(g, s.set_up), 1000) << name;
+        // Only the countdown's first tick, which a script writes, is new.
+        EXPECT_EQ(texts_made, 1) << "the HUD's labels were made ahead too";
         return s;
     };
     const Shots warm = level_start(true), cold = level_start(false);
