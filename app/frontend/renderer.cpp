@@ -572,6 +572,7 @@ RenderStats Renderer::render(const Frame& frame) {
     r.draw_ui(frame);
     r.text.end_frame();
     r.stats.cached_texts = static_cast<int>(r.text.size());
+    r.stats.open_fonts = static_cast<int>(r.text.open_fonts());
     r.stats.ui_ms = clock.lap();
     glBindVertexArray(0);
     return r.stats;
