@@ -123,7 +123,8 @@ bool Mixer::open_device() {
     }
     auto try_open = [&]() -> std::string {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
-        if (Mix_OpenAudio(config_.frequency, AUDIO_S16SYS, 2, config_.buffer_frames) != 0) {
+        if (Mix_OpenAudio(config_.frequency, AUDIO_S16SYS,
+                          std::clamp(config_.output_channels, 1, 2), config_.buffer_frames) != 0) {
             std::string why = Mix_GetError();
             SDL_QuitSubSystem(SDL_INIT_AUDIO);
             return why;

@@ -25,6 +25,11 @@ namespace hl::frontend {
 
 struct MixerConfig {
     int frequency = 44100;
+    /// Output channels. Every clip of the game is mono and nothing is
+    /// panned, so one channel mixes the very samples stereo would put on
+    /// both sides (the system copies it to each speaker), and a decoded clip
+    /// takes half the memory. A device that cannot take mono gets stereo.
+    int output_channels = 1;
     int buffer_frames = 1024;
     int channels = 32;  // grows when every channel is busy
     std::function<void(std::string_view)> log;

@@ -583,6 +583,7 @@ RenderStats Renderer::render(const Frame& frame) {
     r.stats.texts_made = static_cast<int>(r.text.made() - texts_before);
     r.text.end_frame();
     r.stats.cached_texts = static_cast<int>(r.text.size());
+    r.stats.open_fonts = static_cast<int>(r.text.open_fonts());
     r.stats.ui_ms = clock.lap();
     glBindVertexArray(0);
     return r.stats;

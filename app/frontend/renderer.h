@@ -237,6 +237,7 @@ struct RenderStats {
     int particles = 0;
     int cached_texts = 0;
     int texts_made = 0;  // labels rasterised in this frame, not found made
+    int open_fonts = 0;  // font sizes open
     /// With RendererConfig::time_passes: milliseconds spent in the shadow
     /// pass, in each world view, and in the UI (each pass waits for the GPU).
     double shadow_ms = 0, ui_ms = 0;

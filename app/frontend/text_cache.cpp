@@ -4,6 +4,8 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 #include "app/frontend/error.h"
 #include "app/frontend/files.h"
@@ -31,7 +33,7 @@ TextCache::TextCache(std::string regular_path, std::string bold_path, int keep_f
         font(24, false);
         font(24, true);
     } catch (...) {
-        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
         TTF_Quit();
         throw;
     }
@@ -39,14 +41,17 @@ TextCache::TextCache(std::string regular_path, std::string bold_path, int keep_f
 
 TextCache::~TextCache() {
     entries_.clear();
-    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f.font);
     TTF_Quit();
 }
 
 TTF_Font* TextCache::font(int pixel_size, bool bold) {
     pixel_size = std::clamp(pixel_size, 4, 512);
     auto key = std::make_pair(pixel_size, bold);
-    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    if (auto it = fonts_.find(key); it != fonts_.end()) {
+        it->second.last_used = frame_;
+        return it->second.font;
+    }
     const std::string& path = paths_[bold ? 1 : 0];
     SDL_RWops* file = open_for_reading(path);
     TTF_Font* f = file ? TTF_OpenFontRW(file, 1, pixel_size) : nullptr;
@@ -54,7 +59,7 @@ TTF_Font* TextCache::font(int pixel_size, bool bold) {
         throw FrontendError("cannot open the font " + path + ": " + TTF_GetError() +
                             " (the DejaVu fonts come with the fonts-dejavu-core package)");
     TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-    fonts_.emplace(key, f);
+    fonts_.emplace(key, Font{f, frame_});
     return f;
 }
 
@@ -103,22 +108,34 @@ TextCache::Entry* TextCache::entry(std::string_view text, int pixel_size, bool b
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(drawn);
     if (!rgba) return nullptr;
+    // The string is drawn white, so its coverage is all there is to keep: one
+    // byte a pixel instead of four, read back as white with that alpha.
+    std::vector<unsigned char> alpha(static_cast<std::size_t>(rgba->w) *
+                                     static_cast<std::size_t>(rgba->h));
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const unsigned char*>(rgba->pixels) +
+                          static_cast<std::ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x)
+            alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
+                  static_cast<std::size_t>(x)] = row[x * 4 + 3];
+    }
     Entry e;
     e.texture = gl::make_texture();
     e.width = rgba->w;
     e.height = rgba->h;
     e.last_used = frame_;
+    SDL_FreeSurface(rgba);
     glBindTexture(GL_TEXTURE_2D, e.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, e.width, e.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 alpha.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                 rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const GLint white_with_alpha[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_alpha);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    SDL_FreeSurface(rgba);
     ++made_;
     auto [it, inserted] = entries_.emplace(std::move(key), std::move(e));
     return &it->second;
@@ -136,6 +153,14 @@ void TextCache::end_frame() {
     ++frame_;
     std::erase_if(entries_, [&](const auto& kv) {
         return !kv.second.kept && frame_ - kv.second.last_used > keep_frames_;
+    });
+    // Each size is a face of its own with its glyphs and shaping tables (about
+    // 0.2 MB), and screens use sizes of their own: the menu's are let go while
+    // the loading panel is up, before the level needs the memory.
+    std::erase_if(fonts_, [&](const auto& kv) {
+        if (frame_ - kv.second.last_used <= keep_frames_) return false;
+        TTF_CloseFont(kv.second.font);
+        return true;
     });
 }
 

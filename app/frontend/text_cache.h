@@ -40,11 +40,13 @@ class TextCache {
     void release_kept();
     /// Size of `text` in pixels without drawing it.
     glm::ivec2 measure(std::string_view text, int pixel_size, bool bold);
-    /// Frees textures not used for `keep_frames` frames.
+    /// Frees textures, and closes font sizes, not used for `keep_frames` frames.
     void end_frame();
     std::size_t size() const { return entries_.size(); }
     /// Textures made so far.
     long long made() const { return made_; }
+    /// How many font sizes are open.
+    std::size_t open_fonts() const { return fonts_.size(); }
 
   private:
     TTF_Font* font(int pixel_size, bool bold);
@@ -52,7 +54,12 @@ class TextCache {
     Entry* entry(std::string_view text, int pixel_size, bool bold);
 
     std::string paths_[2];
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    struct Font {
+        TTF_Font* font = nullptr;
+        long long last_used = 0;
+    };
+
+    std::map<std::pair<int, bool>, Font> fonts_;
     std::unordered_map<std::string, Entry> entries_;
     long long frame_ = 0;
     long long made_ = 0;

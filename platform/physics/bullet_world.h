@@ -166,8 +166,19 @@ class StepWorld final : public btDiscreteDynamicsWorld {
 };
 
 struct World::Impl {
+    /// Bullet fills its pools of contact manifolds and pair algorithms at
+    /// start, 4,096 of each by default (4.4 MB, every page touched). A level
+    /// driven through has at most 13 manifolds alive; a pool that runs out
+    /// takes further ones from the heap, with the same results.
+    static btDefaultCollisionConstructionInfo pool_sizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 256;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+        return info;
+    }
+
     WorldConfig cfg;
-    btDefaultCollisionConfiguration collision_config;
+    btDefaultCollisionConfiguration collision_config{pool_sizes()};
     btCollisionDispatcher dispatcher{&collision_config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;

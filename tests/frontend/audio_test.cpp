@@ -1,11 +1,12 @@
 // The mixer, heard through SDL's disk driver: it writes what it plays as raw
-// 16-bit stereo to a file, which these tests measure.
+// 16-bit mono (the mixer's output) to a file, which these tests measure.
 #include "app/frontend/audio.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -44,7 +45,7 @@ class DiskOutput {
     /// Samples written since the mark, after waiting `d` for more to arrive.
     std::vector<std::int16_t> after(std::chrono::milliseconds d) {
         std::this_thread::sleep_for(d);
-        std::uintmax_t end = size() & ~std::uintmax_t{3};
+        std::uintmax_t end = size() & ~std::uintmax_t{1};
         std::vector<std::int16_t> out;
         if (end <= mark_) return out;
         std::ifstream in(path_, std::ios::binary);
@@ -76,36 +77,42 @@ int peak(const std::vector<std::int16_t>& s) {
     return m;
 }
 
-/// Upward zero crossings of the left channel per second, at 44100 Hz.
+/// Upward zero crossings per second, at 44100 Hz.
 double crossings_per_second(const std::vector<std::int16_t>& s) {
     int n = 0;
-    for (std::size_t i = 2; i + 1 < s.size(); i += 2)
-        if (s[i - 2] < 0 && s[i] >= 0) ++n;
-    return s.size() < 4 ? 0.0 : n / (static_cast<double>(s.size()) / 2 / 44100.0);
+    for (std::size_t i = 1; i < s.size(); ++i)
+        if (s[i - 1] < 0 && s[i] >= 0) ++n;
+    return s.size() < 2 ? 0.0 : n / (static_cast<double>(s.size()) / 44100.0);
 }
 
-/// A mono 16-bit WAV of a sine at `hz`, one second long.
+/// A mono 16-bit WAV of `pcm` at `rate`.
+void write_wav(const std::string& path, int rate, const std::vector<std::int16_t>& pcm) {
+    const auto bytes = static_cast<std::uint32_t>(pcm.size() * 2);
+    std::ofstream f(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    f.write("RIFF", 4);
+    u32(36 + bytes);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate * 2));
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(bytes);
+    f.write(reinterpret_cast<const char*>(pcm.data()), bytes);
+}
+
+/// A mono 16-bit WAV of a sine at `hz`, one second long at 22050 Hz.
 void write_tone(const std::string& path, double hz) {
     const int rate = 22050;
     std::vector<std::int16_t> pcm(rate);
     for (int i = 0; i < rate; ++i)
         pcm[i] = static_cast<std::int16_t>(12000 * std::sin(2 * M_PI * hz * i / rate));
-    std::ofstream f(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](std::uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
-    f.write("RIFF", 4);
-    u32(36 + rate * 2);
-    f.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    f.write("data", 4);
-    u32(rate * 2);
-    f.write(reinterpret_cast<const char*>(pcm.data()), rate * 2);
+    write_wav(path, rate, pcm);
 }
 
 struct Logged {
@@ -181,11 +188,35 @@ TEST(Mixer, DecodedClipsHoldNoMoreThanTheirSamples) {
     while (m.decode_next()) {
     }
     const std::size_t grown = in_use() - before;
-    // The mono 22 kHz clips become 44 kHz stereo: the converter's working
-    // buffer is several times that, and must not be what the clip keeps.
+    // The mono 22 kHz clips become 44 kHz: the converter's working buffer is
+    // several times that, and must not be what the clip keeps.
     ASSERT_GT(m.decoded_bytes(), 1'000'000u);
     EXPECT_LT(grown, m.decoded_bytes() + m.decoded_bytes() / 4);
 #endif
+}
+
+TEST(Mixer, AClipAtTheOutputRateComesOutSampleForSample) {
+    DiskOutput disk;
+    const std::string dir = ::testing::TempDir() + "/frontend_exact_" + std::to_string(::getpid());
+    fs::create_directories(dir);
+    // A tenth of a second of values no filter would keep, starting loud.
+    std::vector<std::int16_t> pcm(4410);
+    std::uint32_t x = 12345;
+    for (std::int16_t& v : pcm) {
+        x = x * 1103515245u + 12345u;
+        v = static_cast<std::int16_t>(static_cast<int>((x >> 16) % 20001) - 10000);
+    }
+    pcm[0] = 9999;
+    write_wav(dir + "/noise.wav", 44100, pcm);
+    Mixer m;
+    ASSERT_EQ(m.load_folder(dir), 1);
+    disk.mark();
+    m.play(1, "noise");
+    std::vector<std::int16_t> out = disk.after(400ms);
+    auto start = std::find_if(out.begin(), out.end(), [](std::int16_t v) { return v != 0; });
+    ASSERT_GE(out.end() - start, static_cast<std::ptrdiff_t>(pcm.size()));
+    EXPECT_TRUE(std::equal(pcm.begin(), pcm.end(), start));
+    fs::remove_all(dir);
 }
 
 TEST(Mixer, PlaysAndFallsSilentUnderTheGlobalPause) {

@@ -213,7 +213,7 @@ TEST_F(UiTest, TextAtTwoPixelsAPointIsRasterisedSharpAtThatSize) {
         << "one: " << one.partial << "/" << one.full << ", two: " << two.partial << "/" << two.full;
 }
 
-TEST_F(UiTest, TextTexturesAreCachedWhileUsedAndFreedAfter) {
+TEST_F(UiTest, TextTexturesAndFontSizesAreKeptWhileUsedAndFreedAfter) {
     UiList ui;
     ui.text({.text = "05:30", .x = 10, .y = 10, .size = 30});
     ui.text({.text = "05:30", .x = 10, .y = 60, .size = 30});
@@ -221,12 +221,32 @@ TEST_F(UiTest, TextTexturesAreCachedWhileUsedAndFreedAfter) {
     draw(ui_frame(ui), &st);
     const int with_clock = st.cached_texts;
     EXPECT_GE(with_clock, 1);
+    EXPECT_GE(st.open_fonts, 1);
     draw(ui_frame(ui), &st);
     EXPECT_EQ(st.cached_texts, with_clock);
     UiList empty;
     for (int i = 0; i < 100; ++i) renderer().render(ui_frame(empty));
     draw(ui_frame(empty), &st);
     EXPECT_EQ(st.cached_texts, 0);
+    EXPECT_EQ(st.open_fonts, 0);
+
+    // A closed size opens again, and its text keeps the colour it is given
+    // (the texture holds coverage only).
+    UiList tinted;
+    tinted.text({.text = "HAULAGE", .x = 10, .y = 10, .size = 40, .color = {1, 1, 1, 1}});
+    tinted.text({.text = "HAULAGE", .x = 10, .y = 80, .size = 40, .color = {0.2f, 0.4f, 1, 1}});
+    Image img = draw(ui_frame(tinted), &st);
+    EXPECT_EQ(st.open_fonts, 1);
+    int white = 0, blue = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto c = img.at(x, y);
+            if (c.r > 0.95f && c.g > 0.95f && c.b > 0.95f) ++white;
+            if (std::abs(c.r - 0.2f) < 0.03f && std::abs(c.g - 0.4f) < 0.03f && c.b > 0.95f) ++blue;
+        }
+    EXPECT_GT(white, 50);
+    EXPECT_GT(blue, 50);
+
     ui.text({.text = "", .x = 0, .y = 0});  // an empty label draws nothing and does not fail
     draw(ui_frame(ui), &st);
 }
