@@ -23,11 +23,11 @@ void merged_props(const CompSpec& c, std::vector<Prop>& out) {
     for (const PropSource& s : c.sources)
         for (auto it = s.obj->begin(); it != s.obj->end(); ++it) {
             auto found = std::find_if(out.begin(), out.end(),
-                                      [&](const Prop& p) { return p.key == it.key(); });
+                                      [&](const Prop& p) { return p.key == it->key(); });
             if (found != out.end())
-                *found = {found->key, &it.value(), &s.ptr};
+                *found = {found->key, &*it, &s.ptr};
             else
-                out.push_back({it.key(), &it.value(), &s.ptr});
+                out.push_back({it->key(), &*it, &s.ptr});
         }
 }
 
@@ -90,7 +90,7 @@ class Value final : public SceneValue {
     void each(const std::function<void(const std::string&, const SceneValue&)>& f) const override {
         if (v_.is_object()) {
             for (auto it = v_.begin(); it != v_.end(); ++it)
-                f(it.key(), Value(it.value(), Ptr(at_, it.key()), problems_, impl_, node_));
+                f(std::string(it->key()), Value(*it, Ptr(at_, it->key()), problems_, impl_, node_));
         } else if (v_.is_array()) {
             for (std::size_t i = 0; i < v_.size(); ++i)
                 f("", Value(v_[i], Ptr(at_, i), problems_, impl_, node_));
@@ -263,10 +263,10 @@ class Binder {
                 at, "expected an object path such as \"/Canvas/Panel\", got " + describe_value(v));
             return false;
         }
-        const std::string& path = v.get_ref<const std::string&>();
+        std::string_view path = v.str();
         std::string why;
         out = impl_.resolve(&n, path, &why);
-        if (!out) problems_.add(at, "no object at \"" + path + "\": " + why);
+        if (!out) problems_.add(at, "no object at \"" + std::string(path) + "\": " + why);
         return out != nullptr;
     }
 
@@ -345,7 +345,7 @@ class Binder {
         std::string name;
         if (!v.is_null()) {
             if (!v.is_string()) return expected(f, v, at);
-            name = v.get_ref<const std::string&>();
+            name = v.str();
         }
         if (!name.empty() && !impl_.assets.has(f.type, name)) {
             const char* section = asset_section(f.type);
@@ -397,9 +397,9 @@ class Binder {
     void distinct_names(const Node& n, const FieldInfo& f, const Json& v, const Ptr& at) {
         std::unordered_map<std::string, std::size_t> first;
         for (std::size_t i = 0; i < v.size(); ++i) {
-            const Json& e = v[i].is_object() && v[i].contains("path") ? v[i]["path"] : v[i];
+            const Json& e = v[i].contains("path") ? *v[i].find("path") : v[i];
             if (!e.is_string()) continue;
-            const Node* t = impl_.resolve(&n, e.get_ref<const std::string&>(), nullptr);
+            const Node* t = impl_.resolve(&n, e.str(), nullptr);
             if (!t) continue;
             auto [it, fresh] = first.emplace(t->name, i);
             if (!fresh)

@@ -1,8 +1,10 @@
-// Reading the JSON text: a SAX pass that builds the document and reports
-// keys given twice in one object, which a plain parse would silently drop;
-// and the small helpers that messages use.
+// Reading the JSON text: the fast parse, and for a file it refuses a SAX
+// pass that names what is wrong, including keys given twice in one object,
+// which a plain parse would silently drop; and the small helpers that
+// messages use.
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
 #include <unordered_set>
 
 #include "platform/core/files.h"
@@ -32,22 +34,34 @@ std::string Ptr::str() const {
     return out;
 }
 
+std::string describe_string(std::string_view s) {
+    std::string out =
+        nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (out.size() > 60) out = out.substr(0, 56) + "...\"";
+    return out;
+}
+
 std::string describe_value(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::object:
+        case Json::Type::Object:
             return "an object";
-        case Json::value_t::array:
+        case Json::Type::Array:
             return "an array";
-        case Json::value_t::null:
+        case Json::Type::Null:
             return "null";
-        case Json::value_t::string: {
-            std::string s = v.dump(-1, ' ', false, Json::error_handler_t::replace);
-            if (s.size() > 60) s = s.substr(0, 56) + "...\"";
-            return s;
-        }
-        default:
-            return v.dump(-1, ' ', false, Json::error_handler_t::replace);
+        case Json::Type::Bool:
+            return v.boolean() ? "true" : "false";
+        case Json::Type::String:
+            return describe_string(v.str());
+        case Json::Type::Integer:
+            return std::to_string(v.integer());
+        case Json::Type::Unsigned:
+            return std::to_string(v.unsigned_integer());
+        case Json::Type::Float:
+            // The shortest text that reads back as the same double.
+            return nlohmann::json(v.number()).dump();
     }
+    return "";
 }
 
 namespace {
@@ -107,49 +121,53 @@ void Problems::finish() {
 
 namespace {
 
-/// Forwards every event to nlohmann's document builder, keeping track of
-/// where it is so that a duplicate key can be named by its pointer.
+/// Forwards every event to the document builder, keeping track of where it
+/// is so that a duplicate key can be named by its pointer.
 class CheckingSax {
   public:
-    using Dom = nlohmann::detail::json_sax_dom_parser<Json>;
-    CheckingSax(Json& doc, Problems& problems) : dom_(doc, false), problems_(problems) {}
+    using Sax = nlohmann::json;
+    CheckingSax(JsonBuilder& doc, Problems& problems) : doc_(doc), problems_(problems) {}
 
-    bool null() { return value(), dom_.null(); }
-    bool boolean(bool v) { return value(), dom_.boolean(v); }
-    bool number_integer(Json::number_integer_t v) { return value(), dom_.number_integer(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return value(), dom_.number_unsigned(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t& s) {
-        return value(), dom_.number_float(v, s);
+    bool null() { return value(), doc_.null(), true; }
+    bool boolean(bool v) { return value(), doc_.boolean(v), true; }
+    bool number_integer(Sax::number_integer_t v) { return value(), doc_.integer(v), true; }
+    bool number_unsigned(Sax::number_unsigned_t v) {
+        return value(), doc_.unsigned_integer(v), true;
     }
-    bool string(Json::string_t& v) { return value(), dom_.string(v); }
-    bool binary(Json::binary_t& v) { return value(), dom_.binary(v); }
-    bool start_object(std::size_t n) {
+    bool number_float(Sax::number_float_t v, const Sax::string_t&) {
+        return value(), doc_.floating(v), true;
+    }
+    bool string(Sax::string_t& v) { return value(), doc_.string(v), true; }
+    bool binary(Sax::binary_t&) { return false; }  // JSON text has no binary values
+    bool start_object(std::size_t) {
         value();
-        frames_.push_back({false, 0, {}, {}, {}});
-        return dom_.start_object(n);
+        frames_.push_back({false, 0, {}});
+        doc_.start_object();
+        return true;
     }
-    bool key(Json::string_t& k) {
-        Frame& f = frames_.back();
-        if (seen(f, k))
-            problems_.add(pointer_to(k), "the key \"" + k + "\" is given twice in this object");
-        f.key = k;
-        return dom_.key(k);
+    bool key(Sax::string_t& k) {
+        frames_.back().key = k;
+        if (!doc_.key(k))
+            problems_.add(pointer_here(), "the key \"" + k + "\" is given twice in this object");
+        return true;
     }
     bool end_object() {
         frames_.pop_back();
-        return dom_.end_object();
+        doc_.end_object();
+        return true;
     }
-    bool start_array(std::size_t n) {
+    bool start_array(std::size_t) {
         value();
-        frames_.push_back({true, 0, {}, {}, {}});
-        return dom_.start_array(n);
+        frames_.push_back({true, 0, {}});
+        doc_.start_array();
+        return true;
     }
     bool end_array() {
         frames_.pop_back();
-        return dom_.end_array();
+        doc_.end_array();
+        return true;
     }
-    bool parse_error(std::size_t pos, const std::string& token,
-                     const nlohmann::detail::exception& ex) {
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) {
         std::string what = ex.what();
         auto cut = what.find("] ");
         if (cut != std::string::npos) what = what.substr(cut + 2);
@@ -159,7 +177,7 @@ class CheckingSax {
         problems_.add(what.starts_with("parse error") ? std::string() : pointer_here(),
                       "not valid JSON: " + what);
         failed_ = true;
-        return dom_.parse_error(pos, token, ex);
+        return false;
     }
     bool failed() const { return failed_; }
 
@@ -168,27 +186,12 @@ class CheckingSax {
         bool array;
         std::size_t next;
         std::string key;
-        std::vector<std::string> keys;
-        std::unordered_set<std::string> many;
     };
 
     void value() {
         if (!frames_.empty() && frames_.back().array) ++frames_.back().next;
     }
-    static bool seen(Frame& f, const std::string& k) {
-        // Most objects hold a handful of keys; big tables switch to a set.
-        if (f.many.empty()) {
-            if (std::find(f.keys.begin(), f.keys.end(), k) != f.keys.end()) return true;
-            f.keys.push_back(k);
-            if (f.keys.size() > 32) {
-                f.many.insert(f.keys.begin(), f.keys.end());
-                f.keys.clear();
-            }
-            return false;
-        }
-        return !f.many.insert(k).second;
-    }
-    // The pointer of the value the parser is reading now.
+    // The pointer of the value (or key) the parser is reading now.
     std::string pointer_here() const {
         std::string out;
         for (std::size_t i = 0; i < frames_.size(); ++i) {
@@ -201,20 +204,8 @@ class CheckingSax {
         }
         return out;
     }
-    std::string pointer_to(const std::string& k) const {
-        std::string out;
-        for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
-            const Frame& f = frames_[i];
-            if (f.array)
-                out += '/' + std::to_string(f.next - 1);
-            else
-                append_token(out, f.key);
-        }
-        append_token(out, k);
-        return out;
-    }
 
-    Dom dom_;
+    JsonBuilder& doc_;
     Problems& problems_;
     std::vector<Frame> frames_;
     bool failed_ = false;
@@ -222,11 +213,20 @@ class CheckingSax {
 
 }  // namespace
 
-bool read_json(std::string_view text, Json& doc, Problems& problems) {
-    CheckingSax sax(doc, problems);
-    bool ok = Json::sax_parse(text.begin(), text.end(), &sax,
-                              nlohmann::detail::input_format_t::json, true);
-    return ok && !sax.failed();
+bool read_json(std::string_view text, JsonDoc& doc, Problems& problems) {
+    if (text.size() > kSceneFileCap) {
+        problems.add("", "is larger than the " + std::to_string(kSceneFileCap >> 20) +
+                             " MB a scene file may be");
+        return false;
+    }
+    // Most files are sound: the fast parser takes them. What it refuses, and
+    // a key given twice, the checking parser reads again to say what is wrong.
+    if (fast_parse(text, doc)) return true;
+    JsonBuilder builder(text.size());
+    CheckingSax sax(builder, problems);
+    bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax,
+                                        nlohmann::detail::input_format_t::json, true);
+    return ok && !sax.failed() && builder.finish(doc);
 }
 
 }  // namespace hl::scene

@@ -72,15 +72,14 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
     // Each pass runs even after problems in an earlier one, so that one
     // validation lists everything there is to fix.
     if (scene::read_json(text, impl->doc, problems)) {
-        if (impl->doc.is_object()) {
-            scene::read_assets(impl->doc, impl->assets, problems);
+        const scene::Json& doc = impl->doc.root();
+        if (doc.is_object()) {
+            scene::read_assets(doc, impl->assets, problems);
             if (!options.asset_root.empty()) {
-                check_asset_files(impl->doc, "sounds", impl->assets.sounds, options.asset_root,
+                check_asset_files(doc, "sounds", impl->assets.sounds, options.asset_root, problems);
+                check_asset_files(doc, "sprites", impl->assets.sprites, options.asset_root,
                                   problems);
-                check_asset_files(impl->doc, "sprites", impl->assets.sprites, options.asset_root,
-                                  problems);
-                check_asset_files(impl->doc, "fonts", impl->assets.fonts, options.asset_root,
-                                  problems);
+                check_asset_files(doc, "fonts", impl->assets.fonts, options.asset_root, problems);
             }
         }
         scene::build_tree(*impl, problems, options);

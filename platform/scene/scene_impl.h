@@ -3,20 +3,16 @@
 #pragma once
 
 #include <deque>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
+#include "platform/scene/json.h"
 #include "platform/scene/scene.h"
 
 namespace hl::scene {
-
-// Object keys keep their order: an object's components are created, and its
-// scripts run, in the order the file gives them.
-using Json = nlohmann::ordered_json;
 
 /// A JSON pointer under construction, kept on the stack and turned into text
 /// only when a message needs it.
@@ -39,6 +35,8 @@ class Ptr {
 void append_token(std::string& out, std::string_view token);
 /// A value as a message shows it: "big", 3, true, an object, an array.
 std::string describe_value(const Json& v);
+/// A string as describe_value shows it: quoted, escaped, cut at 60 characters.
+std::string describe_string(std::string_view s);
 /// "did you mean "x"?" for the closest of `names`, or "".
 std::string suggest(std::string_view wrong, const std::vector<std::string>& names);
 
@@ -115,7 +113,10 @@ struct Node {
 struct Impl {
     std::string file;
     std::string name;
-    Json doc;
+    /// The parsed file, kept for binding fields at each instantiate. Object
+    /// keys keep their order: an object's components are created, and its
+    /// scripts run, in the order the file gives them.
+    JsonDoc doc;
     SceneAssets assets;
     /// nodes[0] is the scene root, above the top-level objects; it is not
     /// instantiated. The others are in creation (pre-)order.
@@ -132,7 +133,7 @@ struct Impl {
 };
 
 // The passes, in the order SceneFile::parse runs them.
-bool read_json(std::string_view text, Json& doc, Problems& problems);
+bool read_json(std::string_view text, JsonDoc& doc, Problems& problems);
 void read_assets(const Json& doc, SceneAssets& assets, Problems& problems);
 void build_tree(Impl& impl, Problems& problems, const SceneLoadOptions& options);
 /// Checks every component's keys; `contracts` also checks each class's scene

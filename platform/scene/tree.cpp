@@ -27,7 +27,7 @@ class TreeBuilder {
         : impl_(impl), problems_(problems), options_(options) {}
 
     void run() {
-        const Json& doc = impl_.doc;
+        const Json& doc = impl_.doc.root();
         static const std::string top;
         Ptr at(top);
         if (!doc.is_object()) {
@@ -76,8 +76,8 @@ class TreeBuilder {
             return;
         }
         for (auto it = p->begin(); it != p->end(); ++it) {
-            prefabs_[it.key()] = &it.value();
-            prefab_names_.push_back(it.key());
+            prefabs_[std::string(it->key())] = &*it;
+            prefab_names_.emplace_back(it->key());
         }
     }
 
@@ -199,28 +199,28 @@ class TreeBuilder {
             return;
         }
         for (auto it = ov.begin(); it != ov.end(); ++it) {
-            Ptr op(at, it.key());
+            Ptr op(at, it->key());
             std::string why;
-            const Node* target = impl_.resolve(&instance, "./" + it.key(), &why);
+            const Node* target = impl_.resolve(&instance, "./" + std::string(it->key()), &why);
             if (!target) {
-                problems_.add(
-                    op, "no object at \"" + it.key() + "\" inside this prefab instance: " + why);
+                problems_.add(op, "no object at \"" + std::string(it->key()) +
+                                      "\" inside this prefab instance: " + why);
                 continue;
             }
             const Node* up = target;
             while (up && up != &instance) up = up->parent;
             if (!up) {
-                problems_.add(op, "\"" + it.key() +
+                problems_.add(op, "\"" + std::string(it->key()) +
                                       "\" leads out of this prefab instance; overrides reach only "
                                       "its own objects");
                 continue;
             }
-            if (!it.value().is_object()) {
-                problems_.add(op, "expected an object, got " + describe_value(it.value()));
+            if (!it->is_object()) {
+                problems_.add(op, "expected an object, got " + describe_value(*it));
                 continue;
             }
-            check_keys(it.value(), op, problems_, kPlainKeys, "an override");
-            apply(const_cast<Node&>(*target), it.value(), op.str(), depth + 1);
+            check_keys(*it, op, problems_, kPlainKeys, "an override");
+            apply(const_cast<Node&>(*target), *it, op.str(), depth + 1);
         }
     }
 
@@ -279,14 +279,14 @@ class TreeBuilder {
             return;
         }
         for (auto it = comps.begin(); it != comps.end(); ++it) {
-            Ptr cp(at, it.key());
-            const ClassInfo* info = Registry::get().find(it.key());
+            Ptr cp(at, it->key());
+            const ClassInfo* info = Registry::get().find(std::string(it->key()));
             if (!info) {
-                problems_.add(cp, "no component class \"" + it.key() + "\"" +
-                                      suggest(it.key(), class_names()));
+                problems_.add(cp, "no component class \"" + std::string(it->key()) + "\"" +
+                                      suggest(it->key(), class_names()));
                 continue;
             }
-            const Json& v = it.value();
+            const Json& v = *it;
             if (v.is_object()) {
                 add_source(n, *info, 0, v, cp.str());
             } else if (v.is_array()) {
@@ -300,7 +300,7 @@ class TreeBuilder {
             } else {
                 problems_.add(
                     cp, "expected an object of properties (or an array of them, for several " +
-                            it.key() + " components), got " + describe_value(v));
+                            std::string(it->key()) + " components), got " + describe_value(v));
             }
         }
     }

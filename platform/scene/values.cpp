@@ -27,20 +27,20 @@ std::string join(const std::vector<std::string>& names) {
 
 bool read_bool(const Json& v, const Ptr& where, Problems& problems, bool& out) {
     if (!v.is_boolean()) return expected(v, where, problems, "true or false");
-    out = v.get<bool>();
+    out = v.boolean();
     return true;
 }
 
 bool read_int(const Json& v, const Ptr& where, Problems& problems, int& out) {
     if (!v.is_number_integer()) return expected(v, where, problems, "an integer");
     if (v.is_number_unsigned()) {
-        auto u = v.get<Json::number_unsigned_t>();
-        if (u > static_cast<Json::number_unsigned_t>(std::numeric_limits<int>::max()))
+        auto u = v.unsigned_integer();
+        if (u > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
             return expected(v, where, problems, "an integer that fits in 32 bits");
         out = static_cast<int>(u);
         return true;
     }
-    auto i = v.get<Json::number_integer_t>();
+    auto i = v.integer();
     if (i < std::numeric_limits<int>::min() || i > std::numeric_limits<int>::max())
         return expected(v, where, problems, "an integer that fits in 32 bits");
     out = static_cast<int>(i);
@@ -49,7 +49,7 @@ bool read_int(const Json& v, const Ptr& where, Problems& problems, int& out) {
 
 bool read_float(const Json& v, const Ptr& where, Problems& problems, float& out) {
     if (!v.is_number()) return expected(v, where, problems, "a number");
-    double d = v.get<double>();
+    double d = v.number();
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
         return expected(v, where, problems, "a number within the range of a float");
     out = static_cast<float>(d);
@@ -58,7 +58,7 @@ bool read_float(const Json& v, const Ptr& where, Problems& problems, float& out)
 
 bool read_string(const Json& v, const Ptr& where, Problems& problems, std::string& out) {
     if (!v.is_string()) return expected(v, where, problems, "a string");
-    out = v.get_ref<const std::string&>();
+    out = v.str();
     return true;
 }
 
@@ -86,7 +86,7 @@ int hex(char c) {
 bool read_color(const Json& v, const Ptr& where, Problems& problems, Color& out) {
     const char* what = "a colour: [r, g, b], [r, g, b, a] with parts from 0 to 1, or \"#rrggbb\"";
     if (v.is_string()) {
-        const std::string& s = v.get_ref<const std::string&>();
+        std::string_view s = v.str();
         if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
             return expected(v, where, problems, what);
         float parts[4] = {1, 1, 1, 1};
@@ -112,10 +112,10 @@ bool read_color(const Json& v, const Ptr& where, Problems& problems, Color& out)
 void check_keys(const Json& obj, const Ptr& where, Problems& problems,
                 const std::vector<std::string>& allowed, const char* what) {
     for (auto it = obj.begin(); it != obj.end(); ++it) {
-        if (std::find(allowed.begin(), allowed.end(), it.key()) != allowed.end()) continue;
-        problems.add(Ptr(where, it.key()), "unknown key \"" + it.key() + "\" in " + what +
-                                               suggest(it.key(), allowed) + "; the keys are " +
-                                               join(allowed));
+        if (std::find(allowed.begin(), allowed.end(), it->key()) != allowed.end()) continue;
+        problems.add(Ptr(where, it->key()), "unknown key \"" + std::string(it->key()) + "\" in " +
+                                                what + suggest(it->key(), allowed) +
+                                                "; the keys are " + join(allowed));
     }
 }
 
@@ -138,13 +138,13 @@ void read_table(const Json& section, const Ptr& where, Problems& problems,
         return;
     }
     for (auto it = section.begin(); it != section.end(); ++it) {
-        Ptr at(where, it.key());
-        if (it.key().empty()) {
+        Ptr at(where, it->key());
+        if (it->key().empty()) {
             problems.add(at, "an asset needs a name");
             continue;
         }
         T asset;
-        if (read(it.value(), at, asset)) out[it.key()] = std::move(asset);
+        if (read(*it, at, asset)) out[std::string(it->key())] = std::move(asset);
     }
 }
 
@@ -154,7 +154,7 @@ bool inside_content(const std::string& file, const Ptr& at, Problems& problems) 
     const std::string why = outside_path_reason(file);
     if (!why.empty())
         problems.add(at, "expected a file path relative to the content folder, got " +
-                             describe_value(Json(file)) + ": " + why);
+                             describe_string(file) + ": " + why);
     return true;
 }
 
@@ -162,7 +162,7 @@ bool read_file_only(const Json& v, const Ptr& at, Problems& problems, std::strin
                     const Json*& rest) {
     rest = nullptr;
     if (v.is_string()) {
-        file = v.get_ref<const std::string&>();
+        file = v.str();
         return inside_content(file, at, problems);
     }
     if (!v.is_object()) return expected(v, at, problems, "a file name or an object");
@@ -378,10 +378,10 @@ void read_assets(const Json& doc, SceneAssets& assets, Problems& problems) {
         Ptr mp(at, "meshes");
         if (s->is_object())
             for (auto it = s->begin(); it != s->end(); ++it)
-                if (std::find(kBuiltinMeshes.begin(), kBuiltinMeshes.end(), it.key()) !=
+                if (std::find(kBuiltinMeshes.begin(), kBuiltinMeshes.end(), it->key()) !=
                     kBuiltinMeshes.end())
-                    problems.add(Ptr(mp, it.key()),
-                                 "\"" + it.key() +
+                    problems.add(Ptr(mp, it->key()),
+                                 "\"" + std::string(it->key()) +
                                      "\" is the name of a built-in primitive; give this mesh a "
                                      "name of its own");
         read_table(*s, mp, problems, assets.meshes, bind(read_mesh));
