@@ -30,7 +30,7 @@ class Json {
     bool is_array() const { return type() == Type::Array; }
     bool is_object() const { return type() == Type::Object; }
     /// Integer and Unsigned: a number written without fraction or exponent
-    /// that fits in 64 bits; Unsigned when it is not negative.
+    /// that fits in 64 bits; Unsigned when it is not negative (-0 included).
     bool is_number_integer() const { return type() == Type::Integer || is_number_unsigned(); }
     bool is_number_unsigned() const { return type() == Type::Unsigned; }
     bool is_number() const { return is_number_integer() || type() == Type::Float; }

@@ -38,7 +38,12 @@ JsonBuilder::JsonBuilder(std::size_t text_size) {
 }
 
 void JsonBuilder::integer(std::int64_t i) {
-    add(Json::Type::Integer).v.i = i;
+    // "-0" is 0, unsigned like any integer that is not negative, whichever
+    // parser read it.
+    if (i >= 0)
+        unsigned_integer(static_cast<std::uint64_t>(i));
+    else
+        add(Json::Type::Integer).v.i = i;
 }
 
 void JsonBuilder::string(std::string_view s) {
@@ -123,7 +128,7 @@ bool JsonBuilder::finish(JsonDoc& doc) {
     const std::size_t n = out_.size();
     const std::size_t total = n + (chars_.size() + sizeof(Json) - 1) / sizeof(Json);
     if (too_large_ || depth_ != 0 ||
-        total * sizeof(Json) > std::numeric_limits<std::int32_t>::max())
+        total * sizeof(Json) > std::numeric_limits<std::uint32_t>::max())
         return false;
     out_[0] = root_;
     doc.block_.reset(new Json[total]);
@@ -162,14 +167,9 @@ bool replay(simdjson::dom::element e, JsonBuilder& b) {
                 if (!b.key(kv.key) || !replay(kv.value, b)) return false;
             b.end_object();
             return true;
-        case T::INT64: {
-            std::int64_t i = e.get_int64().value_unsafe();
-            if (i < 0)
-                b.integer(i);
-            else
-                b.unsigned_integer(static_cast<std::uint64_t>(i));
+        case T::INT64:
+            b.integer(e.get_int64().value_unsafe());
             return true;
-        }
         case T::UINT64:
             b.unsigned_integer(e.get_uint64().value_unsafe());
             return true;

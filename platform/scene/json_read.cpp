@@ -216,17 +216,23 @@ class CheckingSax {
 bool read_json(std::string_view text, JsonDoc& doc, Problems& problems) {
     if (text.size() > kSceneFileCap) {
         problems.add("", "is larger than the " + std::to_string(kSceneFileCap >> 20) +
-                             " MB a scene file may be");
+                             " MiB a scene file may be");
         return false;
     }
     // Most files are sound: the fast parser takes them. What it refuses, and
     // a key given twice, the checking parser reads again to say what is wrong.
-    if (fast_parse(text, doc)) return true;
+    return fast_parse(text, doc) || read_json_checked(text, doc, problems);
+}
+
+bool read_json_checked(std::string_view text, JsonDoc& doc, Problems& problems) {
     JsonBuilder builder(text.size());
     CheckingSax sax(builder, problems);
     bool ok = nlohmann::json::sax_parse(text.begin(), text.end(), &sax,
                                         nlohmann::detail::input_format_t::json, true);
-    return ok && !sax.failed() && builder.finish(doc);
+    if (!ok || sax.failed()) return false;
+    if (builder.finish(doc)) return true;
+    problems.add("", "holds more values than a scene file may");
+    return false;
 }
 
 }  // namespace hl::scene

@@ -134,6 +134,8 @@ struct Impl {
 
 // The passes, in the order SceneFile::parse runs them.
 bool read_json(std::string_view text, JsonDoc& doc, Problems& problems);
+/// read_json without the fast parser: slower, and it names what is wrong.
+bool read_json_checked(std::string_view text, JsonDoc& doc, Problems& problems);
 void read_assets(const Json& doc, SceneAssets& assets, Problems& problems);
 void build_tree(Impl& impl, Problems& problems, const SceneLoadOptions& options);
 /// Checks every component's keys; `contracts` also checks each class's scene
