@@ -10,24 +10,35 @@ namespace hl::scene {
 
 namespace {
 
-struct Prop {
-    std::string_view key;
-    const Json* value;
-    const std::string* base;
-};
-
 /// The properties of a component, later sources (instance overrides)
-/// replacing the values of earlier ones key by key.
-void merged_props(const CompSpec& c, std::vector<Prop>& out) {
-    out.clear();
-    for (const PropSource& s : c.sources)
-        for (auto it = s.obj->begin(); it != s.obj->end(); ++it) {
-            auto found = std::find_if(out.begin(), out.end(),
-                                      [&](const Prop& p) { return p.key == it->key(); });
-            if (found != out.end())
-                *found = {found->key, &*it, &s.ptr};
-            else
-                out.push_back({it->key(), &*it, &s.ptr});
+/// replacing the values of earlier ones key by key, each with what its class
+/// does with the key.
+void merge_props(CompSpec& c) {
+    c.props.clear();
+    for (std::uint32_t si = 0; si < c.sources.size(); ++si)
+        for (const Json& v : *c.sources[si].obj) {
+            auto found = std::find_if(c.props.begin(), c.props.end(), [&](const BoundProp& p) {
+                return p.value->key() == v.key();
+            });
+            if (found != c.props.end()) {
+                found->value = &v;
+                found->source = si;
+                continue;
+            }
+            BoundProp p;
+            p.value = &v;
+            p.source = si;
+            const std::string key(v.key());
+            if (key == "enabled") {
+                p.kind = BoundProp::Kind::Enabled;
+            } else if (const KeyInfo* k = c.info->key(key)) {
+                p.kind = BoundProp::Kind::Key;
+                p.key = k;
+            } else if (const FieldInfo* f = c.info->field(key)) {
+                p.kind = BoundProp::Kind::Field;
+                p.field = f;
+            }
+            c.props.push_back(p);
         }
 }
 
@@ -132,33 +143,47 @@ class Binder {
            bool contracts = false)
         : impl_(impl), problems_(problems), objects_(objects), contracts_(contracts) {}
 
-    void node(const Node& n) {
-        Object* o = objects_ ? (*objects_)[n.id] : nullptr;
-        if (objects_ && !o) return;
+    /// Checks the components of `n` and records their properties.
+    void check(Node& n) {
+        for (CompSpec& c : n.comps) {
+            merge_props(c);
+            component(n, c, nullptr);
+            if (contracts_ && !c.sources.empty()) missing_fields(c);
+        }
+    }
+
+    /// Binds the recorded properties of `n` into its objects' components.
+    void bind(const Node& n) {
+        Object* o = (*objects_)[n.id];
+        if (!o) return;
         for (std::size_t i = 0; i < n.comps.size(); ++i)
-            component(n, n.comps[i], o ? o->components()[i].get() : nullptr);
+            component(n, n.comps[i], o->components()[i].get());
     }
 
   private:
     void component(const Node& n, const CompSpec& c, Component* comp) {
-        merged_props(c, props_);
         allow_two_ = c.info->name == "RectTransform";
-        for (const Prop& p : props_) {
-            Ptr base(*p.base);
-            Ptr at(base, p.key);
-            if (p.key == "enabled") {
-                bool e = true;
-                if (read_bool(*p.value, at, problems_, e) && comp) comp->set_enabled(e);
-            } else if (const KeyInfo* k = c.info->key(std::string(p.key))) {
-                k->read(Value(*p.value, at, problems_, impl_, n), comp);
-            } else if (const FieldInfo* f = c.info->field(std::string(p.key))) {
-                if (bound(*f, *p.value, at, c.info->name))
-                    field(n, *f, *p.value, at, comp ? f->member(*comp) : nullptr);
-            } else {
-                unknown_field(*c.info, p.key, at);
+        for (const BoundProp& p : c.props) {
+            Ptr base(c.sources[p.source].ptr);
+            Ptr at(base, p.value->key());
+            switch (p.kind) {
+                case BoundProp::Kind::Enabled: {
+                    bool e = true;
+                    if (read_bool(*p.value, at, problems_, e) && comp) comp->set_enabled(e);
+                    break;
+                }
+                case BoundProp::Kind::Key:
+                    p.key->read(Value(*p.value, at, problems_, impl_, n), comp);
+                    break;
+                case BoundProp::Kind::Field:
+                    if (bound(*p.field, *p.value, at, c.info->name))
+                        field(n, *p.field, *p.value, at, comp ? p.field->member(*comp) : nullptr);
+                    break;
+                case BoundProp::Kind::Unknown:
+                    unknown_field(*c.info, p.value->key(), at);
+                    break;
             }
         }
-        if (contracts_ && !c.sources.empty()) missing_fields(c);
     }
 
     /// Reports each required field and each list with a fewest count that
@@ -168,9 +193,9 @@ class Binder {
         Ptr base(c.sources.back().ptr);
         for (const FieldInfo& f : c.info->fields) {
             if (!f.required && f.min_count == 0) continue;
-            auto given = std::find_if(props_.begin(), props_.end(),
-                                      [&](const Prop& p) { return p.key == f.name; });
-            if (given != props_.end()) continue;
+            auto given = std::find_if(c.props.begin(), c.props.end(),
+                                      [&](const BoundProp& p) { return p.value->key() == f.name; });
+            if (given != c.props.end()) continue;
             problems_.add(Ptr(base, f.name),
                           "missing: " + c.info->name + "." + f.name + " " + wanted(f));
         }
@@ -347,7 +372,8 @@ class Binder {
             if (!v.is_string()) return expected(f, v, at);
             name = v.str();
         }
-        if (!name.empty() && !impl_.assets.has(f.type, name)) {
+        // A file that is bound was checked: its names are declared.
+        if (!member && !name.empty() && !impl_.assets.has(f.type, name)) {
             const char* section = asset_section(f.type);
             if (!section) {
                 problems_.add(
@@ -538,23 +564,22 @@ class Binder {
     const Impl& impl_;
     Problems& problems_;
     const std::vector<Object*>* objects_;
-    std::vector<Prop> props_;
     bool allow_two_ = false;
     bool contracts_;
 };
 
 }  // namespace
 
-void check_components(const Impl& impl, Problems& problems, bool contracts) {
+void check_components(Impl& impl, Problems& problems, bool contracts) {
     Binder b(impl, problems, nullptr, contracts);
-    for (const Node& n : impl.nodes) b.node(n);
+    for (Node& n : impl.nodes) b.check(n);
 }
 
 void bind_components(const Impl& impl, const std::vector<Object*>& objects) {
     std::vector<SceneError> sink;
     Problems quiet(impl.file, sink, 1);
     Binder b(impl, quiet, &objects);
-    for (const Node& n : impl.nodes) b.node(n);
+    for (const Node& n : impl.nodes) b.bind(n);
 }
 
 }  // namespace hl::scene

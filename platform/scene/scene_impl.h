@@ -84,9 +84,25 @@ struct PropSource {
     std::string ptr;
 };
 
+/// One property of a component, as checking found it: its value (the last
+/// source's that gives the key) and what the class does with the key.
+struct BoundProp {
+    enum class Kind : std::uint8_t { Enabled, Key, Field, Unknown };
+    const Json* value = nullptr;
+    std::uint32_t source = 0;  // index into CompSpec::sources, for messages
+    Kind kind = Kind::Unknown;
+    union {
+        const KeyInfo* key = nullptr;
+        const FieldInfo* field;
+    };
+};
+
 struct CompSpec {
     const ClassInfo* info = nullptr;
     std::vector<PropSource> sources;
+    /// The merged properties in binding order, filled by check_components,
+    /// so that each instantiate binds without merging or looking up again.
+    std::vector<BoundProp> props;
 };
 
 struct Node {
@@ -138,9 +154,10 @@ bool read_json(std::string_view text, JsonDoc& doc, Problems& problems);
 bool read_json_checked(std::string_view text, JsonDoc& doc, Problems& problems);
 void read_assets(const Json& doc, SceneAssets& assets, Problems& problems);
 void build_tree(Impl& impl, Problems& problems, const SceneLoadOptions& options);
-/// Checks every component's keys; `contracts` also checks each class's scene
-/// contract (required fields bound, lists with their fewest entries).
-void check_components(const Impl& impl, Problems& problems, bool contracts);
+/// Checks every component's keys and records their properties for binding;
+/// `contracts` also checks each class's scene contract (required fields
+/// bound, lists with their fewest entries).
+void check_components(Impl& impl, Problems& problems, bool contracts);
 void bind_components(const Impl& impl, const std::vector<Object*>& objects);
 
 }  // namespace hl::scene
