@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config clang-14 libclang-rt-14-dev
   libbullet-dev libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libepoxy-dev libglm-dev
-  nlohmann-json3-dev libsimdjson-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
+  nlohmann-json3-dev rapidjson-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-dejavu-core
   libgl1-mesa-dri libegl-mesa0 "$@")
 
 missing=()

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -142,7 +143,10 @@ class JsonBuilder {
         return {chars_.data() + off, len};
     }
 
-    std::vector<Json::Raw> out_;
+    // Many small blocks rather than one that grows: freeing a large block
+    // would raise the allocator's threshold for giving memory back, and the
+    // game's peak memory with it.
+    std::deque<Json::Raw> out_;
     std::string chars_;
     std::vector<Frame> frames_;
     std::size_t depth_ = 0;

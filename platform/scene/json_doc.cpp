@@ -1,7 +1,4 @@
-// The kept document: its values, the builder that lays them out, and the
-// fast parse that feeds the builder from simdjson's DOM.
-#include <simdjson.h>
-
+// The kept document: its values and the builder that lays them out.
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -33,7 +30,6 @@ const Json& JsonDoc::root() const {
 
 JsonBuilder::JsonBuilder(std::size_t text_size) {
     chars_.reserve(text_size);
-    out_.reserve(text_size / 8 + 1);
     out_.emplace_back();  // the root's place
 }
 
@@ -146,59 +142,6 @@ bool JsonBuilder::finish(JsonDoc& doc) {
     if (!chars_.empty())
         std::memcpy(static_cast<void*>(&doc.block_[n]), chars_.data(), chars_.size());
     return true;
-}
-
-namespace {
-
-/// Replays simdjson's DOM into the builder; false on a key given twice,
-/// which the checking parser reports.
-bool replay(simdjson::dom::element e, JsonBuilder& b) {
-    using T = simdjson::dom::element_type;
-    switch (e.type()) {
-        case T::ARRAY:
-            b.start_array();
-            for (simdjson::dom::element c : simdjson::dom::array(e))
-                if (!replay(c, b)) return false;
-            b.end_array();
-            return true;
-        case T::OBJECT:
-            b.start_object();
-            for (simdjson::dom::key_value_pair kv : simdjson::dom::object(e))
-                if (!b.key(kv.key) || !replay(kv.value, b)) return false;
-            b.end_object();
-            return true;
-        case T::INT64:
-            b.integer(e.get_int64().value_unsafe());
-            return true;
-        case T::UINT64:
-            b.unsigned_integer(e.get_uint64().value_unsafe());
-            return true;
-        case T::DOUBLE:
-            b.floating(e.get_double().value_unsafe());
-            return true;
-        case T::STRING:
-            b.string(e.get_string().value_unsafe());
-            return true;
-        case T::BOOL:
-            b.boolean(e.get_bool().value_unsafe());
-            return true;
-        case T::NULL_VALUE:
-            b.null();
-            return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-bool fast_parse(std::string_view text, JsonDoc& doc) {
-    simdjson::dom::element root;
-    // The parser's buffers are sized for the text and dropped with it; only
-    // the builder's compact copy stays.
-    simdjson::dom::parser parser;
-    if (parser.parse(text.data(), text.size()).get(root) != simdjson::SUCCESS) return false;
-    JsonBuilder b(text.size());
-    return replay(root, b) && b.finish(doc);
 }
 
 }  // namespace hl::scene

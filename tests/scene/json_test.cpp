@@ -69,8 +69,11 @@ TEST(SceneJson, BothParsersGiveTheSameValues) {
         "[0, -0, 1, -1, 9223372036854775807, -9223372036854775808, 9223372036854775808, "
         "18446744073709551615]",
         // floats to the bit, a subnormal, a signed zero, and one that rounds
-        "[0.1, 1.5, -0.0, 1e-320, 5e-324, 1.7976931348623157e308, 1e-400, 2.5e3, "
-        "0.30000000000000004, 3.14159265358979323846264338327950288]",
+        "[0.1, 1.5, -0.0, 1.7976931348623157e308, 2.5e3, 0.30000000000000004, "
+        "3.14159265358979323846264338327950288]",
+        "[1e-320]",
+        "[5e-324]",
+        "[2.2250738585072014e-308]",
         // strings: escapes, a NUL, unicode in both spellings, empty
         R"(["a\"b\\c\/d\b\f\n\r\t", "\u0000x", "\u00e9\ud83d\ude00", "é😀", ""])",
         // keys keep their order; odd keys; empty and nested containers
@@ -78,6 +81,8 @@ TEST(SceneJson, BothParsersGiveTheSameValues) {
         // an object large enough that keys are checked through a set
         wide_object(40, "\"last\": \"x\""),
         "  \t\r\n 7 \n",
+        // deep nesting
+        std::string(3000, '[') + std::string(3000, ']'),
     };
     for (const std::string& text : cases) EXPECT_EQ(fast(text), checked(text)) << text;
 }
@@ -94,8 +99,8 @@ TEST(SceneJson, WhatOnlyTheCheckingParserTakesReadsAsBefore) {
          "[f4895412794951729152,]"},
         {"and so does one below the smallest signed one", "[-9223372036854775809]",
          "[f14114281232179134464,]"},
-        {"nesting deeper than the fast parser goes",
-         std::string(2000, '[') + std::string(2000, ']'), nullptr},
+        {"a number too small for a double is 0", "[1e-400]", "[f0,]"},
+        {"a NUL byte ends the text, as it always did", std::string("[1]\0x", 5), "[u1,]"},
     };
     for (const Row& r : rows) {
         std::vector<SceneError> errors;
@@ -103,9 +108,26 @@ TEST(SceneJson, WhatOnlyTheCheckingParserTakesReadsAsBefore) {
         JsonDoc doc;
         EXPECT_TRUE(read_json(r.text, doc, problems)) << r.why;
         EXPECT_TRUE(errors.empty()) << r.why;
-        if (r.shape) {
-            EXPECT_EQ(shape(doc.root()), r.shape) << r.why;
-        }
+        EXPECT_EQ(shape(doc.root()), r.shape) << r.why;
+    }
+}
+
+TEST(SceneJson, WhatTheCheckingParserRefusesStaysRefused) {
+    const std::pair<std::string, const char*> rows[] = {
+        {R"(["\udc00"])", "an escaped lone low surrogate"},
+        {R"(["\ud800x"])", "an escaped lone high surrogate"},
+        {"[1e400]", "a number too large for a double"},
+        {"[1] [2]", "a second document"},
+        {"\"\xC0\xAF\"", "an overlong UTF-8 sequence"},
+        {"\"\xED\xA0\x80\"", "a surrogate written as UTF-8"},
+    };
+    for (const auto& [text, why] : rows) {
+        std::vector<SceneError> errors;
+        Problems problems("t.json", errors, 0);
+        JsonDoc doc;
+        EXPECT_FALSE(read_json(text, doc, problems)) << why;
+        ASSERT_EQ(errors.size(), 1u) << why;
+        EXPECT_EQ(errors[0].message.rfind("not valid JSON: ", 0), 0u) << errors[0].message;
     }
 }
 
