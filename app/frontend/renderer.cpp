@@ -471,6 +471,14 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
 
 void Renderer::Impl::present_world_target(const Frame& frame) {
     if (target_scale >= 1) return;
+    // Each texel a block of whole pixels, or the filtered scale-up where
+    // blocks would come out of uneven sizes.
+    const bool whole = frame.width % world_w == 0 && frame.height % world_h == 0 &&
+                       frame.width / world_w == frame.height / world_h;
+    const GLint filter = frame.detail.blocky_scale_up && whole ? GL_NEAREST : GL_LINEAR;
+    glBindTexture(GL_TEXTURE_2D, world_color);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     put_target(frame, world_color, {0, 0, frame.width, frame.height});
 }
 

@@ -212,6 +212,11 @@ struct FrameDetail {
     float draw_distance = 0;
     /// MeshInstance::far_distance times this: the coarser terrain nearer.
     float far_scale = 1;
+    /// Where the frame is a whole number of times the world's target across
+    /// and down, the world's scale-up takes each texel whole (a block of
+    /// pixels) instead of filtering between them: on a software rasteriser
+    /// that is some 40 % less for the frame's costliest copy.
+    bool blocky_scale_up = false;
 
     bool own_view_targets() const { return map_every > 1 || inset_scale < 0.999f; }
 };

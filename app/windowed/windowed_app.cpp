@@ -61,7 +61,8 @@ Settings load_settings(const WindowedConfig& c,
 /// half the resolution (the UI stays sharp), the minimaps redrawn every
 /// third frame and the rear view and mirrors at half their pixels, a
 /// smaller shadow map drawn every other frame, no shadow lookup outside its
-/// box, the fog brought in and the coarse terrain nearer.
+/// box, the fog brought in, the coarse terrain nearer, and the world's
+/// pixels scaled up as blocks rather than filtered.
 struct QualityLook {
     float world_scale;
     frontend::FrameDetail detail;
@@ -72,7 +73,7 @@ QualityLook look_of(Quality q) {
     switch (q) {
         case Quality::Low:
             l.world_scale = 0.5f;
-            l.detail = {512, 2, true, 3, 0.5f, 320.0f, 0.5f};
+            l.detail = {512, 2, true, 3, 0.5f, 320.0f, 0.5f, true};
             break;
         case Quality::Medium:
             l.world_scale = 0.75f;

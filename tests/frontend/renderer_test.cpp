@@ -473,5 +473,51 @@ TEST_F(RendererTest, WorldScaleDrawsTheWorldSmallerAndKeepsTheUiSharp) {
     }
 }
 
+// A 2x2 block of pixels, from its top left, that is not one colour.
+int uneven_blocks(const Image& img) {
+    int n = 0;
+    for (int y = 0; y + 1 < img.height; y += 2)
+        for (int x = 0; x + 1 < img.width; x += 2)
+            for (glm::ivec2 d : {glm::ivec2(1, 0), glm::ivec2(0, 1), glm::ivec2(1, 1)})
+                if (img.at(x, y).r != img.at(x + d.x, y + d.y).r ||
+                    img.at(x, y).b != img.at(x + d.x, y + d.y).b) {
+                    ++n;
+                    break;
+                }
+    return n;
+}
+
+TEST_F(RendererTest, ABlockyScaleUpShowsWholeTexelsWhereTheyComeOutEven) {
+    Scene s;
+    s.environment.shadows = false;
+    // A turned box: its edges cross the texels at every slant.
+    s.meshes = {flat(Primitive::Box,
+                     glm::rotate(at({0, 0, 10}, {4, 4, 1}), 0.5f, glm::vec3(0, 0, 1)), kRed)};
+    UiList ui;
+    ui.rect({.x = 101, .y = 51, .w = 41, .h = 41, .color = {1, 1, 1, 1}});
+    Frame f = world_frame(s, Camera::look_at({0, 0, 0}, {0, 0, 1}));
+    f.ui = &ui;
+    f.world_scale = 0.5f;
+    const Image filtered = draw(f);
+    f.detail.blocky_scale_up = true;
+    const Image blocky = draw(f);
+    EXPECT_GT(uneven_blocks(filtered), 0);
+    // Every uneven block is one the UI's rectangle cuts: it starts on odd
+    // pixels (101, 51) and ends on even ones, so its left column of blocks
+    // and its top row, 21 each and one in both, are cut.
+    EXPECT_EQ(uneven_blocks(blocky), 21 + 21 - 1);
+    EXPECT_TRUE(near(blocky.at(101, 51), {1, 1, 1}));  // the UI stays at full resolution
+    EXPECT_TRUE(near(blocky.at(kWidth / 2, kHeight / 2), kRed));
+    EXPECT_LT(differing(filtered, blocky, 0.05f), kWidth * kHeight / 20);
+    // Where texels would come out as blocks of uneven sizes, the picture is the filtered one.
+    for (float scale : {0.37f, 0.75f}) {
+        f.world_scale = scale;
+        f.detail.blocky_scale_up = false;
+        const Image plain = draw(f);
+        f.detail.blocky_scale_up = true;
+        EXPECT_EQ(differing(plain, draw(f), 0.0f), 0) << "scale " << scale;
+    }
+}
+
 }  // namespace
 }  // namespace hl::frontend::testing
