@@ -81,6 +81,22 @@ TEST_F(DrivingWindow, AtLowQualityTheWorldIsDrawnCoarserAndTheUiStaysAtFullResol
                      WindowedGame::kHeight * 0.55f};
     EXPECT_GT(count_in(low, lower, reddish), 1500) << "the truck's cab before the camera";
     EXPECT_GT(differing(low, high, lower), 500) << "the world is drawn otherwise";
+    // At Low each of the world's texels is a block of 2x2 window pixels
+    // (the window is twice the world's target across and down); High's
+    // world has a pixel of its own everywhere.
+    auto uneven_blocks = [](const frontend::Image& img, const Rect& r) {
+        int n = 0;
+        for (int y = static_cast<int>(r.y); y + 1 < static_cast<int>(r.y + r.h); y += 2)
+            for (int x = static_cast<int>(r.x); x + 1 < static_cast<int>(r.x + r.w); x += 2)
+                if (!near(img.at(x, y), img.at(x + 1, y), 0) ||
+                    !near(img.at(x, y), img.at(x, y + 1), 0) ||
+                    !near(img.at(x, y), img.at(x + 1, y + 1), 0))
+                    ++n;
+        return n;
+    };
+    const Rect middle{300, 198, 200, 100};  // the truck and the yard, clear of the HUD
+    EXPECT_EQ(uneven_blocks(low, middle), 0);
+    EXPECT_GT(uneven_blocks(high, middle), 50);
     // The HUD is drawn over the world at the window's own pixels: an opaque
     // button is the same pixel for pixel at both qualities, and the
     // countdown's digits are as sharp (the box behind them lets the world through).
