@@ -58,8 +58,19 @@ else
     done
     [ "${#patterns[@]}" -gt 0 ] && echo "${#patterns[@]} changed source files against $base"
     log=$(mktemp)
-    run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p "$build" -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
+    # The build's precompiled headers are g++'s, which clang cannot read, and
+    # would hide a missing include: clang-tidy compiles each source without them.
+    db=$(mktemp -d)
+    python3 - "$build/compile_commands.json" "$db/compile_commands.json" <<'PY'
+import json, re, sys
+entries = json.load(open(sys.argv[1]))
+for e in entries:
+    e["command"] = re.sub(r" -Winvalid-pch| -include \S*cmake_pch\.hxx", "", e["command"])
+json.dump(entries, open(sys.argv[2], "w"))
+PY
+    run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p "$db" -j "$jobs" -quiet -extra-arg=-Wno-unknown-warning-option \
       "${patterns[@]}" >"$log" 2>&1
+    rm -rf "$db"
     if grep -E ': (warning|error): ' "$log" | sort -u | grep -E '.'; then
       status=1
     else

@@ -6,7 +6,7 @@
 namespace hl::test {
 namespace {
 
-const std::string kTrucks = "/Garage/Trucks/";
+const std::string kGarageTrucks = "/Garage/Trucks/";
 
 MenuOptions in_garage(std::vector<std::pair<std::string, int>> trucks) {
     MenuOptions o;
@@ -61,13 +61,14 @@ TEST(Garage, BrowsingWrapsToTheOtherEnd) {
             int i = c.shown[s];
             EXPECT_EQ(h.mm().index, i);
             for (int t = 0; t < c.trucks; ++t)
-                EXPECT_EQ(h.shown(kTrucks + names[t]), t == i) << names[t];
+                EXPECT_EQ(h.shown(kGarageTrucks + names[t]), t == i) << names[t];
             EXPECT_EQ(h.pref("Car_no"), i);
-            EXPECT_EQ(in_order(h.journal, {{"/Sounds/Arrow", "\"op\":\"play\""},
-                                           {"\"key\":\"Car_no\"", "\"value\":" + std::to_string(i)},
-                                           {"\"msg\":\"index : " + std::to_string(i) + "\""},
-                                           {"\"ev\":\"move\"", kTrucks + names[i], "[0,0,5]"}}),
-                      "");
+            EXPECT_EQ(
+                in_order(h.journal, {{"/Sounds/Arrow", "\"op\":\"play\""},
+                                     {"\"key\":\"Car_no\"", "\"value\":" + std::to_string(i)},
+                                     {"\"msg\":\"index : " + std::to_string(i) + "\""},
+                                     {"\"ev\":\"move\"", kGarageTrucks + names[i], "[0,0,5]"}}),
+                "");
             EXPECT_EQ(h.count({"\"op\":\"save\""}), 0) << "browsing does not save";
         }
         EXPECT_EQ(h.engine.fault_count(), 0u);

@@ -71,7 +71,7 @@ struct LevelRun {
 // later; times below are counted on the scenario's clock.
 constexpr double kReported = test::kFrameUs * 1e-6;
 
-MATCHER_P(At, t, "") {
+MATCHER_P(ReportedAt, t, "") {
     return std::abs(arg - (t + kReported)) < 1e-6;
 }
 
@@ -84,33 +84,35 @@ TEST(TruckFixtureLevel, DrivenThroughItJournalsEverySequenceOnTimeAndEndsComplet
     // Route start: the first route point follows the truck.
     EXPECT_EQ(run.at("/Line").get<LineDrawer>()->position(0), truck.position());
     // Hurdle: one penalty, warning for half a second.
-    EXPECT_THAT(run.shows("/Canvas/Warning_Panel", true), ElementsAre(At(2.0)));
-    EXPECT_THAT(run.shows("/Canvas/Warning_Panel", false), ElementsAre(At(2.5)));
+    EXPECT_THAT(run.shows("/Canvas/Warning_Panel", true), ElementsAre(ReportedAt(2.0)));
+    EXPECT_THAT(run.shows("/Canvas/Warning_Panel", false), ElementsAre(ReportedAt(2.5)));
     EXPECT_EQ(run.at("/Canvas/Hit_Car").get<Text>()->text(), "1/4");
     // Checkpoint: the next one shows, with the effects.
-    EXPECT_THAT(run.times({"\"sound\"", "/Sounds/Check"}), ElementsAre(At(3.0)));
-    EXPECT_THAT(run.shows("/Checkpoints/Level_0/CP_2", true), ElementsAre(At(3.0)));
-    EXPECT_THAT(run.shows("/Effects/Spark_1", true), ElementsAre(At(3.0)));
+    EXPECT_THAT(run.times({"\"sound\"", "/Sounds/Check"}), ElementsAre(ReportedAt(3.0)));
+    EXPECT_THAT(run.shows("/Checkpoints/Level_0/CP_2", true), ElementsAre(ReportedAt(3.0)));
+    EXPECT_THAT(run.shows("/Effects/Spark_1", true), ElementsAre(ReportedAt(3.0)));
     // Cargo loading.
-    EXPECT_THAT(run.times({"\"anim\"", "/Level_0/Loading/Crane", "enabled"}), ElementsAre(At(4.0)));
-    EXPECT_THAT(run.shows("/Level_0/Loading/Crates", false), ElementsAre(At(5.5)));
-    EXPECT_THAT(run.shows("/Trucks/Truck/Cargo/Crate_0", true), ElementsAre(At(5.5)));
+    EXPECT_THAT(run.times({"\"anim\"", "/Level_0/Loading/Crane", "enabled"}),
+                ElementsAre(ReportedAt(4.0)));
+    EXPECT_THAT(run.shows("/Level_0/Loading/Crates", false), ElementsAre(ReportedAt(5.5)));
+    EXPECT_THAT(run.shows("/Trucks/Truck/Cargo/Crate_0", true), ElementsAre(ReportedAt(5.5)));
     // Police stop: placed at 9.5, view back at 24.
-    EXPECT_THAT(run.times({"\"sound\"", "/Sounds/Siren", "\"play\""}), ElementsAre(At(9.0)));
-    EXPECT_THAT(run.times({"\"move\"", "/Trucks/Truck", "-668.488"}), ElementsAre(At(9.5)));
-    EXPECT_THAT(run.shows("/Level_0/Police/Men", true), ElementsAre(At(14.0)));
-    EXPECT_THAT(run.shows("/View/Vex_Canvas", true), ElementsAre(At(24.0)));
+    EXPECT_THAT(run.times({"\"sound\"", "/Sounds/Siren", "\"play\""}),
+                ElementsAre(ReportedAt(9.0)));
+    EXPECT_THAT(run.times({"\"move\"", "/Trucks/Truck", "-668.488"}), ElementsAre(ReportedAt(9.5)));
+    EXPECT_THAT(run.shows("/Level_0/Police/Men", true), ElementsAre(ReportedAt(14.0)));
+    EXPECT_THAT(run.shows("/View/Vex_Canvas", true), ElementsAre(ReportedAt(24.0)));
     // Delivery: unloading at 27.5, released at 29.5, complete at 32.5.
-    EXPECT_THAT(run.shows("/Level_0/Delivery/Confetti", true), ElementsAre(At(26.5)));
-    EXPECT_THAT(run.shows("/Trucks/Truck/Cargo/Crate_0", false), ElementsAre(At(26.5)));
+    EXPECT_THAT(run.shows("/Level_0/Delivery/Confetti", true), ElementsAre(ReportedAt(26.5)));
+    EXPECT_THAT(run.shows("/Trucks/Truck/Cargo/Crate_0", false), ElementsAre(ReportedAt(26.5)));
     EXPECT_THAT(run.times({"\"anim\"", "/Level_0/Delivery/Forklift", "enabled"}),
-                ElementsAre(At(27.5)));
-    EXPECT_THAT(run.times({"\"sound\"", "/Sounds/Win"}), ElementsAre(At(27.5)));
+                ElementsAre(ReportedAt(27.5)));
+    EXPECT_THAT(run.times({"\"sound\"", "/Sounds/Win"}), ElementsAre(ReportedAt(27.5)));
     EXPECT_THAT(run.times({"\"body\"", "kinematic", "\"value\":1"}),
-                ElementsAre(At(4.0), At(9.0), At(26.0)));
+                ElementsAre(ReportedAt(4.0), ReportedAt(9.0), ReportedAt(26.0)));
     EXPECT_THAT(run.times({"\"body\"", "kinematic", "\"value\":0"}),
-                ElementsAre(At(7.5), At(24.0), At(29.5)));
-    EXPECT_THAT(run.shows("/Canvas/Complete_Panel", true), ElementsAre(At(32.5)));
+                ElementsAre(ReportedAt(7.5), ReportedAt(24.0), ReportedAt(29.5)));
+    EXPECT_THAT(run.shows("/Canvas/Complete_Panel", true), ElementsAre(ReportedAt(32.5)));
 
     EXPECT_EQ(run.at("/Canvas/Complete_Panel/Coins").get<Text>()->text(), "250");
     EXPECT_EQ(run.h.engine.prefs().get("Points"), 250);

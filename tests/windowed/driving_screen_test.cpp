@@ -13,16 +13,13 @@ namespace {
 
 using DrivingScreenWindow = WindowedTest;
 
-// The shipped scene, from the fixtures folder.
-const char* kShipped = "../../../content/scenes/Gameplay.json";
-
 bool white(Color c) {
     return luminance(c) > 0.85f;
 }
 bool greenish(Color c) {
     return c.g > 0.45f && c.g > c.r + 0.2f && c.g > c.b + 0.15f;
 }
-bool reddish(Color c) {
+bool readout_red(Color c) {
     return c.r > 0.55f && c.r > c.g + 0.3f && c.r > c.b + 0.3f;
 }
 bool warning_yellow(Color c) {
@@ -56,7 +53,7 @@ TEST_F(DrivingScreenWindow, ReadoutsPedalsAndTheLightSwitchAsAPlayerSeesThem) {
         << "the counter's icon is a yellow warning sign";
 
     const Rect lights = g->rect("/Canvas/HUD/Start_btn");
-    EXPECT_GT(count_in(off, lights, reddish), area(lights) * 0.4f) << "off: a red face";
+    EXPECT_GT(count_in(off, lights, readout_red), area(lights) * 0.4f) << "off: a red face";
     GameManager::Instance->Image_Change();
     g->frames(2);
     frontend::Image on = g->shot("driving_screen_lights_on");
@@ -90,7 +87,7 @@ TEST_F(DrivingScreenWindow, NothingOfTheDrivingScreenOverAPoliceStop) {
     truck.start(truck.Police_Car_Level_1());
     g->frames(120);  // 2 s: the cut scene, without the overlay
     frontend::Image cut = g->shot("driving_police_stop_cut_scene");
-    EXPECT_LT(count_in(cut, lights, reddish), 5) << "no light switch";
+    EXPECT_LT(count_in(cut, lights, readout_red), 5) << "no light switch";
     EXPECT_LT(count_in(cut, route, white), 5) << "no route button";
     EXPECT_LT(count_in(cut, control_switch, white), 5) << "no control switch";
     g->frames(210);  // 5.5 s: the check, under the overlay and its bars

@@ -13,10 +13,9 @@ namespace {
 
 using GhostWindow = WindowedTest;
 
-const char* kShipped = "../../../content/scenes/Gameplay.json";
 constexpr int kParkingOne = 10;
 
-bool reddish(Color c) {
+bool ghost_red(Color c) {
     return c.r > 0.8f && c.g < 0.5f && c.b < 0.45f;
 }
 
@@ -91,14 +90,14 @@ TEST_F(GhostWindow, TheGhostDrivesAheadSeeThroughAndTheCheckpointShowsTheGap) {
     EXPECT_GT(top,
               g->app().driver_hud().sensor_bar(WindowedGame::kWidth, WindowedGame::kHeight)->y);
     const Rect gap{WindowedGame::kWidth * 0.5f - 85 * k, top, 170 * k, 52 * k};
-    EXPECT_GT(count_in(on, gap, reddish), 40) << "the gap in red under the countdown";
+    EXPECT_GT(count_in(on, gap, ghost_red), 40) << "the gap in red under the countdown";
 
     app::Settings s = g->app().settings();
     s.show_ghost = false;
     g->app().apply_settings(s);
     const frontend::Image off = g->shot("ghost_off");
     EXPECT_EQ(see_through_meshes(g->app().world()), 0);
-    EXPECT_EQ(count_in(off, gap, reddish), 0) << "no gap with the ghost switched off";
+    EXPECT_EQ(count_in(off, gap, ghost_red), 0) << "no gap with the ghost switched off";
     const Rect road{WindowedGame::kWidth * 0.3f, 0, WindowedGame::kWidth * 0.4f,
                     WindowedGame::kHeight * 0.6f};
     EXPECT_GT(differing(on, off, road), 200) << "the ghost showed on the road ahead";

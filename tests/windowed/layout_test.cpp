@@ -42,7 +42,7 @@ Rect inked(const Rect& box, const Text& t, glm::vec2 size) {
     return {x, box.y + (box.h - size.y) * 0.5f, size.x, size.y};
 }
 
-bool overlap(const Rect& a, const Rect& b) {
+bool overlap_past_rounding(const Rect& a, const Rect& b) {
     constexpr float e = 0.5f;
     return a.x + e < b.x + b.w && b.x + e < a.x + a.w && a.y + e < b.y + b.h && b.y + e < a.y + a.h;
 }
@@ -115,7 +115,8 @@ std::vector<std::string> scene_overflows(WindowedGame& g) {
     for (auto& [panel, inks] : by_panel)
         for (std::size_t i = 0; i < inks.size(); ++i)
             for (std::size_t j = i + 1; j < inks.size(); ++j)
-                if (shown_together(*inks[i].o, *inks[j].o) && overlap(inks[i].r, inks[j].r))
+                if (shown_together(*inks[i].o, *inks[j].o) &&
+                    overlap_past_rounding(inks[i].r, inks[j].r))
                     out.push_back(inks[i].o->path() + " " + where(inks[i].r) + " overlaps " +
                                   inks[j].o->path() + " " + where(inks[j].r));
     return out;
@@ -172,7 +173,7 @@ std::vector<std::string> panel_overflows(WindowedGame& g) {
         if (r.x < left || r.x + r.w > right)
             out.push_back("\"" + s + "\" " + where(r) + " runs past the panel's sides");
         for (std::size_t j = i + 1; j < texts.size(); ++j)
-            if (overlap(r, texts[j].second))
+            if (overlap_past_rounding(r, texts[j].second))
                 out.push_back("\"" + s + "\" " + where(r) + " overlaps \"" + texts[j].first +
                               "\" " + where(texts[j].second));
     }
@@ -213,12 +214,12 @@ TEST_F(Layout, AdsAtTheLoadingLeaveTheTipAndTheBarInViewAndSayTheyAreAds) {
                    tip = g->rect("/Canvas/Loading_Panel/Tip");
         const app::AdLayout l = app::ad_layout(
             static_cast<float>(size.w), static_cast<float>(size.h), g->app().ad_clear_from());
-        EXPECT_FALSE(overlap(l.rectangle, bar))
+        EXPECT_FALSE(overlap_past_rounding(l.rectangle, bar))
             << "the rectangle " << where(l.rectangle) << ", the bar " << where(bar);
         const Text& t = *g->obj("/Canvas/Loading_Panel/Tip").get<Text>();
         const Rect ink = inked(
             tip, t, g->app().renderer().measure_text(t.text(), t.font_size * tip.h / 40, t.bold));
-        EXPECT_FALSE(overlap(l.rectangle, ink))
+        EXPECT_FALSE(overlap_past_rounding(l.rectangle, ink))
             << "the rectangle " << where(l.rectangle) << ", the tip " << where(ink);
         EXPECT_LE(l.interstitial.y + l.interstitial.h, std::min(bar.y, tip.y))
             << "the full-screen ad ends above them";

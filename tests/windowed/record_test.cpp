@@ -14,11 +14,6 @@ namespace hl::test {
 
 namespace {
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 /// The journal of `scenario` played headless on the shipped game.
 std::vector<std::string> replay_headless(const fs::path& scenario, const fs::path& dir) {
     app::Options o;

@@ -18,11 +18,6 @@ using app::Settings;
 using Panel = app::SettingsPanel;
 using Item = Panel::Item;
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 Item key_slot(Action a, int slot) {
     return {Item::KeySlot, static_cast<int>(a), slot};
 }

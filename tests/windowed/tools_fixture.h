@@ -24,6 +24,12 @@ namespace hl::test {
 
 namespace fs = std::filesystem;
 
+/// The whole of a file, or nothing when it cannot be read.
+inline std::string read(const fs::path& p) {
+    std::ifstream in(p);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 class ToolsGame {
   public:
     static constexpr int kWidth = 800, kHeight = 450;

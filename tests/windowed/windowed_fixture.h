@@ -34,6 +34,9 @@ inline std::string no_display_reason() {
     return {};
 }
 
+// The shipped gameplay scene, from the fixtures folder.
+inline constexpr const char* kShipped = "../../../content/scenes/Gameplay.json";
+
 inline Color rgb(float r, float g, float b) {
     return {r, g, b, 1};
 }
