@@ -143,9 +143,9 @@ WindowedApp::WindowedApp(const Options& options, WindowedConfig config)
         settings_.quality = quality_for_renderer(gl);
         log(LogLevel::Info, std::string("graphics quality ") + to_string(*settings_.quality) +
                                 ", picked for " + gl);
-        std::string why;
-        if (!settings_.save(settings_file(), &why))
-            log(LogLevel::Warning, "settings not saved: " + why);
+        // Saved once the first frame is shown: the save waits for the disk,
+        // which on a busy one took a sixth of a second of the start.
+        save_picked_quality_ = true;
     }
 }
 
@@ -473,6 +473,12 @@ void WindowedApp::turn(int64_t real_dt_us) {
                     .count();
             game_.engine().log().write(
                 LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
+            if (save_picked_quality_) {
+                save_picked_quality_ = false;
+                std::string why;
+                if (!settings_.save(settings_file(), &why))
+                    game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+            }
             // Off the start-up's path: the worker shares the cores with the menu.
             if (meshes_ahead_)
                 for (const char* name : kScenesAhead)

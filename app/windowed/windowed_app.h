@@ -210,6 +210,8 @@ class WindowedApp : private SettingsOpener {
 
     std::chrono::steady_clock::time_point created_ = std::chrono::steady_clock::now();
     bool shown_first_ = false;
+    bool save_picked_quality_ =
+        false;  // the quality picked at the first start, saved after the first frame
     bool meshes_ahead_ = true;
     bool warm_up_ = true;
     std::optional<Quality> warmed_;  // the quality the renderer's shaders were warmed up for

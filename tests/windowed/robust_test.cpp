@@ -95,5 +95,18 @@ TEST(WindowedFiles, EveryFileTheWindowKeepsOpenIsCloseOnExec) {
     EXPECT_GE(game_files, 3);
 }
 
+TEST(FirstStart, TheQualityPickedFromTheRendererIsSavedOnceTheFirstFrameIsShown) {
+    if (auto why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
+    WindowedGame::pick_quality = true;
+    WindowedGame g("menu.json");
+    WindowedGame::pick_quality = false;
+    ASSERT_TRUE(g.started);
+    ASSERT_TRUE(g.app().settings().quality);
+    const fs::path file = g.dir() / "settings.json";
+    EXPECT_FALSE(fs::exists(file)) << "saved before the first frame";
+    g.frames(1);
+    EXPECT_EQ(app::Settings::load(file).quality, g.app().settings().quality);
+}
+
 }  // namespace
 }  // namespace hl::test

@@ -82,6 +82,9 @@ class WindowedGame {
   public:
     static constexpr int kWidth = 800, kHeight = 450;
     static constexpr int64_t kFrameUs = 16667;
+    /// Games opened while set pick their graphics quality from the renderer
+    /// when the settings have none, as the game run by players does.
+    static inline bool pick_quality = false;
 
     /// `fixture` is a file of tests/windowed/fixtures, or a scene of the
     /// game's own content when it has no ".json" ending ("MainMenu").
@@ -119,6 +122,7 @@ class WindowedGame {
         c.settings_file = dir_ / "settings.json";
         c.audio = audio;
         c.remember_window = remember_window;
+        c.pick_quality = pick_quality;
         app_ = std::make_unique<app::WindowedApp>(o, c);
         engine().journal().set_omit_real_time(true);
         engine().journal().add_listener([this](const std::string& l) { journal.push_back(l); });
