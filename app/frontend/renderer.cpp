@@ -489,10 +489,10 @@ void Renderer::Impl::put_target(const Frame& frame, GLuint color, PixelRect to) 
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    // The UI's plain quad with linear filtering: on a software rasteriser it
-    // costs less than a linear glBlitFramebuffer, which goes through the
-    // driver's own blit shaders (and their memory). A target's rows start at
-    // the bottom, the UI's at the top.
+    // The UI's plain quad, filtered as the texture says: on a software
+    // rasteriser it costs less than a scaling glBlitFramebuffer, which goes
+    // through the driver's own blit shaders (and their memory). A target's
+    // rows start at the bottom, the UI's at the top.
     const float top = static_cast<float>(frame.height - to.y - to.h);
     const UiData quad{glm::vec4(static_cast<float>(to.x), top, static_cast<float>(to.w),
                                 static_cast<float>(to.h)),

@@ -200,7 +200,8 @@ struct Renderer::Impl {
     // The world's own target when Frame::world_scale is below 1.
     void bind_world_target(const Frame& frame);
     void present_world_target(const Frame& frame);
-    /// Draws a target's colour texture into `to` of the window, scaled with linear filtering.
+    /// Draws a target's colour texture into `to` of the window, scaled by
+    /// the texture's own filter.
     void put_target(const Frame& frame, GLuint color, PixelRect to);
     gl::Framebuffer world_fbo;
     gl::Texture world_color, world_depth;

@@ -437,8 +437,8 @@ void WindowedApp::draw() {
     f.fade = {0, 0, 0, fade_.black()};
     // The first frame compiles only what the menu draws; the second, the
     // rest of what the game will draw at this quality, behind the menu.
+    split_.lists_ms = ms_since(start);
     const auto render_start = Clock::now();
-    split_.lists_ms = std::chrono::duration<double, std::milli>(render_start - start).count();
     if (warm_up_ && shown_first_ && warmed_ != quality()) {
         renderer_.warm_up(f);
         warmed_ = quality();
@@ -498,7 +498,7 @@ void WindowedApp::turn(int64_t real_dt_us) {
             keep_next_label();
         }
     }
-    frame_times_.add(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    frame_times_.add(ms_since(start));
 }
 
 bool WindowedApp::keep_next_label() {
