@@ -540,6 +540,10 @@ RenderStats Renderer::render(const Frame& frame) {
     r.stats = {};
     r.detail = frame.detail;
     ++r.frame_count;
+    if (frame.cut) {
+        r.shadow_drawn = -1;
+        for (ViewTarget& t : r.view_targets) t.drawn = -1;
+    }
     PassClock clock(r.config.time_passes);
     clock.lap();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

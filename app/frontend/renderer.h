@@ -232,6 +232,9 @@ struct Frame {
     const UiList* ui = nullptr;
     Color fade{0, 0, 0, 0};  // a full-screen overlay over everything, strength = alpha
     FrameDetail detail;
+    /// The world is another than the last frame's (a new scene): what is
+    /// kept between frames (the shadow map, the map views) is drawn afresh.
+    bool cut = false;
 };
 
 struct RenderStats {

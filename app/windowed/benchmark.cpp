@@ -111,16 +111,27 @@ std::string format_figures(const BenchmarkFigures& f) {
          fixed(f.worst_ms, 2) + "\n";
     s += "physics: " + fixed(f.physics_us, 1) + " us a step over " +
          std::to_string(f.physics_steps) + " steps\n";
-    if (f.level_start_ms > 0)
+    auto times_median = [&](double ms) {
+        return fixed(f.median_ms > 0 ? ms / f.median_ms : 0.0, 1) + "x the median frame";
+    };
+    auto split = [](const TurnSplit& t) {
+        std::string line = "game frame " + fixed(t.game_ms, 1) + " ms";
+        if (t.scene_load_ms > 0) line += " (the scene load " + fixed(t.scene_load_ms, 1) + ")";
+        if (!t.drawn) return line + ", not drawn\n";
+        return line + ", draw lists " + fixed(t.lists_ms, 1) + ", render " + fixed(t.render_ms, 1) +
+               ", present " + fixed(t.present_ms, 1) + "\n";
+    };
+    if (f.level_start_ms > 0) {
         s += "level start: " + fixed(f.level_start_ms, 1) +
              " ms, the frame that left the loading panel for the level (" +
-             fixed(f.median_ms > 0 ? f.level_start_ms / f.median_ms : 0.0, 1) +
-             "x the median frame)\n";
-    if (f.level_start_ms > 0) {
-        const TurnSplit& t = f.level_start;
-        s += "level start split: game frame " + fixed(t.game_ms, 1) + " ms (the scene load " +
-             fixed(t.scene_load_ms, 1) + "), draw lists " + fixed(t.lists_ms, 1) + ", render " +
-             fixed(t.render_ms, 1) + ", present " + fixed(t.present_ms, 1) + "\n";
+             times_median(f.level_start_ms) + ")\n";
+        s += "level start split: " + split(f.level_start);
+    }
+    if (f.level_drawn_ms > 0) {
+        s += "level first drawn: " + fixed(f.level_drawn_ms, 1) +
+             " ms, the next frame, which drew the level first (" + times_median(f.level_drawn_ms) +
+             ")\n";
+        s += "level first drawn split: " + split(f.level_drawn);
     }
     s += "peak RSS: " + fixed(f.peak_rss_mb, 1) + " MB\n";
     return s;
@@ -176,7 +187,8 @@ int run_benchmark(const Options& given) {
             double shadow = 0, main = 0, maps = 0, scale = 0, ui = 0;
             double draws = 0, triangles = 0, instances = 0;
         } passes;
-        frontend::RenderStats level_start_passes;
+        frontend::RenderStats level_start_passes;  // of the frame that drew the level first
+        bool first_draw_due = false;
         std::vector<double> frame_ms;
         frame_ms.reserve(static_cast<std::size_t>(seconds * 60) + 16);
         int64_t physics_ns = 0;
@@ -198,11 +210,21 @@ int run_benchmark(const Options& given) {
                 const auto t0 = Clock::now();
                 app.step(dt);
                 if (!measuring) {
-                    // The last change of scene before the drive is the level's start.
+                    const double ms =
+                        std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                    // The last change of scene before the drive is the level's
+                    // start; the first frame after it that draws, the level's
+                    // first picture.
                     if (app.engine().scene_name() != scene_before) {
-                        f.level_start_ms =
-                            std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                        f.level_start_ms = ms;
                         f.level_start = app.last_turn();
+                        f.level_drawn_ms = 0;
+                        first_draw_due = !f.level_start.drawn;
+                        if (!first_draw_due) level_start_passes = app.render_stats();
+                    } else if (first_draw_due && app.last_turn().drawn) {
+                        f.level_drawn_ms = ms;
+                        f.level_drawn = app.last_turn();
+                        first_draw_due = false;
                         level_start_passes = app.render_stats();
                     }
                     return;
@@ -253,9 +275,9 @@ int run_benchmark(const Options& given) {
             const frontend::RenderStats& ls = level_start_passes;
             double views = 0;
             for (double v : ls.view_ms) views += v;
-            std::cout << "level start passes ms: shadow " << fixed(ls.shadow_ms, 2) << ", views "
-                      << fixed(views, 2) << ", scale-up " << fixed(ls.scale_ms, 2) << ", UI "
-                      << fixed(ls.ui_ms, 2) << "; " << ls.draw_calls << " draw calls, "
+            std::cout << "level first drawn passes ms: shadow " << fixed(ls.shadow_ms, 2)
+                      << ", views " << fixed(views, 2) << ", scale-up " << fixed(ls.scale_ms, 2)
+                      << ", UI " << fixed(ls.ui_ms, 2) << "; " << ls.draw_calls << " draw calls, "
                       << ls.instances << " mesh instances, "
                       << fixed(static_cast<double>(ls.triangles) / 1000.0, 1) << "k triangles, "
                       << ls.texts_made << " labels rasterised\n";

@@ -15,10 +15,11 @@
 //   fps: median 84.2
 //   frame ms: median 11.9, p99 17.3, worst 25.0
 //   physics: 310.2 us a step over 1800 steps
-//   level start: 41.0 ms, the frame that left the loading panel for the level (2.9x the median
+//   level start: 21.0 ms, the frame that left the loading panel for the level (1.8x the median
 //   frame)
-//   level start split: game frame 22.0 ms (the scene load 19.5), draw lists 1.1, render 12.3,
-//   present 5.6
+//   level start split: game frame 20.4 ms (the scene load 18.5), not drawn
+//   level first drawn: 19.5 ms, the next frame, which drew the level first (1.6x the median frame)
+//   level first drawn split: game frame 1.2 ms, draw lists 1.1, render 12.3, present 4.6
 //   peak RSS: 182.4 MB
 #pragma once
 
@@ -43,6 +44,10 @@ struct BenchmarkFigures {
     double level_start_ms = 0;
     /// Where that frame's time went.
     TurnSplit level_start;
+    /// The frame that drew the level first (milliseconds): the one after the
+    /// level start, which leaves the last picture up while it loads.
+    double level_drawn_ms = 0;
+    TurnSplit level_drawn;
 };
 
 /// The figures of a list of frame times (milliseconds).

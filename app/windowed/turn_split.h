@@ -14,6 +14,9 @@ struct TurnSplit {
     double lists_ms = 0;  // the draw lists: the world's meshes, the UI
     double render_ms = 0;
     double present_ms = 0;
+    /// Whether the turn drew and showed a frame: not when minimised, nor
+    /// when it loaded a scene (the next turn draws it first).
+    bool drawn = false;
 };
 
 }  // namespace hl::app

@@ -7,6 +7,8 @@
 #include <array>
 #include <iostream>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "app/frontend/error.h"
 #include "app/instance_lock.h"
@@ -162,14 +164,18 @@ class WindowedApp::SceneLoadClock : public System {
     void scene_loaded(Engine&) override {
         if (start_) ms_ += ms_since(*start_);
         start_.reset();
+        loaded_ = true;
     }
-    /// The loads' milliseconds since the last call.
-    double take_ms() { return std::exchange(ms_, 0.0); }
+    /// The loads' milliseconds since the last call, and whether any took place.
+    std::pair<double, bool> take() {
+        return {std::exchange(ms_, 0.0), std::exchange(loaded_, false)};
+    }
 
   private:
     Engine& engine_;
     std::optional<Clock::time_point> start_;
     double ms_ = 0;
+    bool loaded_ = false;
 };
 
 Quality WindowedApp::quality() const {
@@ -435,6 +441,7 @@ void WindowedApp::draw() {
     hud_.views(static_cast<float>(window_.width()), static_cast<float>(window_.height()), f.views);
     f.ui = &ui_;
     f.fade = {0, 0, 0, fade_.black()};
+    f.cut = std::exchange(scene_changed_, false);
     // The first frame compiles only what the menu draws; the second, the
     // rest of what the game will draw at this quality, behind the menu.
     split_.lists_ms = ms_since(start);
@@ -460,8 +467,15 @@ void WindowedApp::turn(int64_t real_dt_us) {
     tick(real_dt_us);
     split_ = {};
     split_.game_ms = ms_since(start);
-    if (load_clock_) split_.scene_load_ms = load_clock_->take_ms();
-    if (!window_.minimized()) {
+    bool loaded = false;
+    if (load_clock_) std::tie(split_.scene_load_ms, loaded) = load_clock_->take();
+    scene_changed_ = scene_changed_ || loaded;
+    // A frame that loaded a scene spent its time on the load: the window
+    // keeps the last picture for it (the loading panel, a fade's black), and
+    // the new scene is first drawn in the next frame, so that no one frame
+    // holds both the load and the first draw.
+    split_.drawn = !window_.minimized() && !(loaded && shown_first_);
+    if (split_.drawn) {
         draw();
         const auto present_start = Clock::now();
         present();

@@ -250,6 +250,7 @@ class WindowedApp : private SettingsOpener {
     frontend::UiList ui_;
     std::deque<AheadLabel> labels_ahead_;    // to make, one a frame (keep_next_label)
     const SceneFile* drawn_file_ = nullptr;  // the scene file of the last draw
+    bool scene_changed_ = false;             // a scene loaded since the last draw
     CameraChoice camera_;
     frontend::RenderStats render_stats_;
     TurnSplit split_;

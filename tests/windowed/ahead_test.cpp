@@ -99,6 +99,7 @@ FirstFrame first_level_frame(bool ahead) {
     g.frames(2);
     g.app().finish_ahead();
     load(g, "Gameplay");
+    g.frames(1);  // the frame after the load draws the level first
     const int texts_made = g.app().render_stats().texts_made;
     return {g.shot(ahead ? "ahead_first_frame" : "ahead_off_first_frame"),
             g.app().scene_draw().stats(), texts_made};
@@ -114,7 +115,8 @@ TEST(MeshesAhead, TheFirstLevelFrameDrawsAsWhenBuiltOnShow) {
     EXPECT_EQ(on_show.stats.meshes_built_on_show, ahead.stats.meshes_made_ahead);
     EXPECT_EQ(ahead.stats.uploaded_meshes, on_show.stats.uploaded_meshes);
     EXPECT_GT(on_show.texts_made, 5);
-    EXPECT_EQ(ahead.texts_made, 0) << "the labels of the level's first frame were made ahead";
+    // Only the countdown's first tick, which a script writes, is new.
+    EXPECT_LE(ahead.texts_made, 1) << "the labels of the level's first frame were made ahead";
     EXPECT_EQ(differing(ahead.image, on_show.image, kWhole), 0);
 }
 
@@ -200,6 +202,28 @@ TEST(RenderWarmUp, TheFirstLevelFramesAtLowAreThePicturesDrawnWithoutIt) {
     const Shots warm = level_start(true), cold = level_start(false);
     EXPECT_EQ(differing(warm.first, cold.first, kWhole), 0);
     EXPECT_EQ(differing(warm.set_up, cold.set_up, kWhole), 0);
+}
+
+// The frame that loads a scene does not also draw it: the window keeps the
+// last picture for that frame, and the next frame draws the new scene, with
+// what Low keeps between frames (shadow map, minimap) drawn afresh.
+TEST(RenderWarmUp, TheFrameThatLoadsASceneLeavesItsFirstDrawToTheNext) {
+    if (auto why = no_display_reason(); !why.empty()) GTEST_SKIP() << why;
+    WindowedGame g("MainMenu", {{"level", 0}}, false, kLow);
+    ASSERT_TRUE(g.started);
+    g.frames(2);
+    EXPECT_TRUE(g.app().last_turn().drawn);
+    for (int load = 0; load < 2; ++load) {  // a level, then the same level again
+        g.engine().load_scene("Gameplay");
+        g.frames(1);
+        EXPECT_FALSE(g.app().last_turn().drawn) << load;
+        EXPECT_GT(g.app().last_turn().scene_load_ms, 0) << load;
+        g.frames(1);
+        EXPECT_TRUE(g.app().last_turn().drawn) << load;
+        EXPECT_EQ(g.app().last_turn().scene_load_ms, 0) << load;
+        g.frames(4);
+        EXPECT_GT(map_ground(g, g.shot("load_" + std::to_string(load))), 1000) << load;
+    }
 }
 
 TEST(RenderWarmUp, AtLowARestartOrAnotherLevelDrawsAsTheFirstLoadDid) {

@@ -12,6 +12,7 @@ if(NOT rc EQUAL 0)
 endif()
 foreach(line "startup: [0-9]+ ms" "frames: [1-9][0-9]* frames in" "fps: median [0-9.]+"
              "frame ms: median [0-9.]+, p99 [0-9.]+" "physics: [0-9.]+ us a step over [1-9][0-9]* steps"
+             "level start: [0-9.]+ ms" "level first drawn: [0-9.]+ ms"
              "peak RSS: [0-9.]+ MB")
   if(NOT out MATCHES "${line}")
     message(FATAL_ERROR "the benchmark printed no line like '${line}':\n${out}")
