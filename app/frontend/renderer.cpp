@@ -136,6 +136,21 @@ std::string joined(const char* a, const char* b) {
 
 }  // namespace
 
+int white_inset(const Image& image) {
+    const int w = image.width, h = image.height;
+    int inset = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                                   static_cast<std::size_t>(x)) *
+                                  4;
+            const bool white = image.rgba[i] == 255 && image.rgba[i + 1] == 255 &&
+                               image.rgba[i + 2] == 255 && image.rgba[i + 3] == 255;
+            if (!white) inset = std::max(inset, std::min({x, y, w - 1 - x, h - 1 - y}) + 1);
+        }
+    return 2 * inset < std::min(w, h) ? inset : -1;
+}
+
 void make_shadow_target(gl::Framebuffer& fbo, gl::Texture& tex, int size) {
     tex = gl::make_texture();
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -259,6 +274,7 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
       particle("particle", shaders::kParticleVertex, shaders::kParticleFragment),
       ui("ui", shaders::kUiVertex, shaders::kUiFragment),
       ui_plain("ui plain", shaders::kUiVertex, shaders::kUiPlainFragment),
+      copy("copy", shaders::kUiVertex, shaders::kCopyFragment),
       text(cfg.font_regular, cfg.font_bold, cfg.text_cache_frames) {
     for (int k = 0; k < kPrimitiveCount; ++k)
         meshes.emplace_back(make_mesh(build_primitive(static_cast<Primitive>(k))));
@@ -359,6 +375,7 @@ TextureId Renderer::create_texture(const Image& image) {
     t.texture = gl::make_texture();
     t.width = image.width;
     t.height = image.height;
+    t.white_inset = white_inset(image);
     glBindTexture(GL_TEXTURE_2D, t.texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
@@ -469,7 +486,8 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void Renderer::Impl::present_world_target(const Frame& frame) {
+void Renderer::Impl::present_world_target(const Frame& frame,
+                                          const std::vector<PixelRect>& covered) {
     if (target_scale >= 1) return;
     // Each texel a block of whole pixels, or the filtered scale-up where
     // blocks would come out of uneven sizes.
@@ -479,33 +497,68 @@ void Renderer::Impl::present_world_target(const Frame& frame) {
     glBindTexture(GL_TEXTURE_2D, world_color);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    put_target(frame, world_color, {0, 0, frame.width, frame.height});
+    const PixelRect window{0, 0, frame.width, frame.height};
+    scale_up_parts.assign(1, window);
+    for (const PixelRect& hole : covered) {
+        parts_scratch.clear();
+        for (const PixelRect& part : scale_up_parts) subtract_rect(part, hole, parts_scratch);
+        scale_up_parts.swap(parts_scratch);
+    }
+    if (!scale_up_parts.empty()) put_target(frame, world_color, window, &scale_up_parts);
 }
 
-void Renderer::Impl::put_target(const Frame& frame, GLuint color, PixelRect to) {
+void subtract_rect(const PixelRect& from, const PixelRect& hole, std::vector<PixelRect>& out) {
+    const int x0 = std::max(from.x, hole.x), x1 = std::min(from.x + from.w, hole.x + hole.w);
+    const int y0 = std::max(from.y, hole.y), y1 = std::min(from.y + from.h, hole.y + hole.h);
+    if (x0 >= x1 || y0 >= y1) {
+        out.push_back(from);
+        return;
+    }
+    // Below and above the hole across the whole width, then beside it.
+    if (y0 > from.y) out.push_back({from.x, from.y, from.w, y0 - from.y});
+    if (y1 < from.y + from.h) out.push_back({from.x, y1, from.w, from.y + from.h - y1});
+    if (x0 > from.x) out.push_back({from.x, y0, x0 - from.x, y1 - y0});
+    if (x1 < from.x + from.w) out.push_back({x1, y0, from.x + from.w - x1, y1 - y0});
+}
+
+void Renderer::Impl::put_target(const Frame& frame, GLuint color, PixelRect to,
+                                const std::vector<PixelRect>* parts) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, frame.width, frame.height);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
-    // The UI's plain quad, filtered as the texture says: on a software
-    // rasteriser it costs less than a scaling glBlitFramebuffer, which goes
-    // through the driver's own blit shaders (and their memory). A target's
-    // rows start at the bottom, the UI's at the top.
-    const float top = static_cast<float>(frame.height - to.y - to.h);
-    const UiData quad{glm::vec4(static_cast<float>(to.x), top, static_cast<float>(to.w),
-                                static_cast<float>(to.h)),
-                      glm::vec4(0, 1, 1, 0), glm::vec4(1), glm::vec4(0), glm::vec4(0)};
-    ui_plain.use();
-    gl::set_uniform(ui_plain.uniform("u_screen"), glm::vec2(frame.width, frame.height));
-    gl::set_uniform(ui_plain.uniform("u_texture"), 0);
+    // The UI's quad with a shader that only copies, filtered as the texture
+    // says: on a software rasteriser it costs less than a scaling
+    // glBlitFramebuffer, which goes through the driver's own blit shaders
+    // (and their memory). A target's rows start at the bottom, the UI's at
+    // the top. A part takes the texels under it, as the whole quad would.
+    target_quads.clear();
+    auto quad = [&](const PixelRect& p) {
+        const float w = static_cast<float>(to.w), h = static_cast<float>(to.h);
+        const glm::vec4 uv(
+            static_cast<float>(p.x - to.x) / w, static_cast<float>(p.y + p.h - to.y) / h,
+            static_cast<float>(p.x + p.w - to.x) / w, static_cast<float>(p.y - to.y) / h);
+        target_quads.push_back(
+            {glm::vec4(static_cast<float>(p.x), static_cast<float>(frame.height - p.y - p.h),
+                       static_cast<float>(p.w), static_cast<float>(p.h)),
+             uv, glm::vec4(1), glm::vec4(0), glm::vec4(0)});
+    };
+    if (parts)
+        for (const PixelRect& p : *parts) quad(p);
+    else
+        quad(to);
+    copy.use();
+    gl::set_uniform(copy.uniform("u_screen"), glm::vec2(frame.width, frame.height));
+    gl::set_uniform(copy.uniform("u_texture"), 0);
     glBindVertexArray(ui_vao);
-    gl::stream(GL_ARRAY_BUFFER, ui_instances, &quad, sizeof quad);
+    gl::stream(GL_ARRAY_BUFFER, ui_instances, target_quads.data(),
+               target_quads.size() * sizeof(UiData));
     set_ui_instance_offset(0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, color);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, 1);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(target_quads.size()));
     ++stats.draw_calls;
 }
 
@@ -577,7 +630,14 @@ RenderStats Renderer::render(const Frame& frame) {
                         pixel_rect(frame, view.rect, r.target_scale), view.rect.empty());
             if (r.config.time_passes) r.stats.view_ms.push_back(clock.lap());
         }
-        r.present_world_target(frame);
+        // Views with targets of their own cover their rectangles whole
+        // after the scale-up: it leaves those pixels out.
+        r.covered_rects.clear();
+        if (own_targets)
+            for (const WorldView& view : frame.views)
+                if (!view.rect.empty())
+                    r.covered_rects.push_back(pixel_rect(frame, view.rect, 1.0f));
+        r.present_world_target(frame, r.covered_rects);
         r.stats.scale_ms = clock.lap();
         if (own_targets) {
             for (std::size_t i = 0; i < frame.views.size(); ++i) {

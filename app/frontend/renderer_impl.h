@@ -47,7 +47,13 @@ struct GpuTexture {
     gl::Texture texture;
     int width = 0, height = 0;
     std::string path;
+    /// The texels this far in from every edge and further are all opaque
+    /// white; -1 when none are.
+    int white_inset = -1;
 };
+
+/// GpuTexture::white_inset of an RGBA image.
+int white_inset(const Image& image);
 
 /// Six planes a x + b y + c z + d >= 0 inside, normalised.
 struct Frustum {
@@ -116,6 +122,9 @@ struct PixelRect {
     int x, y, w, h;  // GL convention: origin bottom left
 };
 
+/// The parts of `from` outside `hole`, as up to four rectangles added to `out`.
+void subtract_rect(const PixelRect& from, const PixelRect& hole, std::vector<PixelRect>& out);
+
 /// `n`, or one more when `n` is a power of two.
 int off_power_of_two(int n);
 
@@ -178,7 +187,7 @@ struct Renderer::Impl {
     RendererConfig config;
     RenderStats stats;
 
-    gl::Program lit, lit_unshadowed, depth, sky, route, particle, ui, ui_plain;
+    gl::Program lit, lit_unshadowed, depth, sky, route, particle, ui, ui_plain, copy;
 
     std::vector<std::optional<GpuMesh>>
         meshes;  // id - 1; the first kPrimitiveCount are the primitives, then their coarse forms
@@ -199,10 +208,15 @@ struct Renderer::Impl {
 
     // The world's own target when Frame::world_scale is below 1.
     void bind_world_target(const Frame& frame);
-    void present_world_target(const Frame& frame);
+    /// Scales the world's target up into the window, but for `covered`:
+    /// the window's pixels that views drawn after it cover whole.
+    void present_world_target(const Frame& frame, const std::vector<PixelRect>& covered);
     /// Draws a target's colour texture into `to` of the window, scaled by
-    /// the texture's own filter.
-    void put_target(const Frame& frame, GLuint color, PixelRect to);
+    /// the texture's own filter; with `parts`, only those parts of `to`.
+    void put_target(const Frame& frame, GLuint color, PixelRect to,
+                    const std::vector<PixelRect>* parts = nullptr);
+    std::vector<PixelRect> covered_rects, scale_up_parts, parts_scratch;
+    std::vector<UiData> target_quads;
     gl::Framebuffer world_fbo;
     gl::Texture world_color, world_depth;
     int world_w = 0, world_h = 0;

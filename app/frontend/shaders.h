@@ -280,4 +280,16 @@ void main() {
 }
 )";
 
+// A target's colour copied into the window as it is: what kUiPlainFragment
+// gives with a white item, without the multiply by a colour a software
+// rasteriser would pay for at every pixel of the window.
+inline constexpr const char* kCopyFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform sampler2D u_texture;
+out vec4 o_color;
+void main() {
+    o_color = texture(u_texture, v_uv);
+}
+)";
+
 }  // namespace hl::frontend::shaders

@@ -110,32 +110,52 @@ TextCache::Entry* TextCache::entry(std::string_view text, int pixel_size, bool b
     if (!rgba) return nullptr;
     // The string is drawn white, so its coverage is all there is to keep: one
     // byte a pixel instead of four, read back as white with that alpha.
-    std::vector<unsigned char> alpha(static_cast<std::size_t>(rgba->w) *
-                                     static_cast<std::size_t>(rgba->h));
-    for (int y = 0; y < rgba->h; ++y) {
-        const auto* row = static_cast<const unsigned char*>(rgba->pixels) +
-                          static_cast<std::ptrdiff_t>(y) * rgba->pitch;
-        for (int x = 0; x < rgba->w; ++x)
-            alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) +
-                  static_cast<std::size_t>(x)] = row[x * 4 + 3];
-    }
     Entry e;
-    e.texture = gl::make_texture();
     e.width = rgba->w;
     e.height = rgba->h;
     e.last_used = frame_;
+    auto coverage = [&](int x, int y) {
+        return static_cast<const unsigned char*>(
+            rgba->pixels)[static_cast<std::ptrdiff_t>(y) * rgba->pitch + x * 4 + 3];
+    };
+    int x0 = e.width, y0 = e.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < e.height; ++y)
+        for (int x = 0; x < e.width; ++x)
+            if (coverage(x, y) != 0) {
+                x0 = std::min(x0, x);
+                x1 = std::max(x1, x);
+                y0 = std::min(y0, y);
+                y1 = std::max(y1, y);
+            }
+    if (x1 >= x0) {
+        e.ink_x = x0;
+        e.ink_y = y0;
+        e.ink_width = x1 - x0 + 1;
+        e.ink_height = y1 - y0 + 1;
+    }
+    std::vector<unsigned char> alpha(static_cast<std::size_t>(e.ink_width) *
+                                     static_cast<std::size_t>(e.ink_height));
+    for (int y = 0; y < e.ink_height; ++y)
+        for (int x = 0; x < e.ink_width; ++x)
+            alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(e.ink_width) +
+                  static_cast<std::size_t>(x)] = coverage(e.ink_x + x, e.ink_y + y);
     SDL_FreeSurface(rgba);
-    glBindTexture(GL_TEXTURE_2D, e.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, e.width, e.height, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 alpha.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    const GLint white_with_alpha[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_alpha);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    if (!alpha.empty()) {
+        e.texture = gl::make_texture();
+        glBindTexture(GL_TEXTURE_2D, e.texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, e.ink_width, e.ink_height, 0, GL_RED,
+                     GL_UNSIGNED_BYTE, alpha.data());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        const GLint white_with_alpha[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, white_with_alpha);
+        // Drawn at whole pixels, a texel each: the nearest texel is the one a
+        // filter would give, for less work a pixel.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
     ++made_;
     auto [it, inserted] = entries_.emplace(std::move(key), std::move(e));
     return &it->second;

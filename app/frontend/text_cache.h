@@ -1,6 +1,8 @@
 // Rendered strings as GL textures: SDL2_ttf draws a string once, white on
 // transparent, and the texture is reused (tinted by the UI pass) for as long
-// as the string keeps being drawn.
+// as the string keeps being drawn. Only the inked part of the string's box
+// is kept: the blank rows and columns around it would change no pixel, yet
+// cost a blended pixel each on a software rasteriser.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -18,8 +20,10 @@ namespace hl::frontend {
 class TextCache {
   public:
     struct Entry {
+        /// The inked part, one texel a pixel; none when the string shows no ink.
         gl::Texture texture;
-        int width = 0, height = 0;  // pixels
+        int width = 0, height = 0;                                // the string's box, pixels
+        int ink_x = 0, ink_y = 0, ink_width = 0, ink_height = 0;  // within the box
         long long last_used = 0;
         bool kept = false;  // made ahead (keep) and not drawn since
     };

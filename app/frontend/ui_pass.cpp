@@ -64,8 +64,14 @@ int Renderer::Impl::ui_batch_for(GLuint name, bool plain, const glm::vec4& bound
 void Renderer::Impl::push_ui(GLuint name, const UiData& d) {
     if (d.rect.z <= 0 || d.rect.w <= 0) return;
     if (d.color.a <= 0 && (d.params.z <= 0 || d.border_color.a <= 0)) return;
-    const glm::vec4 bounds = pixel_bounds(d);
-    const int batch = ui_batch_for(name, needs_no_shape(d), bounds);
+    // A plain item touches the pixels of its rectangle and no others, so
+    // items that only meet at an edge (the pieces of a nine-slice) do not
+    // overlap.
+    const bool shapeless = needs_no_shape(d);
+    const glm::vec4 bounds =
+        shapeless ? glm::vec4(d.rect.x, d.rect.y, d.rect.x + d.rect.z, d.rect.y + d.rect.w)
+                  : pixel_bounds(d);
+    const int batch = ui_batch_for(name, shapeless, bounds);
     ++ui_batches[static_cast<std::size_t>(batch)].count;
     ui_data.push_back(d);
     ui_item_batch.push_back(batch);
@@ -85,11 +91,23 @@ void Renderer::Impl::add_ui_rect(const UiRect& r, float s) {
                             std::round((r.y + r.h - r.slice) * s), std::round((r.y + r.h) * s)};
         const float u[4] = {0, r.slice_px / tex->width, 1 - r.slice_px / tex->width, 1};
         const float v[4] = {0, r.slice_px / tex->height, 1 - r.slice_px / tex->height, 1};
+        // The middle, where the texture is opaque white wherever the filter
+        // reaches and is not minified, shows the item's colour: drawn so from
+        // the plain white texture it costs a pixel less to sample.
+        const float middle_w = static_cast<float>(tex->width) - 2 * r.slice_px;
+        const float middle_h = static_cast<float>(tex->height) - 2 * r.slice_px;
+        const bool white_middle = tex->white_inset >= 0 &&
+                                  r.slice_px - 1 >= static_cast<float>(tex->white_inset) &&
+                                  x[2] - x[1] >= middle_w + 1 && y[2] - y[1] >= middle_h + 1;
         for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                push_ui(name, {glm::vec4(x[i], y[j], x[i + 1] - x[i], y[j + 1] - y[j]),
-                               glm::vec4(u[i], v[j], u[i + 1], v[j + 1]), rgba(r.color),
-                               glm::vec4(0), glm::vec4(0)});
+            for (int i = 0; i < 3; ++i) {
+                const glm::vec4 piece(x[i], y[j], x[i + 1] - x[i], y[j + 1] - y[j]);
+                if (i == 1 && j == 1 && white_middle)
+                    push_ui(white, plain(piece, r.color));
+                else
+                    push_ui(name, {piece, glm::vec4(u[i], v[j], u[i + 1], v[j + 1]), rgba(r.color),
+                                   glm::vec4(0), glm::vec4(0)});
+            }
         return;
     }
     float fill = std::clamp(r.fill, 0.0f, 1.0f);
@@ -111,11 +129,16 @@ void Renderer::Impl::add_ui_text(const UiText& t, float s) {
     // Whole pixels keep the glyphs sharp.
     x = std::round(x);
     y = std::round(y);
+    if (!e->texture) return;
+    // Only the inked part of the box is drawn.
+    x += static_cast<float>(e->ink_x);
+    y += static_cast<float>(e->ink_y);
+    const float iw = static_cast<float>(e->ink_width), ih = static_cast<float>(e->ink_height);
     if (t.shadow.a > 0) {
         float off = std::max(1.0f, std::round(t.size * s / 16.0f));
-        push_ui(e->texture, plain(glm::vec4(x + off, y + off, w, h), t.shadow));
+        push_ui(e->texture, plain(glm::vec4(x + off, y + off, iw, ih), t.shadow));
     }
-    push_ui(e->texture, plain(glm::vec4(x, y, w, h), t.color));
+    push_ui(e->texture, plain(glm::vec4(x, y, iw, ih), t.color));
 }
 
 void Renderer::Impl::set_ui_instance_offset(int first) {

@@ -519,5 +519,63 @@ TEST_F(RendererTest, ABlockyScaleUpShowsWholeTexelsWhereTheyComeOutEven) {
     }
 }
 
+// The scale-up leaves out what views with targets of their own cover after
+// it: the world around them is the world of a frame without them, and each
+// view's rectangle shows the view as it shows at full resolution.
+TEST_F(RendererTest, TheScaleUpLeavesOutOnlyWhatTheViewsInTheirOwnTargetsCover) {
+    Scene s;
+    s.environment.shadows = false;
+    s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(300)), kGrass, 0}};
+    for (int i = 0; i < 12; ++i)
+        s.meshes.push_back(
+            flat(Primitive::Box,
+                 at({static_cast<float>(i % 4) * 15 - 22, 1, static_cast<float>(i / 4) * 15 - 15},
+                    glm::vec3(5)),
+                 i % 2 ? kRed : kBlue));
+    Frame f = world_frame(s, Camera::look_at({0, 20, -60}, {0, 0, 0}));
+    f.world_scale = 0.5f;
+    f.detail.blocky_scale_up = true;
+    f.detail.map_every = 3;
+    const Image world_only = draw(f);
+    // A map on odd pixels at the edge of the window, partly off it, and a
+    // rear view overlapping it.
+    WorldView map;
+    map.camera = Camera::top_down({0, 0, 0}, 80);
+    map.rect = {kWidth - 101.0f, -7, 120, 91};
+    map.sky = map.fog = map.particles = false;
+    map.clear = {0, 0, 1, 1};
+    WorldView rear = f.views.front();
+    rear.camera = Camera::look_at({0, 20, 60}, {0, 0, 0});
+    rear.rect = {kWidth - 161.0f, 63, 81, 47};
+    rear.mirrored = true;
+    f.views.push_back(map);
+    f.views.push_back(rear);
+    const Image with_views = draw(f);
+    f.world_scale = 1;
+    const Image full_resolution = draw(f);
+    auto in_a_view = [&](int x, int y) {
+        for (const ScreenRect& r : {map.rect, rear.rect})
+            if (x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h) return true;
+        return false;
+    };
+    int outside = 0, inside = 0, inside_differing = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (!in_a_view(x, y)) {
+                ++outside;
+                ASSERT_TRUE(near(with_views.at(x, y), world_only.at(x, y), 0.0f))
+                    << "at " << x << ", " << y;
+                continue;
+            }
+            ++inside;
+            if (!near(with_views.at(x, y), full_resolution.at(x, y), 0.0f)) ++inside_differing;
+        }
+    EXPECT_GT(outside, kWidth * kHeight / 2);
+    EXPECT_GT(inside, 100 * 80);
+    // The map is drawn at the window's own pixels in both; the rear view at
+    // its own inset scale in both.
+    EXPECT_EQ(inside_differing, 0);
+}
+
 }  // namespace
 }  // namespace hl::frontend::testing

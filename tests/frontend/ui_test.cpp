@@ -1,5 +1,8 @@
 // The UI pass, judged by its pixels: rectangles where they are placed,
 // rounding, borders, fill, rotation, HiDPI scale, sprites, text, the fade.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
 #include "gl_fixture.h"
 
 namespace hl::frontend::testing {
@@ -120,6 +123,63 @@ TEST_F(UiTest, NineSliceKeepsCornersAndStretchesTheMiddle) {
     EXPECT_TRUE(near(img.at(170, 21), {1, 1, 1}, 0.1f));  // the edge runs straight
 }
 
+// A nine-slice box is its nine pieces, each the part of the texture under
+// it, whichever way a piece is drawn: the stretched middle of a panel that
+// is white there, drawn plain white, too.
+TEST_F(UiTest, ANineSliceBoxIsItsNinePiecesOfTheTexture) {
+    TextureId panel = renderer().load_texture(HL_SOURCE_DIR "/content/sprites/panel.png");
+    ASSERT_NE(panel, 0u);
+    // White but for one grey texel beside the middle, which its filter reaches.
+    Image almost(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) almost.set(x, y, {1, 1, 1, 1});
+    almost.set(23, 32, {0.5f, 0.5f, 0.5f, 1});
+    const TextureId grey_texel = renderer().create_texture(almost);
+    const Color tint{0.3f, 0.6f, 0.9f, 0.6f};
+    const Color under{0.8f, 0.2f, 0.1f, 1};
+    struct Case {
+        float w, h;
+        const char* what;
+    };
+    for (const Case& c :
+         {Case{200, 120, "the middle stretched"},
+          Case{200, 60, "the middle squeezed top to bottom"}, Case{48, 48, "no middle"},
+          Case{200, 120, "a grey texel beside the middle"}}) {
+        const TextureId texture = c.what[0] == 'a' ? grey_texel : panel;
+        UiList box, pieces;
+        for (UiList* ui : {&box, &pieces})
+            ui->rect({.x = 60, .y = 60, .w = 200, .h = 40, .color = under});
+        box.rect({.x = 40,
+                  .y = 30,
+                  .w = c.w,
+                  .h = c.h,
+                  .color = tint,
+                  .texture = texture,
+                  .slice_px = 24,
+                  .slice = 24});
+        const float x[4] = {40, 64, 40 + c.w - 24, 40 + c.w},
+                    y[4] = {30, 54, 30 + c.h - 24, 30 + c.h};
+        const float uv[4] = {0, 24.0f / 64, 40.0f / 64, 1};
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i)
+                pieces.rect({.x = x[i],
+                             .y = y[j],
+                             .w = x[i + 1] - x[i],
+                             .h = y[j + 1] - y[j],
+                             .color = tint,
+                             .texture = texture,
+                             .uv = {uv[i], uv[j], uv[i + 1], uv[j + 1]}});
+        const Image drawn = draw(ui_frame(box));
+        EXPECT_EQ(differing(drawn, draw(ui_frame(pieces)), 0.0f), 0) << c.what;
+        if (texture == panel && c.w > 48) {
+            EXPECT_TRUE(near(
+                drawn.at(40 + static_cast<int>(c.w) / 2, 30 + static_cast<int>(c.h) / 2),
+                {0.3f * 0.6f + 0.8f * 0.4f, 0.6f * 0.6f + 0.2f * 0.4f, 0.9f * 0.6f + 0.1f * 0.4f}))
+                << c.what;
+        }
+    }
+}
+
 TEST_F(UiTest, ASeeThroughNineSliceBoxOnFractionalPixelsShowsNoSeams) {
     TextureId panel = renderer().load_texture(HL_SOURCE_DIR "/content/sprites/panel.png");
     ASSERT_NE(panel, 0u);
@@ -182,6 +242,45 @@ TEST_F(UiTest, TextIsDrawnWhereItIsAnchoredAndMeasured) {
         EXPECT_GE(top, 100);
         EXPECT_LE(bottom, 100 + size.y);
     }
+}
+
+// A label's pixels are the font's coverage of the string, as SDL2_ttf
+// draws it, blended over what lies under it at the label's place, and
+// nothing around it.
+TEST_F(UiTest, ALabelIsTheFontsCoverageOverWhatLiesUnder) {
+    const RendererConfig config;
+    ASSERT_EQ(TTF_Init(), 0);
+    TTF_Font* font = TTF_OpenFont(config.font_regular.c_str(), 24);
+    ASSERT_NE(font, nullptr) << TTF_GetError();
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    const std::string label = "Ag, 42 km/h";
+    SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, label.c_str(), SDL_Color{255, 255, 255, 255});
+    ASSERT_NE(drawn, nullptr);
+    SDL_Surface* coverage = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(drawn);
+    TTF_CloseFont(font);
+    TTF_Quit();
+    ASSERT_NE(coverage, nullptr);
+    const float grey = 0.25f;
+    UiList ui;
+    ui.rect({.x = 0, .y = 0, .w = kWidth, .h = kHeight, .color = {grey, grey, grey, 1}});
+    ui.text({.text = label, .x = 31, .y = 40, .size = 24, .color = {1, 1, 1, 1}});
+    const Image img = draw(ui_frame(ui));
+    int inked = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const int tx = x - 31, ty = y - 40;
+            float a = 0;
+            if (tx >= 0 && ty >= 0 && tx < coverage->w && ty < coverage->h)
+                a = static_cast<const unsigned char*>(
+                        coverage->pixels)[ty * coverage->pitch + tx * 4 + 3] /
+                    255.0f;
+            if (a > 0) ++inked;
+            const float v = grey + (1 - grey) * a;
+            ASSERT_TRUE(near(img.at(x, y), {v, v, v}, 1.5f / 255)) << "at " << x << ", " << y;
+        }
+    SDL_FreeSurface(coverage);
+    EXPECT_GT(inked, 200);
 }
 
 // On a screen of two pixels a point (drawable twice the window), text is
