@@ -254,7 +254,8 @@ TEST_F(RendererTest, MinimapDrawsItsOwnViewInItsRectangle) {
 // A map redrawn every few frames goes through a target of its own, which a
 // side a power of two across leaves a texel larger: the map in the frame is
 // the one drawn straight into it, at every such size.
-TEST_F(RendererTest, AMapThroughItsOwnTargetIsTheMapDrawnStraightIn) {
+// Red and blue boxes in rows on a lawn, unlit, without shadows: a map shows them.
+Scene boxes_on_grass() {
     Scene s;
     s.environment.shadows = false;
     s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(300)), kGrass, 0}};
@@ -264,6 +265,11 @@ TEST_F(RendererTest, AMapThroughItsOwnTargetIsTheMapDrawnStraightIn) {
                  at({static_cast<float>(i % 4) * 15 - 22, 1, static_cast<float>(i / 4) * 15 - 15},
                     glm::vec3(5)),
                  i % 2 ? kRed : kBlue));
+    return s;
+}
+
+TEST_F(RendererTest, AMapThroughItsOwnTargetIsTheMapDrawnStraightIn) {
+    const Scene s = boxes_on_grass();
     const struct {
         float w, h;
         const char* why;
@@ -523,15 +529,7 @@ TEST_F(RendererTest, ABlockyScaleUpShowsWholeTexelsWhereTheyComeOutEven) {
 // it: the world around them is the world of a frame without them, and each
 // view's rectangle shows the view as it shows at full resolution.
 TEST_F(RendererTest, TheScaleUpLeavesOutOnlyWhatTheViewsInTheirOwnTargetsCover) {
-    Scene s;
-    s.environment.shadows = false;
-    s.meshes = {{Primitive::Plane, at({0, 0, 0}, glm::vec3(300)), kGrass, 0}};
-    for (int i = 0; i < 12; ++i)
-        s.meshes.push_back(
-            flat(Primitive::Box,
-                 at({static_cast<float>(i % 4) * 15 - 22, 1, static_cast<float>(i / 4) * 15 - 15},
-                    glm::vec3(5)),
-                 i % 2 ? kRed : kBlue));
+    const Scene s = boxes_on_grass();
     Frame f = world_frame(s, Camera::look_at({0, 20, -60}, {0, 0, 0}));
     f.world_scale = 0.5f;
     f.detail.blocky_scale_up = true;
