@@ -74,7 +74,7 @@ BENCHMARK(BM_InstantiateGameplay)->Unit(benchmark::kMillisecond);
 struct Run {
     std::filesystem::path dir;
     std::unique_ptr<hl::app::Game> game;
-    explicit Run(int level, bool autopilot) {
+    explicit Run(int level, bool autopilot, const char* scene = "Gameplay") {
         dir = std::filesystem::temp_directory_path() /
               ("haulage_bench_" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
@@ -84,7 +84,7 @@ struct Run {
         ::setenv("HAULAGE_CONTENT", content().c_str(), 1);
         hl::app::Options o;
         o.headless = true;
-        o.scene = "Gameplay";
+        o.scene = scene;
         o.prefs = (dir / "prefs.json").string();
         o.autopilot = autopilot;
         game = std::make_unique<hl::app::Game>(o);
@@ -115,6 +115,21 @@ void BM_SceneLoadGameplay(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(run.game->engine().object_count());
 }
 BENCHMARK(BM_SceneLoadGameplay)->Unit(benchmark::kMillisecond);
+
+/// The same load from the main menu, as when a player starts a level: the
+/// menu torn down and the gameplay scene built and born.
+void BM_SceneLoadFromMenu(benchmark::State& state) {
+    Run run(0, false, "MainMenu");
+    run.game->frame(16667);
+    for (auto _ : state) {
+        run.game->engine().load_scene_now("Gameplay");
+        state.PauseTiming();
+        run.game->engine().load_scene_now("MainMenu");
+        run.game->frame(16667);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SceneLoadFromMenu)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWhileDriving(benchmark::State& state) {
     Run run(0, true);

@@ -82,16 +82,18 @@ struct FieldInfo {
     bool run_time = false;
     /// The member in a component of the class.
     std::function<void*(Component&)> member;
-    /// Asset: sets the asset's name.
+    /// Asset: sets and reads the asset's name.
     std::function<void(void* member, const std::string& name)> set_asset;
+    std::function<const std::string&(const void* member)> asset_name;
     /// ComponentRef: assigns the component if it is of the right class.
     std::function<bool(void* member, Component* c)> assign_component;
     /// ComponentRef: whether a component of class `c` can fill the field (its
     /// class or one derived from it). Needs no component, so it is safe on
     /// any thread.
     std::function<bool(const ClassInfo& c)> accepts;
-    /// List: resizes the list and reaches an element.
+    /// List: resizes the list, counts and reaches its elements.
     std::function<void(void* member, std::size_t n)> resize;
+    std::function<std::size_t(const void* member)> size;
     std::function<void*(void* member, std::size_t i)> element;
     /// Ref and List members: records the field name for fault messages.
     std::function<void(void* member, const char* name)> label;
@@ -177,6 +179,11 @@ struct ClassInfo {
     std::vector<KeyInfo> keys;
     /// The operations callable by name, in declaration order.
     std::vector<OpInfo> ops;
+    /// Work the class does once on a scene file's bound prototype of a
+    /// component, where the file is parsed, so that every instance copied
+    /// from it starts with the result (a mesh collider's collision tree).
+    /// Reaches no engine: it may run on any thread. Empty for most classes.
+    std::function<void(Component&)> prepare;
 
     /// The field, key or operation called `n`, or nullptr.
     const FieldInfo* field(const std::string& n) const;
@@ -231,6 +238,9 @@ void fill_kind(FieldInfo& f) {
         f.kind = FieldKind::Asset;
         f.type = M::kAssetKind;
         f.set_asset = [](void* m, const std::string& n) { static_cast<M*>(m)->name = n; };
+        f.asset_name = [](const void* m) -> const std::string& {
+            return static_cast<const M*>(m)->name;
+        };
     } else if constexpr (is_ref<M>::value) {
         using T = typename is_ref<M>::target;
         f.label = [](void* m, const char* n) { static_cast<M*>(m)->set_field(n); };
@@ -267,6 +277,7 @@ void fill_kind(FieldInfo& f) {
         f.elem->name = f.name;
         fill_kind<E>(*f.elem);
         f.resize = [](void* m, std::size_t n) { static_cast<M*>(m)->items().resize(n); };
+        f.size = [](const void* m) { return static_cast<const M*>(m)->size(); };
         f.element = [](void* m, std::size_t i) -> void* { return &static_cast<M*>(m)->items()[i]; };
     } else {
         static_assert(sizeof(M) == 0, "this member type cannot be bound from a scene file");
@@ -361,6 +372,13 @@ class Describe {
     Describe& key(const char* name, void (*read)(const SceneValue& v, T* component)) {
         info_.keys.push_back(
             {name, [read](const SceneValue& v, Component* c) { read(v, static_cast<T*>(c)); }});
+        return *this;
+    }
+
+    /// Declares the class's work on a scene file's prototype
+    /// (ClassInfo::prepare).
+    Describe& prepare(void (*fn)(T& prototype)) {
+        info_.prepare = [fn](Component& c) { fn(static_cast<T&>(c)); };
         return *this;
     }
 

@@ -38,8 +38,22 @@ enum CollisionGroup : int {
     kGroupSensor = btBroadphaseProxy::SensorTrigger,
 };
 
+/// A mesh shape built ahead, whose bounding box and tree later mesh shapes
+/// of the same triangles take instead of computing them again.
+struct MeshTree {
+    std::vector<Vec3> points;
+    std::vector<int> triangles;
+    std::vector<btScalar> vertices;
+    std::unique_ptr<btTriangleIndexVertexArray> mesh;
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    /// Whether it was built from exactly these.
+    bool fits(const Shape& s) const { return s.points == points && s.triangles == triangles; }
+};
+
 /// The Bullet shapes of one body and the data they point into.
 struct ShapeStore {
+    /// Trees built ahead that shapes here use; first, so they go last.
+    std::vector<std::shared_ptr<const MeshTree>> trees;
     btCollisionShape* root = nullptr;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;

@@ -184,7 +184,14 @@ void MeshCollider::describe(Describe<MeshCollider>& d) {
         .field("center", &MeshCollider::center)
         .field("vertices", &MeshCollider::vertices)
         .field("triangles", &MeshCollider::triangles)
-        .field("convex", &MeshCollider::convex);
+        .field("convex", &MeshCollider::convex)
+        .prepare(&MeshCollider::build_tree);
+}
+
+void MeshCollider::build_tree(MeshCollider& prototype) {
+    if (!prototype.convex)
+        prototype.tree_ =
+            phys::build_mesh_tree(prototype.vertices.items(), prototype.triangles.items());
 }
 
 phys::Shape MeshCollider::shape(Vec3 s, bool moving) const {
@@ -192,7 +199,11 @@ phys::Shape MeshCollider::shape(Vec3 s, bool moving) const {
     points.reserve(vertices.size());
     for (Vec3 v : vertices) points.push_back(hl::scale(v, s));
     if (convex || moving) return phys::Shape::convex_hull(std::move(points), hl::scale(center, s));
-    return phys::Shape::mesh(std::move(points), triangles.items(), hl::scale(center, s));
+    phys::Shape mesh =
+        phys::Shape::mesh(std::move(points), triangles.items(), hl::scale(center, s));
+    // The tree serves only while the mesh is still the one it was built from.
+    mesh.tree = tree_;
+    return mesh;
 }
 
 void TerrainCollider::describe(Describe<TerrainCollider>& d) {

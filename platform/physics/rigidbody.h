@@ -152,6 +152,11 @@ class MeshCollider : public Collider {
     List<Vec3> vertices;
     List<int> triangles;
     bool convex = false;
+
+  private:
+    /// A scene file's collider builds its tree once, when the file is read.
+    static void build_tree(MeshCollider& prototype);
+    std::shared_ptr<const phys::MeshTree> tree_;
 };
 
 /// Terrain heights on a grid: sample (0, 0) at the object's origin, `columns`

@@ -120,22 +120,45 @@ btCollisionShape* build_heightfield(ShapeStore& store, const Shape& s) {
     return keep(store, std::move(hf));
 }
 
-btCollisionShape* build_mesh(ShapeStore& store, const Shape& s) {
+void check_mesh(const Shape& s) {
     if (s.triangles.empty() || s.triangles.size() % 3 != 0)
         bad_shape("a mesh needs triangles, three indices each");
     for (int i : s.triangles)
         if (i < 0 || static_cast<std::size_t>(i) >= s.points.size())
             bad_shape("mesh index " + std::to_string(i) + " is outside its " +
                       std::to_string(s.points.size()) + " vertices");
+}
+
+std::vector<btScalar> mesh_vertices(const std::vector<Vec3>& points) {
     std::vector<btScalar> verts;
-    verts.reserve(s.points.size() * 3);
-    for (Vec3 p : s.points) verts.insert(verts.end(), {p.x, p.y, p.z});
-    store.vertex_data.push_back(std::move(verts));
+    verts.reserve(points.size() * 3);
+    for (Vec3 p : points) verts.insert(verts.end(), {p.x, p.y, p.z});
+    return verts;
+}
+
+/// Bullet's view of a mesh's triangles; both stay where they are.
+std::unique_ptr<btTriangleIndexVertexArray> mesh_view(std::vector<int>& triangles,
+                                                      std::vector<btScalar>& vertices) {
+    return std::make_unique<btTriangleIndexVertexArray>(
+        static_cast<int>(triangles.size() / 3), triangles.data(), 3 * sizeof(int),
+        static_cast<int>(vertices.size() / 3), vertices.data(), 3 * sizeof(btScalar));
+}
+
+btCollisionShape* build_mesh(ShapeStore& store, const Shape& s) {
+    check_mesh(s);
+    store.vertex_data.push_back(mesh_vertices(s.points));
     store.index_data.push_back(s.triangles);
-    auto mesh = std::make_unique<btTriangleIndexVertexArray>(
-        static_cast<int>(s.triangles.size() / 3), store.index_data.back().data(), 3 * sizeof(int),
-        static_cast<int>(s.points.size()), store.vertex_data.back().data(), 3 * sizeof(btScalar));
-    auto shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    auto mesh = mesh_view(store.index_data.back(), store.vertex_data.back());
+    std::unique_ptr<btBvhTriangleMeshShape> shape;
+    if (s.tree && s.tree->fits(s)) {
+        // The same box and tree that building them here would give.
+        mesh->setPremadeAabb(s.tree->shape->getLocalAabbMin(), s.tree->shape->getLocalAabbMax());
+        shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, false);
+        shape->setOptimizedBvh(s.tree->shape->getOptimizedBvh());
+        store.trees.push_back(s.tree);
+    } else {
+        shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
+    }
     store.meshes.push_back(std::move(mesh));
     return keep(store, std::move(shape));
 }
@@ -197,6 +220,22 @@ btTransform concave_offset(const Shape& s) {
 }
 
 }  // namespace
+
+std::shared_ptr<const MeshTree> build_mesh_tree(const std::vector<Vec3>& vertices,
+                                                const std::vector<int>& triangles) {
+    auto tree = std::make_shared<MeshTree>();
+    tree->points = vertices;
+    tree->triangles = triangles;
+    try {
+        check_mesh(Shape::mesh(vertices, triangles));
+    } catch (const std::invalid_argument&) {
+        return nullptr;
+    }
+    tree->vertices = mesh_vertices(vertices);
+    tree->mesh = mesh_view(tree->triangles, tree->vertices);
+    tree->shape = std::make_unique<btBvhTriangleMeshShape>(tree->mesh.get(), true);
+    return tree;
+}
 
 ShapeStore build_shape(const Shape& shape) {
     ShapeStore store;

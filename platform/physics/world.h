@@ -25,6 +25,14 @@ using BodyId = std::int32_t;
 inline constexpr BodyId kNoBody = 0;
 
 struct ShapePart;
+struct MeshTree;
+
+/// The collision tree of a triangle mesh, built once (on any thread) for
+/// every body that later takes the same vertices and triangles: building it
+/// is most of the cost of a mesh body. Returns nullptr for a mesh that
+/// Shape::mesh would refuse, which then raises its error when it is added.
+std::shared_ptr<const MeshTree> build_mesh_tree(const std::vector<Vec3>& vertices,
+                                                const std::vector<int>& triangles);
 
 /// A collision shape, described by value. Every shape has a `center`: its
 /// offset from the body's origin, which is also the body's centre of mass.
@@ -56,6 +64,9 @@ struct Shape {
     float spacing = 1.0f;
     std::vector<float> heights;
     std::vector<ShapePart> parts;
+    /// A mesh's tree built ahead; used only while it was built from this
+    /// shape's very vertices and triangles.
+    std::shared_ptr<const MeshTree> tree;
 };
 
 struct ShapePart {

@@ -152,7 +152,8 @@ class Binder {
         }
     }
 
-    /// Binds the recorded properties of `n` into its objects' components.
+    /// Binds the recorded properties of `n` into its objects' components,
+    /// reading each from the document.
     void bind(const Node& n) {
         Object* o = (*objects_)[n.id];
         if (!o) return;
@@ -160,8 +161,23 @@ class Binder {
             component(n, n.comps[i], o->components()[i].get());
     }
 
+    /// Makes the prototype of each component of `n`, bound with every
+    /// property but those that name objects, which become its links.
+    void prepare(Node& n) {
+        for (CompSpec& c : n.comps) {
+            c.prototype = c.info->create();
+            init_component(*c.prototype, *c.info);
+            c.links.clear();
+            component(n, c, c.prototype.get(), &c.links);
+            if (c.info->prepare) c.info->prepare(*c.prototype);
+        }
+    }
+
   private:
-    void component(const Node& n, const CompSpec& c, Component* comp) {
+    /// Binds or checks each property of `c` into `comp`; with `links`, a
+    /// field that names objects is resolved into it instead.
+    void component(const Node& n, const CompSpec& c, Component* comp,
+                   std::vector<LinkProp>* links = nullptr) {
         allow_two_ = c.info->name == "RectTransform";
         for (const BoundProp& p : c.props) {
             Ptr base(c.sources[p.source].ptr);
@@ -176,7 +192,9 @@ class Binder {
                     p.key->read(Value(*p.value, at, problems_, impl_, n), comp);
                     break;
                 case BoundProp::Kind::Field:
-                    if (bound(*p.field, *p.value, at, c.info->name))
+                    if (links && names_objects(*p.field))
+                        links->push_back({p.field, link(n, *p.field, *p.value)});
+                    else if (bound(*p.field, *p.value, at, c.info->name))
                         field(n, *p.field, *p.value, at, comp ? p.field->member(*comp) : nullptr);
                     break;
                 case BoundProp::Kind::Unknown:
@@ -184,6 +202,82 @@ class Binder {
                     break;
             }
         }
+    }
+
+    /// Whether a field's value names objects of the scene, so that it binds
+    /// only once they exist.
+    static bool names_objects(const FieldInfo& f) {
+        switch (f.kind) {
+            case FieldKind::ObjectRef:
+            case FieldKind::ComponentRef:
+            case FieldKind::Calls:
+                return true;
+            case FieldKind::List:
+                return names_objects(*f.elem);
+            default:
+                return false;
+        }
+    }
+
+    /// The resolved form of a checked value of such a field.
+    Link link(const Node& n, const FieldInfo& f, const Json& v) {
+        Link out;
+        switch (f.kind) {
+            case FieldKind::ObjectRef:
+                out.node = node_id(n, v);
+                break;
+            case FieldKind::ComponentRef: {
+                const Json* path = &v;
+                std::string cls;
+                if (v.is_object()) {
+                    path = &*v.find("path");
+                    if (auto c = v.find("class"); c != v.end()) cls = c->str();
+                }
+                out.node = node_id(n, *path);
+                if (out.node == Link::kNone) break;
+                const Node& t = impl_.nodes[out.node];
+                for (std::size_t i = 0; i < t.comps.size(); ++i)
+                    if ((cls.empty() || t.comps[i].info->name == cls) &&
+                        compatible(*t.comps[i].info, f)) {
+                        out.comp = i;
+                        return out;
+                    }
+                throw Fault("scene binding: " + t.path() + " has no " + f.type);
+            }
+            case FieldKind::List:
+                for (std::size_t i = 0; i < v.size(); ++i)
+                    out.items.push_back(link(n, *f.elem, v[i]));
+                break;
+            case FieldKind::Calls:
+                for (std::size_t i = 0; i < v.size(); ++i) out.items.push_back(call_link(n, v[i]));
+                break;
+            default:
+                break;
+        }
+        return out;
+    }
+
+    Link call_link(const Node& n, const Json& c) {
+        Link out;
+        out.node = node_id(n, *c.find("target"));
+        const std::string_view call_name = c.find("call")->str();
+        const auto dot = call_name.find('.');
+        const std::string_view cls = call_name.substr(0, dot);
+        out.op = std::string(call_name.substr(dot + 1));
+        const Node& t = impl_.nodes[out.node];
+        while (out.comp < t.comps.size() && t.comps[out.comp].info->name != cls) ++out.comp;
+        if (out.comp == t.comps.size())
+            throw Fault("scene binding: " + t.path() + " has no " + std::string(cls));
+        Ptr at(n.ptr);
+        call_arg(*t.comps[out.comp].info->op(out.op), std::string(call_name), c, at, out.arg);
+        return out;
+    }
+
+    std::size_t node_id(const Node& n, const Json& path) const {
+        if (path.is_null()) return Link::kNone;
+        const Node* t = impl_.resolve(&n, path.str(), nullptr);
+        if (!t) throw Fault("scene binding: no object at " + std::string(path.str()));
+        return t->id;
     }
 
     /// Reports each required field and each list with a fewest count that
@@ -575,7 +669,72 @@ void check_components(Impl& impl, Problems& problems, bool contracts) {
     for (Node& n : impl.nodes) b.check(n);
 }
 
+void prepare_components(Impl& impl) {
+    std::vector<SceneError> sink;
+    Problems quiet(impl.file, sink, 1);
+    Binder b(impl, quiet, nullptr);
+    // Unused prefabs, checked under the detached root, are never built.
+    for (Node& n : impl.nodes)
+        if (!impl.detached || n.id < impl.detached->id) b.prepare(n);
+}
+
+namespace {
+
+Component& component_of(const std::vector<Object*>& objects, const Link& l) {
+    return *objects[l.node]->components()[l.comp];
+}
+
+void apply(const FieldInfo& f, const Link& l, void* member, const std::vector<Object*>& objects) {
+    switch (f.kind) {
+        case FieldKind::ObjectRef: {
+            auto* r = static_cast<Ref<Object>*>(member);
+            if (l.node == Link::kNone)
+                r->reset();
+            else
+                *r = Ref<Object>(objects[l.node], r->field());
+            break;
+        }
+        case FieldKind::ComponentRef:
+            if (l.node == Link::kNone)
+                static_cast<Ref<Component>*>(member)->reset();
+            else if (!f.assign_component(member, &component_of(objects, l)))
+                throw Fault("scene binding: " + objects[l.node]->path() + " lost its " + f.type);
+            break;
+        case FieldKind::List:
+            f.resize(member, l.items.size());
+            for (std::size_t i = 0; i < l.items.size(); ++i) {
+                void* elem = f.element(member, i);
+                apply(*f.elem, l.items[i], elem, objects);
+                if (f.elem->label) f.elem->label(elem, f.name.c_str());
+            }
+            break;
+        case FieldKind::Calls: {
+            auto& out = *static_cast<std::vector<OpCall>*>(member);
+            out.clear();
+            for (const Link& c : l.items)
+                out.push_back({Ref<Component>(&component_of(objects, c)), c.op, c.arg});
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
 void bind_components(const Impl& impl, const std::vector<Object*>& objects) {
+    for (const Node& n : impl.nodes) {
+        Object* o = objects[n.id];
+        if (!o) continue;
+        for (std::size_t i = 0; i < n.comps.size(); ++i) {
+            Component& comp = *o->components()[i];
+            for (const LinkProp& l : n.comps[i].links)
+                apply(*l.field, l.value, l.field->member(comp), objects);
+        }
+    }
+}
+
+void bind_from_document(const Impl& impl, const std::vector<Object*>& objects) {
     std::vector<SceneError> sink;
     Problems quiet(impl.file, sink, 1);
     Binder b(impl, quiet, &objects);

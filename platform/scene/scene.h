@@ -22,6 +22,12 @@
 
 namespace hl {
 
+class SceneFile;
+namespace scene {
+struct Impl;
+const Impl& impl_of(const SceneFile& file);
+}  // namespace scene
+
 /// One problem in a scene file: where it is and what would be right.
 struct SceneError {
     std::string file;
@@ -147,6 +153,7 @@ class SceneFile {
     struct Impl;
 
   private:
+    friend const scene::Impl& scene::impl_of(const SceneFile& file);
     explicit SceneFile(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };

@@ -87,6 +87,7 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
     }
     problems.finish();
     if (problems.count()) return nullptr;
+    scene::prepare_components(*impl);
     return std::shared_ptr<const SceneFile>(new SceneFile(std::move(impl)));
 }
 
@@ -119,12 +120,21 @@ std::size_t SceneFile::object_count() const {
 }
 
 std::vector<Object*> SceneFile::instantiate(Engine& e) const {
-    const scene::Impl& impl = *impl_;
+    return scene::instantiate(*impl_, e, scene::Build::Prototypes);
+}
+
+namespace scene {
+
+const Impl& impl_of(const SceneFile& file) {
+    return *file.impl_;
+}
+
+std::vector<Object*> instantiate(const Impl& impl, Engine& e, Build how) {
     std::vector<Object*> objects(impl.nodes.size(), nullptr);
     std::vector<Object*> roots;
     // Objects and components first, in file order (which is also the order
     // their scripts run in); fields once every object exists.
-    std::vector<std::pair<const scene::Node*, Object*>> stack;
+    std::vector<std::pair<const Node*, Object*>> stack;
     for (auto it = impl.root().children.rbegin(); it != impl.root().children.rend(); ++it)
         stack.push_back({*it, nullptr});
     while (!stack.empty()) {
@@ -138,17 +148,23 @@ std::vector<Object*> SceneFile::instantiate(Engine& e) const {
         o.set_local_position(n->position);
         o.set_local_rotation(n->rotation);
         o.set_local_scale(n->scale);
-        for (const scene::CompSpec& c : n->comps) {
-            std::unique_ptr<Component> comp = c.info->create();
+        for (const CompSpec& c : n->comps) {
+            std::unique_ptr<Component> comp =
+                how == Build::Prototypes ? c.info->clone(*c.prototype) : c.info->create();
             init_component(*comp, *c.info);
             o.add_component(std::move(comp));
         }
         for (auto ch = n->children.rbegin(); ch != n->children.rend(); ++ch)
             stack.push_back({*ch, &o});
     }
-    scene::bind_components(impl, objects);
+    if (how == Build::Prototypes)
+        bind_components(impl, objects);
+    else
+        bind_from_document(impl, objects);
     return roots;
 }
+
+}  // namespace scene
 
 std::vector<Object*> load_scene_text(Engine& e, std::string_view text, const std::string& file) {
     std::vector<SceneError> errors;

@@ -97,12 +97,37 @@ struct BoundProp {
     };
 };
 
+/// A value that names objects of the scene (a reference, a list of them, a
+/// button's calls), its targets found once, when the file was checked.
+struct Link {
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    /// The target's node id; kNone for null.
+    std::size_t node = kNone;
+    /// A component reference or a call: the target's component, by index.
+    std::size_t comp = 0;
+    /// A call: the operation and its argument.
+    std::string op;
+    OpArg arg;
+    /// A list's elements; a field of calls, one a call.
+    std::vector<Link> items;
+};
+
+struct LinkProp {
+    const FieldInfo* field = nullptr;
+    Link value;
+};
+
 struct CompSpec {
     const ClassInfo* info = nullptr;
     std::vector<PropSource> sources;
     /// The merged properties in binding order, filled by check_components,
     /// so that each instantiate binds without merging or looking up again.
     std::vector<BoundProp> props;
+    /// The component as its values make it, bound once a file checked clean
+    /// (prepare_components): every property but those that name objects,
+    /// which `links` holds resolved. Each instantiate copies it.
+    std::unique_ptr<Component> prototype;
+    std::vector<LinkProp> links;
 };
 
 struct Node {
@@ -158,6 +183,21 @@ void build_tree(Impl& impl, Problems& problems, const SceneLoadOptions& options)
 /// `contracts` also checks each class's scene contract (required fields
 /// bound, lists with their fewest entries).
 void check_components(Impl& impl, Problems& problems, bool contracts);
+/// Builds every instantiated component's prototype and links, for a file
+/// that checked clean. Runs where the file is parsed (a worker, in the
+/// windowed game), so that an instantiate only copies and links.
+void prepare_components(Impl& impl);
+/// Links the components of `objects` (by node id) as their links say.
 void bind_components(const Impl& impl, const std::vector<Object*>& objects);
+
+void bind_from_document(const Impl& impl, const std::vector<Object*>& objects);
+
+/// How instantiate makes components: copies of the prototypes, linked; or
+/// made new and every property read from the kept document, as checking
+/// reads it (what the prototypes must give, for tests).
+enum class Build { Prototypes, FromDocument };
+std::vector<Object*> instantiate(const Impl& impl, Engine& e, Build how);
+/// The checked tree behind a scene file.
+const Impl& impl_of(const SceneFile& file);
 
 }  // namespace hl::scene

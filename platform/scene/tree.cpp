@@ -315,7 +315,7 @@ class TreeBuilder {
                 c.sources.push_back({&obj, std::move(ptr)});
                 return;
             }
-        n.comps.push_back({&info, {{&obj, std::move(ptr)}}, {}});
+        n.comps.push_back({&info, {{&obj, std::move(ptr)}}, {}, {}, {}});
     }
 
     const std::vector<std::string>& class_names() {

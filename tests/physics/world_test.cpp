@@ -456,6 +456,43 @@ TEST(Shapes, MovingACapsuleCentreMovesTheBodyAgainstTheGround) {
     EXPECT_NEAR(w.position(b).y, 1.0f, 0.03f);
 }
 
+// A mesh body given a tree built ahead moves things exactly as one that
+// builds its own; a tree built for other triangles is not taken.
+TEST(Shapes, AMeshTakesATreeBuiltAheadOnlyForItsOwnTriangles) {
+    // A ramp of uneven triangles, and the same ramp a metre higher.
+    std::vector<Vec3> ramp, raised;
+    std::vector<int> tris;
+    for (int i = 0; i <= 8; ++i)
+        for (int j = 0; j <= 8; ++j) {
+            const float x = static_cast<float>(i) * 2 - 8, z = static_cast<float>(j) * 2 - 8;
+            ramp.push_back({x, 0.3f * x + 0.1f * static_cast<float>((i * j) % 3), z});
+            raised.push_back(ramp.back() + Vec3{0, 1, 0});
+        }
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) {
+            const int a = i * 9 + j;
+            tris.insert(tris.end(), {a, a + 1, a + 9, a + 1, a + 10, a + 9});
+        }
+    const std::shared_ptr<const MeshTree> tree = build_mesh_tree(ramp, tris);
+    ASSERT_TRUE(tree);
+    EXPECT_FALSE(build_mesh_tree(ramp, {0, 1})) << "a mesh the world would refuse";
+    // Where a box dropped on the ground comes to rest, and the world's state.
+    auto drop = [&](const std::vector<Vec3>& points, std::shared_ptr<const MeshTree> t) {
+        World w;
+        BodyDesc ground;
+        ground.shape = Shape::mesh(points, tris);
+        ground.shape.tree = std::move(t);
+        w.add(ground);
+        BodyId box = w.add(dynamic_box({1.5f, 6, -0.5f}));
+        run(w, 300);
+        const RayHit hit = w.raycast({3.3f, 10, 2.7f}, {3.3f, -10, 2.7f});
+        return std::make_pair(w.state_hash(), hit.point.y + w.position(box).y);
+    };
+    EXPECT_EQ(drop(ramp, tree), drop(ramp, nullptr));
+    EXPECT_EQ(drop(raised, tree), drop(raised, nullptr));
+    EXPECT_NE(drop(raised, tree), drop(ramp, tree)) << "the raised ramp is not the first";
+}
+
 TEST(Shapes, MalformedDescriptionsAreRefused) {
     World w;
     BodyDesc dyn_field;
