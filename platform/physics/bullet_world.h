@@ -38,22 +38,10 @@ enum CollisionGroup : int {
     kGroupSensor = btBroadphaseProxy::SensorTrigger,
 };
 
-/// A mesh shape built ahead, whose bounding box and tree later mesh shapes
-/// of the same triangles take instead of computing them again.
-struct MeshTree {
-    std::vector<Vec3> points;
-    std::vector<int> triangles;
-    std::vector<btScalar> vertices;
-    std::unique_ptr<btTriangleIndexVertexArray> mesh;
-    std::unique_ptr<btBvhTriangleMeshShape> shape;
-    /// Whether it was built from exactly these.
-    bool fits(const Shape& s) const { return s.points == points && s.triangles == triangles; }
-};
-
 /// The Bullet shapes of one body and the data they point into.
 struct ShapeStore {
-    /// Trees built ahead that shapes here use; first, so they go last.
-    std::vector<std::shared_ptr<const MeshTree>> trees;
+    /// What was built ahead that shapes here use; first, so it goes last.
+    std::vector<std::shared_ptr<const BuiltAhead>> ahead;
     btCollisionShape* root = nullptr;
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btStridingMeshInterface>> meshes;
@@ -66,6 +54,17 @@ struct ShapeStore {
     /// The root is a compound made only to carry the shape's centre; child 0.
     bool centred = false;
     bool concave = false;
+};
+
+/// A mesh or heightfield built ahead: the description and its shapes. A
+/// heightfield's shape serves every body as it is; a mesh shape takes its
+/// bounds and collision tree.
+struct BuiltAhead {
+    Shape desc;
+    ShapeStore store;
+    btCollisionShape* shape = nullptr;
+    /// Whether it was built from exactly this description.
+    bool fits(const Shape& s) const;
 };
 
 /// Builds the Bullet shapes of `shape`; raises std::invalid_argument on a

@@ -185,13 +185,11 @@ void MeshCollider::describe(Describe<MeshCollider>& d) {
         .field("vertices", &MeshCollider::vertices)
         .field("triangles", &MeshCollider::triangles)
         .field("convex", &MeshCollider::convex)
-        .prepare(&MeshCollider::build_tree);
+        .prepare(&MeshCollider::build_ahead);
 }
 
-void MeshCollider::build_tree(MeshCollider& prototype) {
-    if (!prototype.convex)
-        prototype.tree_ =
-            phys::build_mesh_tree(prototype.vertices.items(), prototype.triangles.items());
+void MeshCollider::build_ahead(MeshCollider& prototype) {
+    if (!prototype.convex) prototype.ahead_ = phys::build_ahead(prototype.shape({1, 1, 1}, false));
 }
 
 phys::Shape MeshCollider::shape(Vec3 s, bool moving) const {
@@ -201,8 +199,8 @@ phys::Shape MeshCollider::shape(Vec3 s, bool moving) const {
     if (convex || moving) return phys::Shape::convex_hull(std::move(points), hl::scale(center, s));
     phys::Shape mesh =
         phys::Shape::mesh(std::move(points), triangles.items(), hl::scale(center, s));
-    // The tree serves only while the mesh is still the one it was built from.
-    mesh.tree = tree_;
+    // It serves only while the mesh is still the one it was built from.
+    mesh.ahead = ahead_;
     return mesh;
 }
 
@@ -212,7 +210,12 @@ void TerrainCollider::describe(Describe<TerrainCollider>& d) {
         .field("columns", &TerrainCollider::columns)
         .field("rows", &TerrainCollider::rows)
         .field("spacing", &TerrainCollider::spacing)
-        .field("heights", &TerrainCollider::heights);
+        .field("heights", &TerrainCollider::heights)
+        .prepare(&TerrainCollider::build_ahead);
+}
+
+void TerrainCollider::build_ahead(TerrainCollider& prototype) {
+    prototype.ahead_ = phys::build_ahead(prototype.shape({1, 1, 1}, false));
 }
 
 phys::Shape TerrainCollider::shape(Vec3 s, bool) const {
@@ -222,6 +225,7 @@ phys::Shape TerrainCollider::shape(Vec3 s, bool) const {
     phys::Shape out =
         phys::Shape::heightfield(columns, rows, spacing * std::fabs(s.x), std::move(h));
     out.center = hl::scale(center, s);
+    out.ahead = ahead_;
     return out;
 }
 

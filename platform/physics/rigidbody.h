@@ -155,8 +155,8 @@ class MeshCollider : public Collider {
 
   private:
     /// A scene file's collider builds its tree once, when the file is read.
-    static void build_tree(MeshCollider& prototype);
-    std::shared_ptr<const phys::MeshTree> tree_;
+    static void build_ahead(MeshCollider& prototype);
+    std::shared_ptr<const phys::BuiltAhead> ahead_;
 };
 
 /// Terrain heights on a grid: sample (0, 0) at the object's origin, `columns`
@@ -170,6 +170,11 @@ class TerrainCollider : public Collider {
     int rows = 0;
     float spacing = 1.0f;
     List<float> heights;
+
+  private:
+    /// A scene file's terrain builds its shape once, when the file is read.
+    static void build_ahead(TerrainCollider& prototype);
+    std::shared_ptr<const phys::BuiltAhead> ahead_;
 };
 
 /// Registers the rigid body and every collider with the class registry.

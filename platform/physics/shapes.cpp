@@ -103,6 +103,10 @@ Vec3 heightfield_centre(const Shape& s) {
 }
 
 btCollisionShape* build_heightfield(ShapeStore& store, const Shape& s) {
+    if (s.ahead && s.ahead->fits(s)) {
+        store.ahead.push_back(s.ahead);
+        return s.ahead->shape;
+    }
     if (s.columns < 2 || s.rows < 2) bad_shape("a heightfield needs at least 2 x 2 samples");
     positive(s.spacing, "heightfield spacing");
     if (s.heights.size() != static_cast<std::size_t>(s.columns) * static_cast<std::size_t>(s.rows))
@@ -150,12 +154,13 @@ btCollisionShape* build_mesh(ShapeStore& store, const Shape& s) {
     store.index_data.push_back(s.triangles);
     auto mesh = mesh_view(store.index_data.back(), store.vertex_data.back());
     std::unique_ptr<btBvhTriangleMeshShape> shape;
-    if (s.tree && s.tree->fits(s)) {
+    if (s.ahead && s.ahead->fits(s)) {
         // The same box and tree that building them here would give.
-        mesh->setPremadeAabb(s.tree->shape->getLocalAabbMin(), s.tree->shape->getLocalAabbMax());
+        auto* built = static_cast<btBvhTriangleMeshShape*>(s.ahead->shape);
+        mesh->setPremadeAabb(built->getLocalAabbMin(), built->getLocalAabbMax());
         shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true, false);
-        shape->setOptimizedBvh(s.tree->shape->getOptimizedBvh());
-        store.trees.push_back(s.tree);
+        shape->setOptimizedBvh(built->getOptimizedBvh());
+        store.ahead.push_back(s.ahead);
     } else {
         shape = std::make_unique<btBvhTriangleMeshShape>(mesh.get(), true);
     }
@@ -221,20 +226,25 @@ btTransform concave_offset(const Shape& s) {
 
 }  // namespace
 
-std::shared_ptr<const MeshTree> build_mesh_tree(const std::vector<Vec3>& vertices,
-                                                const std::vector<int>& triangles) {
-    auto tree = std::make_shared<MeshTree>();
-    tree->points = vertices;
-    tree->triangles = triangles;
+bool BuiltAhead::fits(const Shape& s) const {
+    if (s.kind != desc.kind) return false;
+    if (s.kind == Shape::Kind::Mesh)
+        return s.points == desc.points && s.triangles == desc.triangles;
+    return s.columns == desc.columns && s.rows == desc.rows && s.spacing == desc.spacing &&
+           s.heights == desc.heights;
+}
+
+std::shared_ptr<const BuiltAhead> build_ahead(const Shape& shape) {
+    if (shape.kind != Shape::Kind::Mesh && shape.kind != Shape::Kind::Heightfield) return nullptr;
+    auto ahead = std::make_shared<BuiltAhead>();
+    ahead->desc = shape;
+    ahead->desc.ahead.reset();
     try {
-        check_mesh(Shape::mesh(vertices, triangles));
+        ahead->shape = build_primitive(ahead->store, ahead->desc);
     } catch (const std::invalid_argument&) {
         return nullptr;
     }
-    tree->vertices = mesh_vertices(vertices);
-    tree->mesh = mesh_view(tree->triangles, tree->vertices);
-    tree->shape = std::make_unique<btBvhTriangleMeshShape>(tree->mesh.get(), true);
-    return tree;
+    return ahead;
 }
 
 ShapeStore build_shape(const Shape& shape) {

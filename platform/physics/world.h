@@ -25,14 +25,7 @@ using BodyId = std::int32_t;
 inline constexpr BodyId kNoBody = 0;
 
 struct ShapePart;
-struct MeshTree;
-
-/// The collision tree of a triangle mesh, built once (on any thread) for
-/// every body that later takes the same vertices and triangles: building it
-/// is most of the cost of a mesh body. Returns nullptr for a mesh that
-/// Shape::mesh would refuse, which then raises its error when it is added.
-std::shared_ptr<const MeshTree> build_mesh_tree(const std::vector<Vec3>& vertices,
-                                                const std::vector<int>& triangles);
+struct BuiltAhead;
 
 /// A collision shape, described by value. Every shape has a `center`: its
 /// offset from the body's origin, which is also the body's centre of mass.
@@ -64,9 +57,9 @@ struct Shape {
     float spacing = 1.0f;
     std::vector<float> heights;
     std::vector<ShapePart> parts;
-    /// A mesh's tree built ahead; used only while it was built from this
-    /// shape's very vertices and triangles.
-    std::shared_ptr<const MeshTree> tree;
+    /// Built ahead (build_ahead); used only while it was built from this
+    /// very description.
+    std::shared_ptr<const BuiltAhead> ahead;
 };
 
 struct ShapePart {
@@ -74,6 +67,13 @@ struct ShapePart {
     Vec3 position{};
     Quat rotation{};
 };
+
+/// The costly part of a static mesh or heightfield (a mesh's collision tree,
+/// a heightfield's shape and its bounds), built once, on any thread, for
+/// every body that later takes the very same description. Returns nullptr
+/// for other kinds, and for a description add() would refuse, which then
+/// raises its error when it is added.
+std::shared_ptr<const BuiltAhead> build_ahead(const Shape& shape);
 
 enum class Motion { Static, Kinematic, Dynamic };
 

@@ -456,41 +456,60 @@ TEST(Shapes, MovingACapsuleCentreMovesTheBodyAgainstTheGround) {
     EXPECT_NEAR(w.position(b).y, 1.0f, 0.03f);
 }
 
-// A mesh body given a tree built ahead moves things exactly as one that
-// builds its own; a tree built for other triangles is not taken.
-TEST(Shapes, AMeshTakesATreeBuiltAheadOnlyForItsOwnTriangles) {
-    // A ramp of uneven triangles, and the same ramp a metre higher.
-    std::vector<Vec3> ramp, raised;
+// Ground given what was built ahead for it moves things exactly as ground
+// that builds its own; what was built for another description is not taken.
+TEST(Shapes, GroundTakesWhatWasBuiltAheadOnlyForItsOwnDescription) {
+    // An uneven ramp as a mesh and as a heightfield, and each with bumps.
+    std::vector<Vec3> ramp, bumpy;
     std::vector<int> tris;
+    std::vector<float> heights, higher;
     for (int i = 0; i <= 8; ++i)
         for (int j = 0; j <= 8; ++j) {
             const float x = static_cast<float>(i) * 2 - 8, z = static_cast<float>(j) * 2 - 8;
-            ramp.push_back({x, 0.3f * x + 0.1f * static_cast<float>((i * j) % 3), z});
-            raised.push_back(ramp.back() + Vec3{0, 1, 0});
+            const float y = 0.3f * x + 0.1f * static_cast<float>((i * j) % 3);
+            const float bump = (i + j) % 2 ? 0.5f : 0.0f;
+            ramp.push_back({x, y, z});
+            bumpy.push_back({x, y + bump, z});
+            heights.push_back(y);
+            higher.push_back(y + bump);
         }
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) {
             const int a = i * 9 + j;
             tris.insert(tris.end(), {a, a + 1, a + 9, a + 1, a + 10, a + 9});
         }
-    const std::shared_ptr<const MeshTree> tree = build_mesh_tree(ramp, tris);
-    ASSERT_TRUE(tree);
-    EXPECT_FALSE(build_mesh_tree(ramp, {0, 1})) << "a mesh the world would refuse";
-    // Where a box dropped on the ground comes to rest, and the world's state.
-    auto drop = [&](const std::vector<Vec3>& points, std::shared_ptr<const MeshTree> t) {
-        World w;
-        BodyDesc ground;
-        ground.shape = Shape::mesh(points, tris);
-        ground.shape.tree = std::move(t);
-        w.add(ground);
-        BodyId box = w.add(dynamic_box({1.5f, 6, -0.5f}));
-        run(w, 300);
-        const RayHit hit = w.raycast({3.3f, 10, 2.7f}, {3.3f, -10, 2.7f});
-        return std::make_pair(w.state_hash(), hit.point.y + w.position(box).y);
+    struct Case {
+        const char* why;
+        Shape shape, other;
     };
-    EXPECT_EQ(drop(ramp, tree), drop(ramp, nullptr));
-    EXPECT_EQ(drop(raised, tree), drop(raised, nullptr));
-    EXPECT_NE(drop(raised, tree), drop(ramp, tree)) << "the raised ramp is not the first";
+    const Case cases[] = {
+        {"a mesh", Shape::mesh(ramp, tris), Shape::mesh(bumpy, tris)},
+        {"a heightfield", Shape::heightfield(9, 9, 2, heights),
+         Shape::heightfield(9, 9, 2, higher)},
+    };
+    // The world's state once a box dropped on the ground came to rest, and
+    // where a ray meets the ground.
+    auto drop = [](Shape ground, std::shared_ptr<const BuiltAhead> ahead) {
+        World w;
+        BodyDesc d;
+        d.shape = std::move(ground);
+        d.shape.ahead = std::move(ahead);
+        d.position = {-8, 0, -8};
+        w.add(d);
+        w.add(dynamic_box({-6.5f, 6, -8.5f}));
+        run(w, 300);
+        const RayHit hit = w.raycast({-4.7f, 10, -5.3f}, {-4.7f, -10, -5.3f});
+        return std::make_pair(w.state_hash(), hit.point.y);
+    };
+    for (const Case& c : cases) {
+        const std::shared_ptr<const BuiltAhead> ahead = build_ahead(c.shape);
+        ASSERT_TRUE(ahead) << c.why;
+        EXPECT_EQ(drop(c.shape, ahead), drop(c.shape, nullptr)) << c.why;
+        EXPECT_EQ(drop(c.other, ahead), drop(c.other, nullptr)) << c.why;
+        EXPECT_NE(drop(c.other, ahead), drop(c.shape, ahead)) << c.why << ": they differ";
+    }
+    EXPECT_FALSE(build_ahead(Shape::mesh(ramp, {0, 1}))) << "a mesh the world would refuse";
+    EXPECT_FALSE(build_ahead(Shape::box({1, 1, 1}))) << "nothing to build ahead";
 }
 
 TEST(Shapes, MalformedDescriptionsAreRefused) {
