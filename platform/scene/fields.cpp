@@ -3,6 +3,7 @@
 // every object exists, written into the component. One Binder does both, so
 // what is checked is exactly what is bound.
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/scene/scene_impl.h"
 
@@ -734,7 +735,24 @@ void bind_components(const Impl& impl, const std::vector<Object*>& objects) {
     }
 }
 
+void drop_document(Impl& impl) {
+    for (Node& n : impl.nodes)
+        for (CompSpec& c : n.comps) {
+            c.props = {};
+            c.sources = {};
+        }
+    // Paths resolved when the file was prepared: the messages' pointers and
+    // the children's name index go too.
+    for (Node& n : impl.nodes) {
+        n.ptr = {};
+        n.index = {};
+    }
+    impl.doc = JsonDoc{};
+    impl.doc_kept = false;
+}
+
 void bind_from_document(const Impl& impl, const std::vector<Object*>& objects) {
+    if (!impl.doc_kept) throw std::logic_error("scene binding: " + impl.file + " kept no document");
     std::vector<SceneError> sink;
     Problems quiet(impl.file, sink, 1);
     Binder b(impl, quiet, &objects);

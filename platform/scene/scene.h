@@ -121,6 +121,11 @@ struct SceneLoadOptions {
     /// The game's own scenes and --validate check it; a test scene that
     /// holds only the part of a hub its test needs leaves it off.
     bool contracts = false;
+    /// Keeps the parsed document once the file is prepared, so that it can
+    /// also be built by reading every property again (the tests that compare
+    /// both builds). Off, the document and the checked properties are freed:
+    /// loading the scene reads only the prototypes and their links.
+    bool keep_document = false;
 };
 
 /// A parsed and checked scene file. Immutable: instantiate it each time the

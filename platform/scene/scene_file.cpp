@@ -88,6 +88,7 @@ std::shared_ptr<const SceneFile> SceneFile::parse(std::string_view text, const s
     problems.finish();
     if (problems.count()) return nullptr;
     scene::prepare_components(*impl);
+    if (!options.keep_document) scene::drop_document(*impl);
     return std::shared_ptr<const SceneFile>(new SceneFile(std::move(impl)));
 }
 

@@ -154,10 +154,11 @@ struct Node {
 struct Impl {
     std::string file;
     std::string name;
-    /// The parsed file, kept for binding fields at each instantiate. Object
-    /// keys keep their order: an object's components are created, and its
-    /// scripts run, in the order the file gives them.
+    /// The parsed file, read until the file is prepared (and kept only on
+    /// request). Object keys keep their order: an object's components are
+    /// created, and its scripts run, in the order the file gives them.
     JsonDoc doc;
+    bool doc_kept = true;
     SceneAssets assets;
     /// nodes[0] is the scene root, above the top-level objects; it is not
     /// instantiated. The others are in creation (pre-)order.
@@ -187,9 +188,13 @@ void check_components(Impl& impl, Problems& problems, bool contracts);
 /// that checked clean. Runs where the file is parsed (a worker, in the
 /// windowed game), so that an instantiate only copies and links.
 void prepare_components(Impl& impl);
+/// Frees the document and what points into it (each component's sources
+/// and checked properties), which a prepared file no longer reads.
+void drop_document(Impl& impl);
 /// Links the components of `objects` (by node id) as their links say.
 void bind_components(const Impl& impl, const std::vector<Object*>& objects);
 
+/// Needs the document kept (SceneLoadOptions::keep_document).
 void bind_from_document(const Impl& impl, const std::vector<Object*>& objects);
 
 /// How instantiate makes components: copies of the prototypes, linked; or

@@ -8,7 +8,9 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <stdexcept>
 
 #include "content/content.h"
 #include "platform/anim/animator.h"
@@ -140,11 +142,27 @@ struct Seen {
 
 using Step = std::function<void(GameRun&)>;
 
+/// A shipped scene as the game reads it, its document kept to build from.
+const SceneFile& kept(const std::string& name) {
+    app::register_all_classes();
+    static std::map<std::string, std::shared_ptr<const SceneFile>> files;
+    auto& f = files[name];
+    if (!f) {
+        SceneLoadOptions options;
+        options.contracts = true;
+        options.keep_document = true;
+        std::vector<SceneError> errors;
+        f = SceneFile::load(scene_path(name), errors, options);
+        if (!f) throw std::runtime_error(errors.empty() ? name : errors[0].text());
+    }
+    return *f;
+}
+
 Seen play(scene::Build how, const std::vector<Step>& plan) {
     GameRun run("MainMenu", {{"level", 0}, {"Car_no", 0}}, true);
     EXPECT_TRUE(run.started);
     for (const char* name : {"Gameplay", "MainMenu"}) {
-        const SceneFile* file = run.game().scenes().find(name);
+        const SceneFile* file = &kept(name);
         run.engine().register_scene(
             name, [file, how](Engine& e) { scene::instantiate(scene::impl_of(*file), e, how); });
     }
@@ -186,6 +204,17 @@ TEST(Prototypes, BuildTheScenesTheDocumentBuilds) {
     }
     EXPECT_EQ(copied.journal, read.journal);
     EXPECT_NE(copied.worlds[1], copied.worlds[0]) << "the truck drove";
+}
+
+TEST(Prototypes, AFileKeepsItsDocumentOnlyWhenAsked) {
+    app::register_all_classes();
+    std::vector<SceneError> errors;
+    auto file = SceneFile::load(scene_path("MainMenu"), errors);
+    ASSERT_TRUE(file);
+    Engine e;
+    EXPECT_FALSE(file->instantiate(e).empty()) << "the prototypes build it";
+    EXPECT_THROW(scene::instantiate(scene::impl_of(*file), e, scene::Build::FromDocument),
+                 std::logic_error);
 }
 
 }  // namespace
