@@ -68,7 +68,7 @@ void PhysicsSystem::remove_world_user(const void* key) {
 PhysicsSystem::Entry* PhysicsSystem::entry(phys::BodyId id) {
     auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
                                [](const Entry& e, phys::BodyId x) { return e.id < x; });
-    return it != entries_.end() && it->id == id ? &*it : nullptr;
+    return it != entries_.end() && it->id == id && !it->gone ? &*it : nullptr;
 }
 
 PhysicsSystem::Entry& PhysicsSystem::add_entry(phys::BodyId id, Entry e) {
@@ -225,7 +225,13 @@ void PhysicsSystem::remove_body(phys::BodyId id) {
         }
     }
     if (e->body_of) std::erase(rigid_bodies_, id);
-    entries_.erase(entries_.begin() + (e - entries_.data()));
+    *e = Entry{};
+    e->id = id;
+    e->gone = true;
+    if (++gone_ * 2 > entries_.size()) {
+        std::erase_if(entries_, [](const Entry& x) { return x.gone; });
+        gone_ = 0;
+    }
 }
 
 void PhysicsSystem::attach(Collider& c) {
@@ -443,7 +449,7 @@ std::optional<RaycastHit> PhysicsSystem::raycast_static(Vec3 from, Vec3 to,
     phys::BodyId skip = phys::kNoBody;
     if (ignore)
         for (const Entry& e : entries_)
-            if (e.follows == ignore) skip = e.id;
+            if (!e.gone && e.follows == ignore) skip = e.id;
     return hit_of(world_.raycast(from, to, skip, true), from, to);
 }
 

@@ -89,6 +89,7 @@ class PhysicsSystem : public System, private TransformWatcher {
         Vec3 position{};                   // the body's place last exchanged
         Quat rotation{};
         bool moved = false;  // on moved_, to be placed
+        bool gone = false;   // removed; dropped with the others in bulk
     };
     struct Side {
         Object* owner = nullptr;
@@ -119,6 +120,9 @@ class PhysicsSystem : public System, private TransformWatcher {
     phys::World world_;
     std::vector<std::pair<const void*, std::function<void()>>> users_;
     std::vector<Entry> entries_;  // sorted by id: a fixed order for every pass
+    // Entries removed but still in entries_: a scene's teardown removes every
+    // body, lowest id first, so they are dropped in bulk, not one by one.
+    std::size_t gone_ = 0;
     // The bodies that follow each watched object, and the bodies whose
     // objects moved since the last step (in any order; each once).
     std::unordered_map<const Object*, std::vector<phys::BodyId>> followers_;
