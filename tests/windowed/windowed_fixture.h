@@ -124,6 +124,18 @@ class WindowedGame {
         c.remember_window = remember_window;
         c.pick_quality = pick_quality;
         app_ = std::make_unique<app::WindowedApp>(o, c);
+        // The test display's input focus moves as the tests' windows come
+        // and go, which would suspend the game at random; a test that takes
+        // the focus away says so itself (window_event, past the queue).
+        SDL_SetEventFilter(
+            [](void*, SDL_Event* e) {
+                return e->type == SDL_WINDOWEVENT &&
+                               (e->window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                e->window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
+                           ? 0
+                           : 1;
+            },
+            nullptr);
         engine().journal().set_omit_real_time(true);
         engine().journal().add_listener([this](const std::string& l) { journal.push_back(l); });
         started = app_->start();
