@@ -294,6 +294,11 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
     setup_particles(particle_vao, particle_corners, particle_instances);
     setup_ui(ui_vao, ui_corners, ui_instances);
     glBindVertexArray(0);
+    GLint depth_type = GL_NONE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &depth_type);
+    window_depth = depth_type != GL_NONE;
 }
 
 GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
@@ -448,8 +453,11 @@ glm::vec2 Renderer::measure_text(std::string_view text, float size, bool bold,
 
 void Renderer::Impl::bind_world_target(const Frame& frame) {
     target_scale = std::clamp(frame.world_scale, 0.25f, 1.0f);
-    if (target_scale > 0.999f) {
-        target_scale = 1;
+    if (target_scale > 0.999f) target_scale = 1;
+    // At full resolution the world goes straight into the window, where it
+    // has a depth buffer to go with.
+    world_in_target = target_scale < 1 || !window_depth;
+    if (!world_in_target) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         return;
     }
@@ -488,12 +496,14 @@ void Renderer::Impl::bind_world_target(const Frame& frame) {
 
 void Renderer::Impl::present_world_target(const Frame& frame,
                                           const std::vector<PixelRect>& covered) {
-    if (target_scale >= 1) return;
+    if (!world_in_target) return;
     // Each texel a block of whole pixels, or the filtered scale-up where
-    // blocks would come out of uneven sizes.
+    // blocks would come out of uneven sizes; at the window's own size, each
+    // texel its pixel.
+    const bool same = world_w == frame.width && world_h == frame.height;
     const bool whole = frame.width % world_w == 0 && frame.height % world_h == 0 &&
                        frame.width / world_w == frame.height / world_h;
-    const GLint filter = frame.detail.blocky_scale_up && whole ? GL_NEAREST : GL_LINEAR;
+    const GLint filter = same || (frame.detail.blocky_scale_up && whole) ? GL_NEAREST : GL_LINEAR;
     glBindTexture(GL_TEXTURE_2D, world_color);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

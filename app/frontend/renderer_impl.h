@@ -206,7 +206,8 @@ struct Renderer::Impl {
     std::vector<InstanceData> staged;
     std::vector<MeshId> staged_meshes;
 
-    // The world's own target when Frame::world_scale is below 1.
+    // The world's own target when Frame::world_scale is below 1, or when
+    // the window has no depth buffer.
     void bind_world_target(const Frame& frame);
     /// Scales the world's target up into the window, but for `covered`:
     /// the window's pixels that views drawn after it cover whole.
@@ -221,6 +222,8 @@ struct Renderer::Impl {
     gl::Texture world_color, world_depth;
     int world_w = 0, world_h = 0;
     float target_scale = 1;
+    bool world_in_target = false;  // this frame's world went into world_fbo
+    bool window_depth = true;      // the window has a depth buffer
 
     gl::Framebuffer shadow_fbo;
     gl::Texture shadow_map;

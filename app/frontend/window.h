@@ -22,6 +22,12 @@ struct WindowConfig {
     bool fullscreen = false;
     bool vsync = true;
     bool hidden = false;  // for tools that only render into the back buffer
+    /// A depth buffer for the window, for a world drawn straight into it.
+    /// Without one the renderer draws the world through a target of its own
+    /// and copies it in; a world drawn at a lower resolution goes through
+    /// one anyway, and the window then saves the memory (3.5 MB at 1280x720
+    /// on a software rasteriser).
+    bool depth = true;
     /// The window's class on X11 (the desktop entry's StartupWMClass) and its
     /// app id on Wayland (the desktop entry's name), so that docks and
     /// switchers match the window with its menu entry and icon.

@@ -44,6 +44,13 @@ frontend::WindowConfig window_config(const Options& o, const Settings& s, const 
     w.fullscreen = o.fullscreen || s.fullscreen;
     w.vsync = s.vsync && !o.benchmark;
     w.hidden = c.hidden;
+    // Below High the world is drawn at a lower resolution, through a target
+    // of its own with its own depth: the window needs none. Where the
+    // quality is still to be picked, or is High, it gets one; should the
+    // player go up to High later, the world is drawn through a target of
+    // the window's size.
+    const std::optional<Quality> quality = o.quality ? o.quality : s.quality;
+    w.depth = !quality || *quality == Quality::High;
     if (auto icon = frontend::read_png((content_dir() / "icons" / "haulage_256.png").string()))
         w.icon = std::move(*icon);
     return w;

@@ -143,6 +143,32 @@ TEST_F(DrivingWindow, AQualityChangedWhilePlayingDrawsAtOnce) {
     EXPECT_EQ(g->count("\"ev\":\"fault\""), 0);
 }
 
+// A window opened below High has no depth buffer; High then draws the world
+// through a target of the window's size, and the picture is the one a
+// window opened at High shows, but for the last bit of a few pixels (the
+// rasteriser rounds a little otherwise into a texture than into the window:
+// along the shadow's edge, under the route line).
+TEST_F(DrivingWindow, HighInAWindowOpenedAtLowIsHighsOwnPicture) {
+    auto shot_after = [&](const char* opened_at, const char* name) {
+        auto g = open("driving.json", kLevelOne, false,
+                      std::string(R"({"quality": ")") + opened_at + "\"}");
+        EXPECT_TRUE(g && g->started);
+        if (!g) return frontend::Image{};
+        g->frames(60);
+        app::Settings s = g->app().settings();
+        s.quality = app::Quality::High;
+        g->app().apply_settings(s);
+        g->frames(2);
+        return g->shot(name);
+    };
+    const frontend::Image straight = shot_after("high", "high_opened_at_high");
+    const frontend::Image through = shot_after("low", "high_opened_at_low");
+    ASSERT_FALSE(straight.empty() || through.empty());
+    const Rect whole{0, 0, WindowedGame::kWidth, WindowedGame::kHeight};
+    EXPECT_GT(count_in(through, whole, reddish), 1500) << "the truck's cab before the camera";
+    EXPECT_EQ(differing(straight, through, whole, 1.5f / 255), 0);
+}
+
 TEST_F(DrivingWindow, TheArrowKeysDriveAndTheViewFollows) {
     auto g = open("driving.json", kLevelOne, /*audio=*/true);
     ASSERT_TRUE(g && g->started);
