@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -320,9 +321,19 @@ GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
                           reinterpret_cast<void*>(offsetof(Vertex, color)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
-                 data.indices.data(), GL_STATIC_DRAW);
+    // The driver keeps its own copy of every mesh for the run: indices that
+    // fit in 16 bits (every terrain chunk and road piece) go in at half the size.
+    if (data.vertices.size() <= std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) {
+        const std::vector<std::uint16_t> shorts(data.indices.begin(), data.indices.end());
+        m.index_type = GL_UNSIGNED_SHORT;
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)), shorts.data(),
+                     GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+    }
     enable_instance_attributes();
     glBindVertexArray(0);
     m.index_count = static_cast<GLsizei>(data.indices.size());

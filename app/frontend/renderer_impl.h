@@ -39,6 +39,7 @@ struct GpuMesh {
     gl::VertexArray vao;
     gl::Buffer vertices, indices;
     GLsizei index_count = 0;
+    GLenum index_type = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT where every index fits
     glm::vec3 centre{0.0f};
     float radius = 0;
 };

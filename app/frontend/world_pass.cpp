@@ -182,7 +182,7 @@ void Renderer::Impl::draw_list(const DrawList& list) {
         const GpuMesh* m = mesh(b.mesh);
         glBindVertexArray(m->vao);
         point_instances(instance_buffer, b.first);
-        glDrawElementsInstanced(GL_TRIANGLES, m->index_count, GL_UNSIGNED_INT, nullptr, b.count);
+        glDrawElementsInstanced(GL_TRIANGLES, m->index_count, m->index_type, nullptr, b.count);
         ++stats.draw_calls;
         stats.instances += b.count;
         stats.triangles += static_cast<long long>(m->index_count / 3) * b.count;
