@@ -24,7 +24,10 @@ typedef struct _Mix_Music Mix_Music;
 namespace hl::frontend {
 
 struct MixerConfig {
-    int frequency = 44100;
+    /// Every clip of the game is recorded at 22.05 kHz: mixed at that rate
+    /// a clip is decoded as it is, at half the memory it takes at 44.1 kHz,
+    /// and the system brings the output to the device's rate.
+    int frequency = 22050;
     /// Output channels. Every clip of the game is mono and nothing is
     /// panned, so one channel mixes the very samples stereo would put on
     /// both sides (the system copies it to each speaker), and a decoded clip

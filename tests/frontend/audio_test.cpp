@@ -77,12 +77,13 @@ int peak(const std::vector<std::int16_t>& s) {
     return m;
 }
 
-/// Upward zero crossings per second, at 44100 Hz.
+/// Upward zero crossings per second, at the mixer's rate.
 double crossings_per_second(const std::vector<std::int16_t>& s) {
     int n = 0;
     for (std::size_t i = 1; i < s.size(); ++i)
         if (s[i - 1] < 0 && s[i] >= 0) ++n;
-    return s.size() < 2 ? 0.0 : n / (static_cast<double>(s.size()) / 44100.0);
+    const double rate = MixerConfig{}.frequency;
+    return s.size() < 2 ? 0.0 : n / (static_cast<double>(s.size()) / rate);
 }
 
 /// A mono 16-bit WAV of `pcm` at `rate`.
@@ -178,7 +179,10 @@ TEST(Mixer, DecodedClipsHoldNoMoreThanTheirSamples) {
 #else
     DiskOutput disk;
     Logged log;
-    Mixer m(log.config());
+    // At twice the clips' rate, so that each is converted.
+    MixerConfig config = log.config();
+    config.frequency = 44100;
+    Mixer m(config);
     ASSERT_EQ(m.load_folder(kSounds), kGeneratedSounds);
     auto in_use = [] {
         const struct mallinfo2 mi = mallinfo2();
@@ -199,7 +203,7 @@ TEST(Mixer, AClipAtTheOutputRateComesOutSampleForSample) {
     DiskOutput disk;
     const std::string dir = ::testing::TempDir() + "/frontend_exact_" + std::to_string(::getpid());
     fs::create_directories(dir);
-    // A tenth of a second of values no filter would keep, starting loud.
+    // Values no filter would keep, starting loud.
     std::vector<std::int16_t> pcm(4410);
     std::uint32_t x = 12345;
     for (std::int16_t& v : pcm) {
@@ -207,7 +211,7 @@ TEST(Mixer, AClipAtTheOutputRateComesOutSampleForSample) {
         v = static_cast<std::int16_t>(static_cast<int>((x >> 16) % 20001) - 10000);
     }
     pcm[0] = 9999;
-    write_wav(dir + "/noise.wav", 44100, pcm);
+    write_wav(dir + "/noise.wav", MixerConfig{}.frequency, pcm);
     Mixer m;
     ASSERT_EQ(m.load_folder(dir), 1);
     disk.mark();
