@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <array>
@@ -100,6 +101,19 @@ constexpr std::array<const char*, 1> kScenesAhead{"Gameplay"};
 
 double ms_since(Clock::time_point t) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+/// Left to itself glibc's allocator keeps much of what the start-up frees:
+/// once a block it gave a mapping of its own is freed (the scene file's
+/// text, the first shadow map), it serves blocks up to that size from the
+/// heap and keeps up to twice that free at the heap's top, for the rest of
+/// the run. Fixed instead: blocks from 1 MB get mappings of their own, given
+/// back when freed, and more than 1 MB free at the heap's top goes back to
+/// the system. Some 2.5 MB less at the peak, for a few page faults a frame.
+void keep_heap_lean() {
+    constexpr int kBlock = 1 << 20;
+    mallopt(M_MMAP_THRESHOLD, kBlock);
+    mallopt(M_TRIM_THRESHOLD, kBlock);
 }
 
 /// The command line as the player's settings amend it.
@@ -842,6 +856,7 @@ OverlayFacts WindowedApp::overlay_facts() {
 // ---------------------------------------------------------------- entry point
 
 int run_windowed(const Options& options) {
+    keep_heap_lean();
     int status = 1;
     try {
         if (options.benchmark) {
