@@ -285,6 +285,13 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
         coarse[static_cast<std::size_t>(k)] = static_cast<MeshId>(meshes.size());
     }
     builtin_meshes = static_cast<MeshId>(meshes.size());
+    // One vertex array for every mesh, pointed at each mesh's buffers as it
+    // is drawn: the driver keeps some 2.5 KB for each array, and the
+    // gameplay map has some 300 meshes.
+    mesh_vao = gl::make_vertex_array();
+    glBindVertexArray(mesh_vao);
+    for (GLuint loc = 0; loc <= 2; ++loc) glEnableVertexAttribArray(loc);
+    enable_instance_attributes();
     white = make_white_texture();
     instance_buffer = gl::make_buffer();
     config.shadow_map_size = std::clamp(config.shadow_map_size, 256, 8192);
@@ -304,38 +311,28 @@ Renderer::Impl::Impl(const RendererConfig& cfg)
 
 GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
     GpuMesh m;
-    m.vao = gl::make_vertex_array();
     m.vertices = gl::make_buffer();
     m.indices = gl::make_buffer();
-    glBindVertexArray(m.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
+    // Filled through a target that no vertex array keeps: the meshes share one.
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m.vertices);
+    glBufferData(GL_COPY_WRITE_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(Vertex)),
                  data.vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<void*>(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kVertexStride,
-                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
-                          reinterpret_cast<void*>(offsetof(Vertex, color)));
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, m.indices);
     // The driver keeps its own copy of every mesh for the run: indices that
     // fit in 16 bits (every terrain chunk and road piece) go in at half the size.
     if (data.vertices.size() <= std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) {
         const std::vector<std::uint16_t> shorts(data.indices.begin(), data.indices.end());
         m.index_type = GL_UNSIGNED_SHORT;
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+        glBufferData(GL_COPY_WRITE_BUFFER,
                      static_cast<GLsizeiptr>(shorts.size() * sizeof(std::uint16_t)), shorts.data(),
                      GL_STATIC_DRAW);
     } else {
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+        glBufferData(GL_COPY_WRITE_BUFFER,
                      static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                      data.indices.data(), GL_STATIC_DRAW);
     }
-    enable_instance_attributes();
-    glBindVertexArray(0);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
     m.index_count = static_cast<GLsizei>(data.indices.size());
     if (!data.vertices.empty()) {
         glm::vec3 lo = data.vertices.front().position, hi = lo;
@@ -349,6 +346,18 @@ GpuMesh Renderer::Impl::make_mesh(const MeshData& data) const {
     }
     (void)kInstanceStride;
     return m;
+}
+
+void Renderer::Impl::bind_mesh(const GpuMesh& m) {
+    glBindVertexArray(mesh_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertices);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kVertexStride,
+                          reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexStride,
+                          reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices);
 }
 
 const GpuMesh* Renderer::Impl::mesh(MeshId id) const {

@@ -36,7 +36,6 @@ struct UiData {
 };
 
 struct GpuMesh {
-    gl::VertexArray vao;
     gl::Buffer vertices, indices;
     GLsizei index_count = 0;
     GLenum index_type = GL_UNSIGNED_INT;  // GL_UNSIGNED_SHORT where every index fits
@@ -149,6 +148,8 @@ struct Renderer::Impl {
     // Resources (renderer.cpp).
     GpuMesh make_mesh(const MeshData& data) const;
     const GpuMesh* mesh(MeshId id) const;
+    /// Points the meshes' vertex array at `m`'s vertices and indices, and binds it.
+    void bind_mesh(const GpuMesh& m);
     const GpuTexture* texture(TextureId id) const;
     GLuint texture_name(TextureId id) const;
 
@@ -195,6 +196,7 @@ struct Renderer::Impl {
     std::array<MeshId, kPrimitiveCount>
         coarse{};               // each round primitive's coarse form, 0 for the others
     MeshId builtin_meshes = 0;  // the primitives and their coarse forms, which stay
+    gl::VertexArray mesh_vao;   // every mesh's, pointed at its buffers when drawn
     std::vector<std::optional<GpuTexture>> textures;
     std::unordered_map<std::string, TextureId> texture_paths;
     gl::Texture white;

@@ -180,7 +180,7 @@ void Renderer::Impl::draw_list(const DrawList& list) {
                list.instances.size() * sizeof(InstanceData));
     for (const Batch& b : list.batches) {
         const GpuMesh* m = mesh(b.mesh);
-        glBindVertexArray(m->vao);
+        bind_mesh(*m);
         point_instances(instance_buffer, b.first);
         glDrawElementsInstanced(GL_TRIANGLES, m->index_count, m->index_type, nullptr, b.count);
         ++stats.draw_calls;
