@@ -116,13 +116,14 @@ TEST_F(PlayerTools, SoundsPlayThroughTheMixerAtTheSettingsVolumes) {
     g->frames(2);
     EXPECT_TRUE(mixer->music_playing()) << "the menu's music loop, played as the scene woke";
 
+    // Under the game's pause the click, 70 ms long, waits in its channel
+    // however long the test's frames take.
+    Audio::set_paused(g->engine(), true);
+    EXPECT_TRUE(mixer->global_pause());
     const AudioSource& click = *g->obj("/Sounds/Click").get<AudioSource>();
     const Rect play = g->rect("/Canvas/Play");
     g->click(WindowedGame::cx(play), WindowedGame::cy(play) - play.h * 0.3f);
     EXPECT_TRUE(mixer->playing(app::AudioBridge::id(click))) << "the button's click sound";
-
-    Audio::set_paused(g->engine(), true);
-    EXPECT_TRUE(mixer->global_pause());
     Audio::set_paused(g->engine(), false);
     EXPECT_FALSE(mixer->global_pause());
     EXPECT_NE(dynamic_cast<SpawnUrlOpener*>(&url_opener(g->engine())), nullptr)
