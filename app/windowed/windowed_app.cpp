@@ -376,13 +376,16 @@ void WindowedApp::tick(int64_t real_dt_us) {
     if (after_tick) after_tick();
 }
 
+void WindowedApp::save_settings() {
+    std::string why;
+    if (!settings_.save(settings_file(), &why))
+        game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+}
+
 void WindowedApp::update_driver_hud() {
     if (hud_.sync(VehicleCamera::instance.get_or_null(), VehicleController::player(game_.engine()),
-                  settings_)) {
-        std::string why;
-        if (!settings_.save(settings_file(), &why))
-            game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
-    }
+                  settings_))
+        save_settings();
     if (mixer_) hud_.beep(*mixer_, game_dt_);
 }
 
@@ -510,9 +513,7 @@ void WindowedApp::turn(int64_t real_dt_us) {
                 LogLevel::Info, "first frame shown " + std::to_string(ms) + " ms after start");
             if (save_picked_quality_) {
                 save_picked_quality_ = false;
-                std::string why;
-                if (!settings_.save(settings_file(), &why))
-                    game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+                save_settings();
             }
             // Off the start-up's path: the worker shares the cores with the menu.
             if (meshes_ahead_)
@@ -648,9 +649,7 @@ void WindowedApp::remember_window() {
     settings_.fullscreen = now.fullscreen;
     settings_.window_width = now.width;
     settings_.window_height = now.height;
-    std::string why;
-    if (!settings_.save(settings_file(), &why))
-        game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+    save_settings();
 }
 
 void WindowedApp::open_settings() {
@@ -668,9 +667,7 @@ void WindowedApp::keep_ad_gap() {
     const float left = static_cast<float>(board_->gap_left_us()) / 1e6f;
     if (left == settings_.ad_gap_left) return;
     settings_.ad_gap_left = left;
-    std::string why;
-    if (!settings_.save(settings_file(), &why))
-        game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+    save_settings();
 }
 
 void WindowedApp::apply_settings(const Settings& s) {
@@ -685,9 +682,7 @@ void WindowedApp::apply_settings(const Settings& s) {
     if (board_ && s.show_ads != before.show_ads) board_->set_enabled(s.show_ads);
     if (input_) input_->set_bindings(s.bindings);
     if (s.control_scheme != before.control_scheme) apply_scheme(true);
-    std::string why;
-    if (!settings_.save(settings_file(), &why))
-        game_.engine().log().write(LogLevel::Warning, "settings not saved: " + why);
+    save_settings();
     kept_.fullscreen = s.fullscreen;  // now in the file
 }
 

@@ -182,6 +182,8 @@ class WindowedApp : private SettingsOpener {
     /// After each game frame: the player's views and aids to the truck and
     /// back into the settings, and the sensors' beeps.
     void update_driver_hud();
+    /// Writes the settings file; a failure is logged and the game goes on.
+    void save_settings();
     OverlayFacts overlay_facts();
     float fingertip_px() const;
     void pace(std::chrono::steady_clock::time_point frame_start);
